@@ -1,0 +1,47 @@
+# Velmordex: `make` builds the five programs into build/, `make run` starts the
+# engine, `make test` builds everything and runs every test (release and
+# sanitizer builds).
+
+JOBS ?= $(shell nproc)
+BUILD_PACKAGES = g++ g++-multilib cmake make libgtest-dev python3
+TEST_PACKAGES = stockfish fathom xboard xvfb polyglot fairymax xauth
+ENGINE = build/velmordex_x64_popcnt_mp
+
+.PHONY: all run test deps test-deps configure asan clean bench
+
+all: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build -j $(JOBS)
+
+run: all
+	./$(ENGINE)
+
+test: all test-deps
+	cmake -S . -B build-asan -DVMX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# Installs the Debian packages the build needs when one is missing (root only).
+deps:
+	@missing=""; for p in $(BUILD_PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+# The programs the tests use as clients, opponents and oracles.
+test-deps:
+	@missing=""; for p in $(TEST_PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+bench: all
+	@for b in bench/*.sh; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf build build-asan
