@@ -4,7 +4,7 @@
 
 JOBS ?= $(shell nproc)
 BUILD_PACKAGES = g++ g++-multilib cmake make libgtest-dev python3
-TEST_PACKAGES = stockfish fathom xboard xvfb polyglot fairymax xauth
+TEST_PACKAGES = stockfish fathom xboard xvfb polyglot fairymax xauth qemu-user
 ENGINE = build/velmordex_x64_popcnt_mp
 
 .PHONY: all run test deps test-deps configure asan clean bench

@@ -88,6 +88,44 @@ def parse(path):
     return opts, steps, expect, nots, counts, files
 
 
+def command_for(exe):
+    """The command that runs exe: a 32-bit program runs under qemu-i386 on a
+    kernel that cannot execute 32-bit programs itself."""
+    with open(exe, "rb") as f:
+        head = f.read(5)
+    if head[:4] == b"\x7fELF" and head[4] == 1 and not native_32bit_ok():
+        return ["qemu-i386", exe]
+    return [exe]
+
+
+_native32 = None
+
+
+def native_32bit_ok():
+    global _native32
+    if _native32 is None:
+        _native32 = _can_exec_32()
+    return _native32
+
+
+def _can_exec_32():
+    # A 32-bit ELF that exits at once: /usr/lib32 ships none, so try the
+    # dynamic loader itself, which prints its usage and exits.
+    loader = "/lib/ld-linux.so.2"
+    if not os.path.exists(loader):
+        return False
+    try:
+        subprocess.run([loader, "--help"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return True
+    except OSError:
+        return False
+
+
+def start(exe, workdir):
+    return subprocess.Popen(command_for(exe), cwd=workdir, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
 def run_one(exe, workdir, opts, steps, files):
     if os.path.isdir(workdir):
         shutil.rmtree(workdir)
@@ -95,8 +133,7 @@ def run_one(exe, workdir, opts, steps, files):
     for name, body in files.items():
         with open(os.path.join(workdir, name), "w", encoding="utf-8") as f:
             f.write(body)
-    proc = subprocess.Popen([exe], cwd=workdir, stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    proc = start(exe, workdir)
     out, err = [], []
     cond = threading.Condition()
 
