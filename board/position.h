@@ -59,7 +59,16 @@ struct MoveEntry {
 };
 
 extern ThreadBoard thread_board;
-extern GameRecord GameHistory[MAX_GAME_PLY];
+
+// The game history has GAME_HISTORY_LEAD zero records in front of record 0,
+// so readers that look two moves back from the first move read defined zeros.
+constexpr int GAME_HISTORY_LEAD = 2;
+extern GameRecord GameHistoryStore[GAME_HISTORY_LEAD + MAX_GAME_PLY];
+inline constexpr GameRecord* GameHistory = &GameHistoryStore[GAME_HISTORY_LEAD];
+
+// Game moves (typed, or from "position ... moves") are refused once GamePly
+// reaches this, so a search always has MAX_SEARCH_PLY records of room.
+constexpr int MAX_GAME_MOVES = MAX_GAME_PLY - MAX_SEARCH_PLY;
 extern int32_t GamePly;
 extern MoveEntry MoveStack[MOVE_STACK_SIZE];
 extern int32_t MoveCount;
@@ -73,3 +82,10 @@ void ClearBoard();
 void make_move(Move move, int save);
 void unmake_move();
 void RecomputeMaterialIndex();
+
+// Material signature weight of one man by piece code and colour (0 for kings).
+extern const int32_t MaterialWeight[8][2];
+
+// 1 when every derived field of thread_board equals what a set-up from
+// scratch with PutPiece gives (for asserts and tests).
+int PositionIsConsistent();
