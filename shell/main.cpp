@@ -1,13 +1,8 @@
-// Program entry point.
-#include <cstdio>
-#include <cstring>
+// Program entry point: start-up, then the command loop (the process ends
+// through ExitEngine). The command line and the environment are not read.
+#include "shell/startup.h"
 
 int main() {
-  std::printf("Velmordex v1.97 [r2492/22.12.2016]\n");
-  std::fflush(stdout);
-  char line[4608];
-  while (std::fgets(line, sizeof line, stdin)) {
-    if (line[0] == 'q' || line[0] == 'Q') break;
-  }
-  return 0;
+  StartEngine();
+  CommandLoop();
 }

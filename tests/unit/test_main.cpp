@@ -1,12 +1,10 @@
-// GoogleTest entry point: builds the engine's start-up tables once.
+// GoogleTest entry point: builds the engine's start-up tables once, in the
+// order the engine itself builds them.
 #include <gtest/gtest.h>
-#include "board/attacks.h"
-#include "board/zobrist.h"
+#include "shell/startup.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  InitHashKeys();
-  InitializeBitBoards();
-  InitMagics();
+  BuildStartupTables();
   return RUN_ALL_TESTS();
 }

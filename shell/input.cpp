@@ -1,0 +1,176 @@
+// Console input, tokenizer and keyword comparison.
+#include "shell/input.h"
+#include <poll.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+char InputBuffer[INPUT_BUFFER_SIZE];
+char CommandLine[INPUT_BUFFER_SIZE];
+char* Tokens[TOKEN_COUNT];
+int32_t TokenOffsets[TOKEN_COUNT];
+int32_t InputEnded;
+unsigned char LowerCaseMap[256];
+
+// 1 while the bytes of an over-long line are being dropped up to its newline.
+static int DiscardingLine;
+
+void InitLowerCaseMap() {
+  for (int c = 0; c < 256; c++) LowerCaseMap[c] = (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : (unsigned char)c;
+}
+
+int ReadInput() {
+  static char block[READ_BLOCK_SIZE];
+  if (InputEnded) return 0;
+  size_t len = std::strlen(InputBuffer);
+  if (len >= sizeof InputBuffer - 1) {
+    // A full buffer holding a line: let the caller take it first.
+    if (std::memchr(InputBuffer, '\n', len)) return 1;
+    // One line fills the whole buffer: it cannot be executed, drop it.
+    InputBuffer[0] = '\0';
+    len = 0;
+    DiscardingLine = 1;
+  }
+  size_t room = sizeof InputBuffer - 1 - len;
+  if (room > sizeof block) room = sizeof block;
+  ssize_t n;
+  do {
+    n = read(0, block, room);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    // End of input, or an error that is taken as such.
+    InputEnded = 1;
+    DiscardingLine = 0;
+    return 0;
+  }
+  // A NUL byte would end the buffered text early.
+  for (ssize_t i = 0; i < n; i++)
+    if (block[i] == '\0') block[i] = ' ';
+  const char* p = block;
+  size_t count = size_t(n);
+  if (DiscardingLine) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', count));
+    if (!nl) return 1;
+    count -= size_t(nl + 1 - p);
+    p = nl + 1;
+    DiscardingLine = 0;
+  }
+  std::memcpy(InputBuffer + len, p, count);
+  InputBuffer[len + count] = '\0';
+  return 1;
+}
+
+// Moves the first line of InputBuffer into dest: the '\n' ends it, a '\r'
+// before it becomes a blank, and the rest of the buffer moves to its start.
+// Without a '\n' (only after the end of input) the whole buffer is the line.
+static void CutLine(char* dest) {
+  char* nl = std::strchr(InputBuffer, '\n');
+  size_t lineLength = nl ? size_t(nl - InputBuffer) : std::strlen(InputBuffer);
+  InputBuffer[lineLength] = '\0';
+  char* cr = static_cast<char*>(std::memchr(InputBuffer, '\r', lineLength));
+  if (cr) *cr = ' ';
+  std::memcpy(dest, InputBuffer, lineLength + 1);
+  if (nl) {
+    const size_t rest = std::strlen(nl + 1);
+    std::memmove(InputBuffer, nl + 1, rest + 1);
+  } else {
+    InputBuffer[0] = '\0';
+  }
+}
+
+static int LineBuffered() { return std::strchr(InputBuffer, '\n') != nullptr || (InputEnded && InputBuffer[0]); }
+
+int InputAvailable() {
+  if (LineBuffered()) return 1;
+  if (InputEnded) return 0;
+  pollfd p{0, POLLIN, 0};
+  int r;
+  do {
+    r = poll(&p, 1, 0);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) return 1;  // the read will meet the error
+  // Hang-up and errors count as input waiting, so the reader meets the end.
+  return r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ? 1 : 0;
+}
+
+int GetLine(int blocking, char* buffer) {
+  buffer[0] = '\0';
+  if (LineBuffered()) {
+    CutLine(buffer);
+    return 1;
+  }
+  if (blocking) {
+    while (!LineBuffered())
+      if (!ReadInput() && !LineBuffered()) return -1;
+    CutLine(buffer);
+    return 1;
+  }
+  if (InputEnded) return -1;
+  if (!InputAvailable()) return 0;
+  ReadInput();
+  if (!LineBuffered()) return InputEnded ? -1 : 0;
+  CutLine(buffer);
+  return 1;
+}
+
+static inline int TokenSize(int index) { return index < LONG_TOKENS ? LONG_TOKEN_SIZE : SHORT_TOKEN_SIZE; }
+
+int Tokenize(const char* text, const char* separators) {
+  for (int i = 0; i < TOKEN_COUNT; i++) {
+    Tokens[i][0] = '\0';
+    TokenOffsets[i] = 0;
+  }
+  int index = 0, length = 0, started = 0;
+  for (int pos = 0; text[pos]; pos++) {
+    const char c = text[pos];
+    if (std::strchr(separators, c)) {
+      if (started) {
+        Tokens[index][length] = '\0';
+        if (index + 1 == TOKEN_COUNT) return TOKEN_COUNT;
+        index++;
+        length = 0;
+        started = 0;
+      }
+      continue;
+    }
+    if (!started) {
+      started = 1;
+      TokenOffsets[index] = pos;
+    }
+    if (length < TokenSize(index) - 1) Tokens[index][length++] = c;
+  }
+  if (started) {
+    Tokens[index][length] = '\0';
+    return index + 1;
+  }
+  return index == 0 ? 1 : index;
+}
+
+int MatchKeyword(const char* keyword, const char* text) {
+  while (*keyword == ' ') keyword++;
+  while (*text == ' ') text++;
+  if (!*keyword || !*text) return 0;
+  for (; *keyword && *text; keyword++, text++)
+    if (LowerCaseMap[(unsigned char)*keyword] != LowerCaseMap[(unsigned char)*text]) return 0;
+  return 1;
+}
+
+void AllocTokenBuffers() {
+  for (int i = 0; i < TOKEN_COUNT; i++) {
+    Tokens[i] = static_cast<char*>(std::calloc(1, size_t(TokenSize(i))));
+    if (!Tokens[i]) {
+      std::printf("An error occured while memory allocation!\n");
+      std::fflush(stdout);
+      std::exit(1);
+    }
+  }
+}
+
+void FreeTokenBuffers() {
+  for (int i = 0; i < TOKEN_COUNT; i++) {
+    std::free(Tokens[i]);
+    Tokens[i] = nullptr;
+  }
+}

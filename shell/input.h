@@ -1,0 +1,52 @@
+// Console input: the one input buffer that every reader of lines shares, the
+// tokenizer and the keyword comparison used by every command parser.
+#pragma once
+#include <cstdint>
+
+constexpr int INPUT_BUFFER_SIZE = 4608;
+constexpr int READ_BLOCK_SIZE = 4096;
+constexpr int TOKEN_COUNT = 2048;
+constexpr int LONG_TOKENS = 64;        // tokens 0..63 ...
+constexpr int LONG_TOKEN_SIZE = 512;   // ... hold 511 characters,
+constexpr int SHORT_TOKEN_SIZE = 16;   // the others 15
+
+// Bytes read from standard input and not yet taken as lines; NUL-terminated.
+extern char InputBuffer[INPUT_BUFFER_SIZE];
+// The line being executed by ExecuteCommand.
+extern char CommandLine[INPUT_BUFFER_SIZE];
+// Tokens of the last Tokenize call and the offsets at which they start.
+extern char* Tokens[TOKEN_COUNT];
+extern int32_t TokenOffsets[TOKEN_COUNT];
+// 1 once standard input has ended (no later read brings anything).
+extern int32_t InputEnded;
+// Case folding of every text parser: 'A'..'Z' to 'a'..'z', other bytes unchanged.
+extern unsigned char LowerCaseMap[256];
+
+// Fills LowerCaseMap.
+void InitLowerCaseMap();
+
+// Appends what standard input has (at most the room left in InputBuffer);
+// 1 when the read succeeded, 0 at end of input. A line that does not fit into
+// the buffer is dropped up to its newline.
+int ReadInput();
+
+// Nonzero when a whole line is buffered or input (or its end) is waiting.
+int InputAvailable();
+
+// Takes the next line into buffer (at least INPUT_BUFFER_SIZE bytes); buffer
+// is set to the empty text first. Returns 1 when a line was taken, 0 when
+// none is ready (non-blocking), -1 at end of input. After the end of input a
+// last line without newline is still returned once.
+int GetLine(int blocking, char* buffer);
+
+// Cuts text at the separator characters into Tokens; returns the count
+// (1 for an empty text; a trailing separator adds no empty token). Tokens
+// are truncated to their buffers and the count is capped at TOKEN_COUNT.
+int Tokenize(const char* text, const char* separators);
+
+// 1 when, after leading blanks, either text is a case-folded prefix of the
+// other; 0 when either is empty.
+int MatchKeyword(const char* keyword, const char* text);
+
+void AllocTokenBuffers();
+void FreeTokenBuffers();

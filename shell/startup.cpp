@@ -1,0 +1,66 @@
+// Start-up sequence, command loop and ExitEngine.
+#include "shell/startup.h"
+#include <cstdio>
+#include <cstdlib>
+#include "board/attacks.h"
+#include "board/zobrist.h"
+#include "search/stack.h"
+#include "shell/input.h"
+#include "shell/platform.h"
+
+// Each step of the sequence depends on the tables built before it; new
+// builders go into their numbered place.
+void BuildStartupTables() {
+  // InitKingZoneDanger
+  AllocTokenBuffers();
+  InitHashKeys();
+  // InitializeBitMasks (it builds LowerCaseMap as well; until then it is filled here)
+  InitLowerCaseMap();
+  InitializeBitBoards();
+  InitMagics();
+  // BuildPieceSquareTables
+  // ResetRecentMoves
+  // InitKnightDistance, InitKnightIntercept
+  // ResetBishopEndingScales, LoadValues
+  ClearCaptureHistory();
+}
+
+void StartEngine() {
+  // 1. Zero the evaluation tables that the parameter file fills.
+  // 2. First group of defaults.
+  InputBuffer[0] = '\0';
+  // 3. Banner.
+  std::printf("Velmordex v1.97 [r2492/22.12.2016]\n");
+  // 4. Start-up tables.
+  BuildStartupTables();
+  // 5. Second group of defaults (table sizes, play settings).
+  // 6. Settings file.
+  // 7. Hash tables, then the repetition table.
+  // 8. Seed the random generator with the time of day.
+  EngineSrand(uint32_t(GetTime()));
+  // 9. Opening book unless the settings file loaded one.
+  // 10. Settings summary.
+  std::fflush(stdout);
+  // 11. Learning file when learning is on.
+  // 12. Post = 1, RemainingTime = NO_CLOCK.
+  // 13. Tablebases when UseEGTB is on.
+  // 14. The initial position.
+}
+
+void CommandLoop() {
+  for (;;) {
+    CommandLine[0] = '\0';
+    // At the end of input a last line without newline is still executed,
+    // then the engine leaves normally.
+    if (GetLine(1, CommandLine) < 0) ExitEngine(0);
+    // ExecuteCommand
+  }
+}
+
+void ExitEngine(int code) {
+  // 1. Hash tables. 2. Book. 3. Learning file.
+  // 4. Token buffers and tablebases.
+  FreeTokenBuffers();
+  std::fflush(stdout);
+  std::exit(code);
+}

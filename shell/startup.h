@@ -1,0 +1,15 @@
+// Start-up, the command loop and the normal way out of the process.
+#pragma once
+
+// Steps 1-14 of start-up: tables, settings, hash tables, book, learning file,
+// tablebases and the initial position. Prints the banner.
+void StartEngine();
+
+// The start-up tables, in their fixed order (also used by the unit tests).
+void BuildStartupTables();
+
+// Reads lines and executes them until the process ends; never returns.
+[[noreturn]] void CommandLoop();
+
+// Releases everything and ends the process with code; does not return.
+[[noreturn]] void ExitEngine(int code);
