@@ -1,0 +1,289 @@
+// Capture, promotion and quiet-move generators with their shared flag and
+// score rules, and the killer test.
+#include "board/movegen.h"
+#include <initializer_list>
+#include "board/attack_tests.h"
+#include "board/attacks.h"
+#include "board/position.h"
+#include "board/see.h"
+#include "search/stack.h"
+
+constexpr uint64_t FILE_A = 0x0101010101010101ULL;
+constexpr uint64_t FILE_H = 0x8080808080808080ULL;
+constexpr uint64_t RANK_2 = 0xFFULL << 8;
+constexpr uint64_t RANK_7 = 0xFFULL << 48;
+
+int MoveSeeFlag(Move move) {
+  int piece = MOVE_PIECE(move);
+  // 1. King moves and castling.
+  if (piece == KING) return SEE_SAFE;
+  int from = MOVE_FROM(move), to = MOVE_TO(move);
+  // 2. En passant.
+  if (piece == PAWN && move < 0x8000 && FileOf(from) != FileOf(to)) return SEE_SAFE;
+  // 3. Without an attack map, or with a square under attack, test the exchange.
+  uint64_t a = SearchStack[Ply].Attacks[1 - thread_board.SideToMove];
+  if (a == 0 || (a & SquareBit(to)) || ((a & SquareBit(from)) && piece != KNIGHT))
+    return StaticExchangeSafe(to, from, piece, MOVE_CAPTURED(move), MOVE_PROMOTION(move)) ? SEE_SAFE : SEE_LOSING;
+  // 4. Both squares quiet: only under-promotions lose.
+  int promotion = MOVE_PROMOTION(move);
+  return (promotion == NO_PIECE || promotion == QUEEN) ? SEE_SAFE : SEE_LOSING;
+}
+
+int QuietMoveScore(Move move, int context, int seeFlag) {
+  int s = thread_board.SideToMove;
+  int from = MOVE_FROM(move), to = MOVE_TO(move);
+  int h = HistoryTable[seeFlag][context & 1][HistoryGroup[MOVE_PIECE(move)]][from + 64 * to][s];
+  if (GamePly > 1) {
+    Move prev = GameHistory[GamePly - 2].Move;
+    int pt = MOVE_TO(prev), pi = PieceIndex[MOVE_PIECE(prev)];
+    if (move == FollowUpMoves[0][pt][pi][s]) return h + ((h * 148) >> 8);
+    if (move == FollowUpMoves[1][pt][pi][s]) return h + ((h * 138) >> 8);
+  }
+  return h;
+}
+
+// Appends a capture or promotion with its exchange flag and capture score;
+// with kGoodOnly, a losing move is dropped before anything is written.
+template <bool kGoodOnly>
+static inline void AppendCapture(Move m) {
+  int flag = MoveSeeFlag(m);
+  if (kGoodOnly && flag == SEE_LOSING) return;
+  MoveEntry& e = MoveStack[MoveCount];
+  e.Move = m;
+  e.SeeFlag = flag;
+  e.Score = CaptureMoveScore(m, &e.SeeFlag);
+  MoveCount++;
+}
+
+// Appends a quiet move with its exchange flag and quiet score.
+template <bool kSafeOnly>
+static inline void AppendQuiet(Move m, int context) {
+  int flag = MoveSeeFlag(m);
+  if (kSafeOnly && flag == SEE_LOSING) return;
+  MoveEntry& e = MoveStack[MoveCount];
+  e.Move = m;
+  e.SeeFlag = flag;
+  e.Score = QuietMoveScore(m, context, flag);
+  MoveCount++;
+}
+
+template <bool kGoodOnly>
+static void CapturesOf(uint64_t target) {
+  const ThreadBoard& b = thread_board;
+  int s = b.SideToMove;
+  const int* board = b.Board;
+  uint64_t pawns = b.PieceBB[PAWN][s];
+
+  // 1. Pawn captures: White from a2 upward, Black from h7 downward.
+  if (s == WHITE) {
+    uint64_t from = pawns & (((target >> 7) & ~FILE_A) | ((target >> 9) & ~FILE_H));
+    while (from) {
+      int f = PopLowestBit(&from);
+      uint64_t to = PawnAttacks[WHITE][f] & target;
+      while (to) {
+        int t = PopLowestBit(&to);
+        int x = board[t];
+        if (f >= 48) {
+          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP}) AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, PAWN, x, promo));
+        } else {
+          AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, PAWN, x));
+        }
+      }
+    }
+  } else {
+    uint64_t from = pawns & (((target << 7) & ~FILE_H) | ((target << 9) & ~FILE_A));
+    while (from) {
+      int f = PopHighestBit(&from);
+      uint64_t to = PawnAttacks[BLACK][f] & target;
+      while (to) {
+        int t = PopLowestBit(&to);
+        int x = board[t];
+        if (f < 16) {
+          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP}) AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, PAWN, x, promo));
+        } else {
+          AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, PAWN, x));
+        }
+      }
+    }
+  }
+
+  // 2. En passant after the opponent's double push, left pawn first.
+  if (GamePly > 0) {
+    Move last = GameHistory[GamePly - 1].Move;
+    int lf = MOVE_FROM(last), lt = MOVE_TO(last);
+    if (MOVE_PIECE(last) == PAWN && (s == WHITE ? lf - lt : lt - lf) == 16) {
+      int behind = s == WHITE ? lt + 8 : lt - 8;
+      if (FileOf(lt) != 0 && (pawns & SquareBit(lt - 1))) AppendCapture<kGoodOnly>(MOVE_MAKE(lt - 1, behind, PAWN));
+      if (FileOf(lt) != 7 && (pawns & SquareBit(lt + 1))) AppendCapture<kGoodOnly>(MOVE_MAKE(lt + 1, behind, PAWN));
+    }
+  }
+
+  // 3 - 7. Pieces by kind, each from the lowest square upward.
+  uint64_t men = b.PieceBB[KNIGHT][s];
+  while (men) {
+    int f = PopLowestBit(&men);
+    uint64_t to = KnightAttacks[f] & target;
+    while (to) {
+      int t = PopLowestBit(&to);
+      AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, KNIGHT, board[t]));
+    }
+  }
+  men = b.PieceBB[BISHOP][s];
+  while (men) {
+    int f = PopLowestBit(&men);
+    uint64_t to = BishopAttacks(f, b.AllPieces) & target;
+    while (to) {
+      int t = PopLowestBit(&to);
+      AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, BISHOP, board[t]));
+    }
+  }
+  men = b.PieceBB[ROOK][s];
+  while (men) {
+    int f = PopLowestBit(&men);
+    uint64_t to = RookAttacks(f, b.AllPieces) & target;
+    while (to) {
+      int t = PopLowestBit(&to);
+      AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, ROOK, board[t]));
+    }
+  }
+  men = b.PieceBB[QUEEN][s];
+  while (men) {
+    int f = PopLowestBit(&men);
+    uint64_t to = QueenAttacks(f, b.AllPieces) & target;
+    while (to) {
+      int t = PopLowestBit(&to);
+      AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, QUEEN, board[t]));
+    }
+  }
+  int k = b.KingSquare[s];
+  uint64_t to = KingAttacks[k] & target;
+  while (to) {
+    int t = PopLowestBit(&to);
+    AppendCapture<kGoodOnly>(MOVE_MAKE(k, t, KING, board[t]));
+  }
+}
+
+void GenerateCaptures(uint64_t target) { CapturesOf<false>(target); }
+void GenerateGoodCaptures(uint64_t target) { CapturesOf<true>(target); }
+
+void GeneratePromotions() {
+  const ThreadBoard& b = thread_board;
+  int s = b.SideToMove;
+  uint64_t pawns = b.PieceBB[PAWN][s] & (s == WHITE ? RANK_7 : RANK_2);
+  int step = s == WHITE ? 8 : -8;
+  while (pawns) {
+    int f = PopHighestBit(&pawns);
+    int t = f + step;
+    if (b.Board[t] != NO_PIECE) continue;
+    for (int promo : {QUEEN, ROOK, KNIGHT, BISHOP}) AppendCapture<false>(MOVE_MAKE(f, t, PAWN, NO_PIECE, promo));
+  }
+}
+
+// Appends the non-capturing moves of one kind of piece to empty squares.
+template <bool kSafeOnly, int kPiece>
+static inline void QuietPieceMoves(int context) {
+  const ThreadBoard& b = thread_board;
+  uint64_t empty = ~b.AllPieces;
+  uint64_t men = b.PieceBB[kPiece][b.SideToMove];
+  while (men) {
+    int f = PopLowestBit(&men);
+    uint64_t to;
+    if (kPiece == KNIGHT) to = KnightAttacks[f];
+    else if (kPiece == BISHOP) to = BishopAttacks(f, b.AllPieces);
+    else if (kPiece == ROOK) to = RookAttacks(f, b.AllPieces);
+    else to = QueenAttacks(f, b.AllPieces);
+    to &= empty;
+    while (to) AppendQuiet<kSafeOnly>(MOVE_MAKE(f, PopLowestBit(&to), kPiece), context);
+  }
+}
+
+template <bool kSafeOnly>
+static void QuietMovesOf(int context) {
+  const ThreadBoard& b = thread_board;
+  int s = b.SideToMove;
+  const int* board = b.Board;
+
+  // 1, 2. Castling: the right, the empty squares, and the king's path not
+  // attacked (its own square is not tested).
+  if (s == WHITE) {
+    if ((b.CastlingRights & CASTLE_WHITE_SHORT) && board[5] == NO_PIECE && board[6] == NO_PIECE &&
+        !IsSquareAttacked(BLACK, 5) && !IsSquareAttacked(BLACK, 6))
+      AppendQuiet<kSafeOnly>(MOVE_MAKE(4, 6, KING), context);
+    if ((b.CastlingRights & CASTLE_WHITE_LONG) && board[3] == NO_PIECE && board[2] == NO_PIECE &&
+        board[1] == NO_PIECE && !IsSquareAttacked(BLACK, 3) && !IsSquareAttacked(BLACK, 2))
+      AppendQuiet<kSafeOnly>(MOVE_MAKE(4, 2, KING), context);
+  } else {
+    if ((b.CastlingRights & CASTLE_BLACK_SHORT) && board[61] == NO_PIECE && board[62] == NO_PIECE &&
+        !IsSquareAttacked(WHITE, 61) && !IsSquareAttacked(WHITE, 62))
+      AppendQuiet<kSafeOnly>(MOVE_MAKE(60, 62, KING), context);
+    if ((b.CastlingRights & CASTLE_BLACK_LONG) && board[59] == NO_PIECE && board[58] == NO_PIECE &&
+        board[57] == NO_PIECE && !IsSquareAttacked(WHITE, 59) && !IsSquareAttacked(WHITE, 58))
+      AppendQuiet<kSafeOnly>(MOVE_MAKE(60, 58, KING), context);
+  }
+
+  // 3, 4. Knights, bishops.
+  QuietPieceMoves<kSafeOnly, KNIGHT>(context);
+  QuietPieceMoves<kSafeOnly, BISHOP>(context);
+
+  // 5. Pawn pushes (not from the seventh rank), nearest the own back rank first.
+  uint64_t empty = ~b.AllPieces;
+  if (s == WHITE) {
+    uint64_t pawns = b.PieceBB[PAWN][WHITE] & ~RANK_7 & (empty >> 8);
+    while (pawns) {
+      int f = PopLowestBit(&pawns);
+      AppendQuiet<kSafeOnly>(MOVE_MAKE(f, f + 8, PAWN), context);
+      if (f < 16 && board[f + 16] == NO_PIECE) AppendQuiet<kSafeOnly>(MOVE_MAKE(f, f + 16, PAWN), context);
+    }
+  } else {
+    uint64_t pawns = b.PieceBB[PAWN][BLACK] & ~RANK_2 & (empty << 8);
+    while (pawns) {
+      int f = PopHighestBit(&pawns);
+      AppendQuiet<kSafeOnly>(MOVE_MAKE(f, f - 8, PAWN), context);
+      if (f >= 48 && board[f - 16] == NO_PIECE) AppendQuiet<kSafeOnly>(MOVE_MAKE(f, f - 16, PAWN), context);
+    }
+  }
+
+  // 6, 7. Rooks, queens.
+  QuietPieceMoves<kSafeOnly, ROOK>(context);
+  QuietPieceMoves<kSafeOnly, QUEEN>(context);
+
+  // 8. King steps to empty squares; whether they are attacked is the caller's test.
+  int k = b.KingSquare[s];
+  uint64_t to = KingAttacks[k] & empty;
+  while (to) AppendQuiet<kSafeOnly>(MOVE_MAKE(k, PopLowestBit(&to), KING), context);
+}
+
+void GenerateQuietMoves(int context) { QuietMovesOf<false>(context); }
+void GenerateSafeQuietMoves(int context) { QuietMovesOf<true>(context); }
+
+void AddKillerMove(Move move) {
+  const ThreadBoard& b = thread_board;
+  int s = b.SideToMove;
+  int from = MOVE_FROM(move), to = MOVE_TO(move), piece = MOVE_PIECE(move);
+  bool pass = false;
+  int home = s == WHITE ? 4 : 60;
+  int them = 1 - s;
+
+  // 1, 2. A castling killer passes only the castling test.
+  if (from == home && piece == KING && (to == home - 2 || to == home + 2)) {
+    if (to == home - 2) {
+      int right = s == WHITE ? CASTLE_WHITE_LONG : CASTLE_BLACK_LONG;
+      pass = (b.CastlingRights & right) && b.Board[home - 1] == NO_PIECE && b.Board[home - 2] == NO_PIECE &&
+             b.Board[home - 3] == NO_PIECE && !IsSquareAttacked(them, home - 1) && !IsSquareAttacked(them, home - 2);
+    } else {
+      int right = s == WHITE ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT;
+      pass = (b.CastlingRights & right) && b.Board[home + 1] == NO_PIECE && b.Board[home + 2] == NO_PIECE &&
+             !IsSquareAttacked(them, home + 1) && !IsSquareAttacked(them, home + 2);
+    }
+  } else {
+    // 3. The same man on its square, the to-square as recorded, nothing between.
+    pass = b.Board[from] == piece && b.Board[to] == MOVE_CAPTURED(move) && (b.Pieces[s] & SquareBit(from)) &&
+           !(b.Pieces[s] & SquareBit(to)) && !(InBetween[to][from] & b.AllPieces);
+  }
+  if (!pass) return;
+  // 4. Scored later by the picker.
+  MoveEntry& e = MoveStack[MoveCount++];
+  e.Move = move;
+  e.Score = 0;
+  e.SeeFlag = SEE_PENDING;
+}

@@ -1,0 +1,125 @@
+// Static exchange test (a yes/no answer in whole pawns) and capture ordering.
+#include "board/see.h"
+#include "board/attacks.h"
+#include "board/position.h"
+#include "search/stack.h"
+
+uint64_t AddXrayAttackers(uint64_t attackers, int square, int step) {
+  const ThreadBoard& b = thread_board;
+  switch (step) {
+    case 1: case -1: case 8: case -8:
+      return attackers | (RookAttacks(square, b.AllPieces) & b.RooksQueens & Rays[step][square]);
+    case 7: case -7: case 9: case -9:
+      return attackers | (BishopAttacks(square, b.AllPieces) & b.BishopsQueens & Rays[step][square]);
+    default:
+      return attackers;
+  }
+}
+
+// Least valuable man of colour in set, by kind pawn, knight, bishop, rook,
+// queen, king and the lowest square within a kind; -1 when none. The code
+// goes to *code.
+static int LeastValuable(uint64_t set, int colour, int* code) {
+  static const int kOrder[6] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING};
+  for (int k : kOrder) {
+    uint64_t men = set & thread_board.PieceBB[k][colour];
+    if (men) {
+      *code = k;
+      return LowestBit(men);
+    }
+  }
+  return -1;
+}
+
+int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion) {
+  const ThreadBoard& b = thread_board;
+  int own = b.SideToMove, enemy = 1 - own;
+
+  // 1. Under-promotions always count as losing; a queen promotion gains 8.
+  int gain, p;
+  if (promotion != NO_PIECE) {
+    if (promotion != QUEEN) return 0;
+    gain = SeeValue[captured] + 8;
+    p = 9;
+  } else {
+    gain = SeeValue[captured];
+    p = SeeValue[piece];
+  }
+  // 2. An equal or better trade.
+  if (gain >= p) return 1;
+
+  // 3. Early answers from the cheap attackers of the square.
+  int diff = p - gain;
+  uint64_t rookAtt = RookAttacks(to, b.AllPieces), bishopAtt = BishopAttacks(to, b.AllPieces);
+  if (diff > 1 && (PawnAttacks[own][to] & b.PieceBB[PAWN][enemy])) return 0;
+  if (diff > 3 && (KnightAttacks[to] & b.PieceBB[KNIGHT][enemy])) return 0;
+  if (diff > 3 && (bishopAtt & b.PieceBB[BISHOP][enemy])) return 0;
+  if (diff > 5 && (rookAtt & b.PieceBB[ROOK][enemy])) return 0;
+  if (p < 9 && gain > 0 && (PawnAttacks[enemy][to] & b.PieceBB[PAWN][own])) return 1;
+
+  // 4. Every attacker of both colours, the moving man excluded, with the
+  // slider behind it.
+  uint64_t a = (PawnAttacks[own][to] & b.PieceBB[PAWN][enemy]) | (PawnAttacks[enemy][to] & b.PieceBB[PAWN][own]) |
+               (KnightAttacks[to] & (b.PieceBB[KNIGHT][WHITE] | b.PieceBB[KNIGHT][BLACK])) |
+               (bishopAtt & b.BishopsQueens) | (rookAtt & b.RooksQueens) |
+               (KingAttacks[to] & (b.PieceBB[KING][WHITE] | b.PieceBB[KING][BLACK]));
+  a &= ~(SquareBit(from) | SquareBit(to));
+  a = AddXrayAttackers(a, from, Direction[to][from]);
+
+  // 5. The moving man is assumed lost.
+  int balance = gain - p;
+  if (!a) return 1;
+
+  // 6. Alternate recaptures, cheapest man first.
+  for (;;) {
+    int code;
+    int sq = LeastValuable(a, enemy, &code);
+    if (sq < 0) return 1;
+    a &= ~SquareBit(sq);
+    if (code != KNIGHT && code != KING) a = AddXrayAttackers(a, sq, Direction[to][sq]);
+    balance += SeeValue[code];
+    if (balance < 0) return 0;
+
+    sq = LeastValuable(a, own, &code);
+    if (sq < 0) return 0;
+    if (code == KING) {
+      // The enemy king made the last capture: the own king's attack on the
+      // square shows that capture to be impossible.
+      if (balance > 100) return 1;
+      a &= ~SquareBit(sq);
+    } else {
+      a &= ~SquareBit(sq);
+      if (code != KNIGHT) a = AddXrayAttackers(a, sq, Direction[to][sq]);
+    }
+    balance -= SeeValue[code];
+    if (balance >= 0) return 1;
+  }
+}
+
+int CaptureMoveScore(Move move, int32_t* seeFlag) {
+  // 1. En passant: neither captured piece nor promotion.
+  if (move < 0x8000) return EN_PASSANT_SCORE;
+
+  // 2. Success rate of such captures so far.
+  int key = CaptureStatsKey(move, thread_board.SideToMove, *seeFlag);
+  int tries = CaptureHistoryTries[key];
+  int rate = tries <= 8 ? 0 : int(int64_t(CaptureHistoryHits[key]) * 256 / tries);
+  int index = rate >> 4;
+
+  // 3. Victim and attacker.
+  int base = 10 * CaptureOrderValue[MOVE_CAPTURED(move)] - CaptureOrderValue[MOVE_PIECE(move)];
+
+  // 4, 5. Safe promotions and captures.
+  int promotion = MOVE_PROMOTION(move);
+  if (promotion != NO_PIECE) {
+    if (promotion != QUEEN) index = 0;
+    if (*seeFlag == SEE_SAFE) return base + SafeCaptureRateBonus[index] + GOOD_PROMOTION_CAPTURE_BASE;
+  } else if (*seeFlag == SEE_SAFE) {
+    return base + SafeCaptureRateBonus[index] + GOOD_CAPTURE_BASE;
+  }
+
+  // 6. Losing captures rank by how often they worked.
+  int score = base + LosingCaptureRateBonus[index];
+  if (score > 0) *seeFlag = SEE_LOSING_POSITIVE;
+  return score;
+}

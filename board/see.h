@@ -1,0 +1,34 @@
+// Static exchange test and the ordering score of captures and promotions.
+#pragma once
+#include <cstdint>
+#include "board/types.h"
+
+// Exchange values in pawns by piece code (king 200).
+constexpr int SeeValue[8] = {0, 200, 3, 1, 0, 5, 3, 9};
+// Capture score values by piece code: 10 x victim - attacker.
+constexpr int CaptureOrderValue[8] = {0, 950, 300, 100, 0, 500, 300, 900};
+// Bonuses by capture success rate >> 4 (rate 0..256).
+constexpr int SafeCaptureRateBonus[17] = {-40, -30, -20, -10, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+constexpr int LosingCaptureRateBonus[17] = {-128000, -64000, -32000, 0, 10000, 20000, 30000, 40000, 50000,
+                                            50000, 50000, 50000, 50000, 50000, 50000, 50000, 50000};
+
+constexpr int EN_PASSANT_SCORE = 100901;
+constexpr int GOOD_CAPTURE_BASE = 100000;
+constexpr int GOOD_PROMOTION_CAPTURE_BASE = 108000;
+
+// Index of the capture statistics. The fields overlap on purpose: the side
+// and the flag bit are ORed into bits 1 and 2 of the from-square, so every
+// key lies below 2^18 and some moves share a key.
+constexpr int CaptureStatsKey(Move m, int side, int seeFlag) {
+  return int((MOVE_CAPTURED(m) << 3) | MOVE_PIECE(m) | (MOVE_TO(m) << 6) | (MOVE_FROM(m) << 12) | (side << 13) |
+             (int(seeFlag != SEE_SAFE) << 14));
+}
+
+// 1 when the move does not lose material in the exchange on its to-square.
+int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion);
+// attackers plus the first rook/queen (straight steps) or bishop/queen
+// (diagonal steps) behind square on Rays[step][square].
+uint64_t AddXrayAttackers(uint64_t attackers, int square, int step);
+// Ordering score of a capture or promotion whose flag has been set by the
+// exchange test; may turn a losing flag into SEE_LOSING_POSITIVE.
+int CaptureMoveScore(Move move, int32_t* seeFlag);
