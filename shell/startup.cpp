@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "board/attacks.h"
+#include "board/fen.h"
 #include "board/zobrist.h"
 #include "search/stack.h"
 #include "shell/input.h"
@@ -45,6 +46,7 @@ void StartEngine() {
   // 12. Post = 1, RemainingTime = NO_CLOCK.
   // 13. Tablebases when UseEGTB is on.
   // 14. The initial position.
+  NewGame();
 }
 
 void CommandLoop() {

@@ -1,0 +1,33 @@
+// Position set-up: the initial position, FEN text in and out.
+#pragma once
+#include <cstdint>
+#include "board/types.h"
+
+constexpr int FEN_TEXT_SIZE = 512;
+
+// The text built by BuildFEN and its length.
+extern char FenText[FEN_TEXT_SIZE];
+extern int32_t FenTextLength;
+
+// GamePly right after the last set-up (1 when a FEN en-passant field added a
+// history record): take-backs never go below it.
+extern int32_t SetupPly;
+
+// Sets up the initial position and resets the game state.
+void NewGame();
+
+// Sets up the position of a FEN text (fields after the en-passant field are
+// ignored; missing side, castling and en-passant fields read as "w - -").
+// A text that does not describe a position (a rank or the board overflows,
+// a colour without exactly one king, more than 8 pawns or 16 men of a
+// colour, a pawn on rank 1 or 8, the side not to move in check) is
+// rejected: the position stays and "Illegal FEN: <text>" is printed.
+// Returns 1 when the position was set up.
+int LoadFEN(const char* text);
+
+// Appends a text to FenText (as far as it fits).
+void AppendFenText(const char* text);
+
+// Writes the current position into FenText, followed by the four squares of
+// move when move is not MOVE_NONE.
+void BuildFEN(Move move);
