@@ -138,15 +138,18 @@ void GenerateEvasions() {
       AppendEvasion(MOVE_MAKE(f, t, PAWN));
     }
   }
-  // 6.3 En passant of a checking pawn that has just made its double step.
-  if (GamePly > 0 && board[x] == PAWN) {
+  // 6.3 En passant after the opponent's double step: it removes a checking
+  // pawn, or it lands on the square passed over where that square blocks
+  // the checking line (the double step uncovered a slider).
+  if (GamePly > 0) {
     Move last = GameHistory[GamePly - 1].Move;
-    if (MOVE_PIECE(last) == PAWN && MOVE_TO(last) == x && MOVE_FROM(last) == x + 2 * step) {
-      int behind = x + step;
-      if (FileOf(x) != 0 && (pawns & SquareBit(x - 1)) && !IsPinned(x - 1))
-        AppendEvasion(MOVE_MAKE(x - 1, behind, PAWN));
-      if (FileOf(x) != 7 && (pawns & SquareBit(x + 1)) && !IsPinned(x + 1))
-        AppendEvasion(MOVE_MAKE(x + 1, behind, PAWN));
+    int p = MOVE_TO(last);
+    int behind = p + step;
+    if (MOVE_PIECE(last) == PAWN && MOVE_FROM(last) == p + 2 * step && (p == x || (target & SquareBit(behind)))) {
+      if (FileOf(p) != 0 && (pawns & SquareBit(p - 1)) && !IsPinned(p - 1))
+        AppendEvasion(MOVE_MAKE(p - 1, behind, PAWN));
+      if (FileOf(p) != 7 && (pawns & SquareBit(p + 1)) && !IsPinned(p + 1))
+        AppendEvasion(MOVE_MAKE(p + 1, behind, PAWN));
     }
   }
   // 6.4 Pawn captures of the checker.
