@@ -1,0 +1,297 @@
+// Syzygy tables: index encoding, table files, registry and board lookups.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "tablebases/tb_format.h"
+#include "tablebases/tb_index.h"
+#include "tablebases/tb_lookup.h"
+#include "tablebases/tb_registry.h"
+#include "tb_support.h"
+
+namespace {
+
+// Registers the tables of `path` with stdout captured; returns the output.
+std::string InitQuiet(const std::string& path) {
+  testing::internal::CaptureStdout();
+  init_tablebases(path.c_str());
+  return testing::internal::GetCapturedStdout();
+}
+
+std::string MakeTempDir() {
+  char templ[] = "/tmp/vmx_tb_XXXXXX";
+  const char* dir = mkdtemp(templ);
+  return dir ? dir : "";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+}  // namespace
+
+TEST(TbIndex, LeadingGroupRanges) {
+  InitTableIndexing();
+  // Three single men (type 0) lead with 31332 placements.
+  int32_t factors[TB_MAX_MEN] = {};
+  uint8_t sizes[TB_MAX_MEN];
+  uint8_t order[TB_MAX_MEN] = {6, 14, 4};
+  PieceGroupSizes(3, 0, sizes, order);
+  EXPECT_EQ(PieceIndexFactors(factors, 3, 0, sizes, 0), 31332u);
+  // Two kings and a pair (type 2): 462 king pairs times the pair's 62*61/2.
+  uint8_t pair[TB_MAX_MEN] = {6, 14, 5, 5};
+  PieceGroupSizes(4, 2, sizes, pair);
+  EXPECT_EQ(sizes[2], 2);
+  EXPECT_EQ(PieceIndexFactors(factors, 4, 0, sizes, 2), 462u * 1891u);
+  // An order nibble beyond the groups is a damaged header.
+  PieceGroupSizes(3, 0, sizes, order);
+  EXPECT_EQ(PieceIndexFactors(factors, 3, 5, sizes, 0), 0u);
+
+  // Every king pair number occurs once.
+  std::set<int> seen;
+  for (auto& row : KingPairIndex)
+    for (int v : row)
+      if (v >= 0) {
+        EXPECT_TRUE(seen.insert(v).second);
+      }
+  EXPECT_EQ(seen.size(), 462u);
+}
+
+TEST(TbIndex, PieceIndexEdgeCases) {
+  InitTableIndexing();
+  const int32_t ones[TB_MAX_MEN] = {1, 1, 1, 1, 1, 1};
+  const uint8_t sizes3[TB_MAX_MEN] = {3};
+  const uint8_t sizes2[TB_MAX_MEN] = {2};
+  struct Case {
+    int type;
+    std::vector<int> squares;
+    uint64_t index;
+  } cases[] = {
+      // All three leading men on a1-h8: the last range, from 31164.
+      {0, {0, 9, 18}, 31164},
+      {0, {27, 9, 0}, 31164 + 3 * 42 + 1 * 6 + 0},
+      // The same position seen from h8 (rank and file flipped).
+      {0, {63, 54, 45}, 31164},
+      // First man off the diagonal: b1, then two men.
+      {0, {1, 0, 2}, 0 * 3906 + 0 * 62 + (2 - 2)},
+      // Type 2: a king pair; the second king above the diagonal is mirrored
+      // first (a1 + c2 becomes a1 + b3 -> mirrored to a1 + c2... both give
+      // the same index).
+      {2, {0, 17}, uint64_t(KingPairIndex[6][10])},
+      {2, {0, 10}, uint64_t(KingPairIndex[6][10])},
+      // Kings both on the diagonal: the second pass numbers.
+      {2, {0, 63}, 446},
+  };
+  for (const auto& c : cases) {
+    int sq[TB_MAX_MEN] = {};
+    for (size_t i = 0; i < c.squares.size(); i++) sq[i] = c.squares[i];
+    uint64_t idx = PieceTableIndex(int(c.squares.size()), c.type, c.type == 0 ? sizes3 : sizes2, sq, ones);
+    EXPECT_EQ(idx, c.index) << "type " << c.type << " first square " << c.squares[0];
+  }
+}
+
+TEST(TbIndex, LeadPawnFileGroup) {
+  InitTableIndexing();
+  // A leading pawn on the e-h side is folded: g2 and b5 -> b5 has the
+  // smaller order (file b = group 1) than g2 (folded file b, rank 2 -> 6).
+  int sq[TB_MAX_MEN] = {14, 33};
+  EXPECT_EQ(LeadPawnFile(sq, 2), 1);
+  EXPECT_EQ(sq[0], 14);  // g2 folds to b2 (order 6) which beats b5 (order 9)
+  int sq2[TB_MAX_MEN] = {12};  // e2 folds onto d2
+  EXPECT_EQ(LeadPawnFile(sq2, 1), 3);
+}
+
+class TbFiles : public testing::Test {
+ protected:
+  void TearDown() override { InitQuiet(""); }
+};
+
+TEST_F(TbFiles, RegistryOfTheTestTables) {
+  REQUIRE_SYZYGY_DIR(dir);
+  std::string out = InitQuiet(dir);
+  EXPECT_EQ(out, "info string Found 35 tablebases.\n");
+  EXPECT_EQ(TbMaxMen, 4);
+  EXPECT_EQ(TbPawnlessCount + TbPawnCount, 35);
+  // Index slots: two per table, one per symmetric table (KRvKR, KQvKQ, ...).
+  int used = 0, symmetric = 0;
+  for (auto& bucket : TbKeyIndex)
+    for (auto& slot : bucket) used += slot.Table != nullptr;
+  for (int i = 0; i < TbPawnlessCount; i++) symmetric += TbPawnlessRegistry[i].Symmetric;
+  for (int i = 0; i < TbPawnCount; i++) symmetric += TbPawnRegistry[i].Symmetric;
+  EXPECT_EQ(symmetric, 5);  // KBvKB KNvKN KPvKP KQvKQ KRvKR
+  EXPECT_EQ(used, 2 * 35 - symmetric);
+  // Nothing is mapped before a probe; a second call registers the same set.
+  for (int i = 0; i < TbPawnlessCount; i++) EXPECT_EQ(TbPawnlessRegistry[i].View, nullptr);
+  uint64_t firstSig = TbPawnlessRegistry[0].Signature;
+  EXPECT_EQ(InitQuiet(dir), out);
+  EXPECT_EQ(TbPawnlessRegistry[0].Signature, firstSig);
+}
+
+TEST_F(TbFiles, PathList) {
+  REQUIRE_SYZYGY_DIR(dir);
+  struct Case {
+    std::string path;
+    std::string output;
+    std::vector<std::string> dirs;
+  } cases[] = {
+      {"", "", {}},
+      {"<empty>", "", {}},
+      {"/nonexistent;;" + dir + ";", "info string Found 35 tablebases.\n", {"/nonexistent", dir}},
+      {";" + dir, "info string Found 35 tablebases.\n", {dir}},
+      {"/nonexistent", "info string Found 0 tablebases.\n", {"/nonexistent"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(InitQuiet(c.path), c.output) << c.path;
+    ASSERT_EQ(TbDirCount, int(c.dirs.size())) << c.path;
+    for (int i = 0; i < TbDirCount; i++) EXPECT_EQ(TbDirs[i], c.dirs[i]);
+    if (c.dirs.empty()) {
+      EXPECT_EQ(TbMaxMen, 0);
+    }
+  }
+}
+
+TEST_F(TbFiles, FirstDirectoryWins) {
+  REQUIRE_SYZYGY_DIR(dir);
+  // A directory whose KRvK table is a damaged copy, listed first.
+  std::string tmp = MakeTempDir();
+  ASSERT_FALSE(tmp.empty());
+  WriteFile(tmp + "/KRvK.rtbw", std::string(4, 'x'));
+  InitQuiet(tmp + ";" + dir);
+  EXPECT_EQ(TbPawnlessCount + TbPawnCount, 35);
+  SetUpBoard("8/8/8/8/8/8/8/KR5k w");
+  testing::internal::CaptureStdout();
+  int ok = 1;
+  LookupWdlTable(&ok);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Corrupted table.\n");
+  EXPECT_EQ(ok, 0);
+  // The slot is disabled: no second attempt and no second message.
+  testing::internal::CaptureStdout();
+  ok = 1;
+  LookupWdlTable(&ok);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(ok, 0);
+  unlink((tmp + "/KRvK.rtbw").c_str());
+  rmdir(tmp.c_str());
+}
+
+// The stored WDL value of every position of the test file, and the mirrored
+// board (colours swapped, ranks flipped) gives the same value.
+TEST_F(TbFiles, StoredWdlOfTestPositions) {
+  REQUIRE_SYZYGY_DIR(dir);
+  InitQuiet(dir);
+  auto cases = LoadTbCases(dir);
+  ASSERT_GE(cases.size(), 100u);
+  for (const auto& c : cases) {
+    SetUpBoard(c.fen);
+    int ok = 1;
+    int v = LookupWdlTable(&ok);
+    EXPECT_EQ(ok, 1) << c.fen;
+    EXPECT_EQ(v, c.wdlTable) << c.fen;
+
+    // Colour mirror of the position.
+    std::string placement = c.fen.substr(0, c.fen.find(' '));
+    std::vector<std::string> ranks;
+    std::stringstream ss(placement);
+    for (std::string r; std::getline(ss, r, '/');) ranks.insert(ranks.begin(), r);
+    std::string mirrored;
+    for (auto& r : ranks) {
+      for (char& ch : r)
+        if (isalpha(static_cast<unsigned char>(ch))) ch ^= 0x20;
+      mirrored += (mirrored.empty() ? "" : "/") + r;
+    }
+    mirrored += c.fen.find(" w") != std::string::npos ? " b" : " w";
+    SetUpBoard(mirrored);
+    ok = 1;
+    EXPECT_EQ(LookupWdlTable(&ok), c.wdlTable) << mirrored;
+    EXPECT_EQ(ok, 1) << mirrored;
+  }
+}
+
+TEST_F(TbFiles, LookupWithoutTable) {
+  REQUIRE_SYZYGY_DIR(dir);
+  InitQuiet(dir);
+  struct Case {
+    const char* fen;
+    int success;
+  } cases[] = {
+      {"8/8/8/8/8/8/8/K6k w", 7},              // two kings: a draw, success untouched
+      {"8/8/8/8/8/8/8/KQRBNk1 w", 0},          // no such table
+  };
+  for (const auto& c : cases) {
+    SetUpBoard(c.fen);
+    int ok = 7;
+    EXPECT_EQ(LookupWdlTable(&ok), 0) << c.fen;
+    EXPECT_EQ(ok, c.success) << c.fen;
+  }
+}
+
+TEST_F(TbFiles, NameAndSignatureOfBoard) {
+  REQUIRE_SYZYGY_DIR(dir);
+  InitQuiet(dir);
+  SetUpBoard("8/8/8/8/8/8/1p6/KRN4k w");
+  char name[32];
+  TableNameFromBoard(name, 0);
+  EXPECT_STREQ(name, "KRNvKP");
+  TableNameFromBoard(name, 1);
+  EXPECT_STREQ(name, "KPvKRN");
+  int counts[16] = {};
+  counts[6] = counts[14] = 1;
+  counts[4] = counts[2] = 1;  // white rook, knight
+  counts[9] = 1;              // black pawn
+  EXPECT_EQ(MaterialSignature(0), SignatureOfCounts(counts, 0));
+  EXPECT_EQ(MaterialSignature(1), SignatureOfCounts(counts, 1));
+}
+
+// Damaged copies of a table must never make a lookup read outside the file:
+// truncated at many lengths, and with single header bytes changed. The
+// sanitizer build turns any stray read into a failure.
+TEST_F(TbFiles, DamagedTablesStayInsideTheirFile) {
+  REQUIRE_SYZYGY_DIR(dir);
+  std::string tmp = MakeTempDir();
+  ASSERT_FALSE(tmp.empty());
+  const char* tables[] = {"KRvK", "KPvK"};
+  const char* positions[][3] = {{"8/8/8/3k4/8/8/8/KR6 w", "8/8/8/3k4/8/8/8/KR6 b", "R7/8/8/8/8/8/8/K6k b"},
+                                {"8/8/8/3k4/8/8/1P6/K7 w", "8/8/8/3k4/8/8/6P1/K7 b", "8/1P6/8/8/8/8/8/K6k b"}};
+  for (int t = 0; t < 2; t++) {
+    std::string original = ReadFile(dir + "/" + tables[t] + ".rtbw");
+    ASSERT_GT(original.size(), 100u);
+    std::vector<std::string> variants;
+    for (size_t len : {size_t(0), size_t(3), size_t(5), size_t(9), size_t(16), size_t(40), size_t(64),
+                       original.size() / 2, original.size() - 1})
+      variants.push_back(original.substr(0, len));
+    for (size_t at = 4; at < 64 && at < original.size(); at++)
+      for (int x : {0x01, 0x80, 0xff}) {
+        std::string v = original;
+        v[at] = char(uint8_t(v[at]) ^ x);
+        variants.push_back(v);
+      }
+    for (const auto& bytes : variants) {
+      WriteFile(tmp + "/" + tables[t] + ".rtbw", bytes);
+      InitQuiet(tmp);
+      for (const char* fen : positions[t]) {
+        SetUpBoard(fen);
+        int ok = 1;
+        testing::internal::CaptureStdout();
+        int v = LookupWdlTable(&ok);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(v >= -2 && v <= 2);
+        EXPECT_TRUE(ok == 0 || ok == 1);
+      }
+    }
+    unlink((tmp + "/" + tables[t] + ".rtbw").c_str());
+  }
+  rmdir(tmp.c_str());
+}
