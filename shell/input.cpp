@@ -174,3 +174,11 @@ void FreeTokenBuffers() {
     Tokens[i] = nullptr;
   }
 }
+
+int GetInputChar() {
+  while (InputBuffer[0] == '\0')
+    if (!ReadInput()) return -1;
+  const unsigned char c = (unsigned char)InputBuffer[0];
+  std::memmove(InputBuffer, InputBuffer + 1, std::strlen(InputBuffer));
+  return c;
+}

@@ -50,3 +50,7 @@ int MatchKeyword(const char* keyword, const char* text);
 
 void AllocTokenBuffers();
 void FreeTokenBuffers();
+
+// Takes the next character of input (what InputBuffer holds first); -1 at
+// end of input. Used by readers that work character by character.
+int GetInputChar();

@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "board/zobrist.h"
 #include "search/stack.h"
+#include "shell/commands.h"
 #include "shell/input.h"
 #include "shell/platform.h"
 
@@ -55,7 +56,7 @@ void CommandLoop() {
     // At the end of input a last line without newline is still executed,
     // then the engine leaves normally.
     if (GetLine(1, CommandLine) < 0) ExitEngine(0);
-    // ExecuteCommand
+    ExecuteCommand();
   }
 }
 

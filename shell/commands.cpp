@@ -1,0 +1,361 @@
+// Command interpreter: the keyword table and the handlers of the position
+// commands.
+#include "shell/commands.h"
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "board/fen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "search/stack.h"
+#include "shell/input.h"
+#include "shell/startup.h"
+
+namespace {
+
+// What follows a matching entry: RETURN ends ExecuteCommand, CONTINUE goes on
+// testing the following entries with the same line.
+enum Then { RETURN, CONTINUE };
+
+// A game move may be played only while the history keeps room for a search.
+int GameMoveAllowed(Move move) { return move != MOVE_NONE && GamePly < MAX_GAME_MOVES && IsLegalMove(move); }
+
+// Plays a game move (already found legal) and checks the position in debug builds.
+void PlayGameMove(Move move) {
+  make_move(move, 1);
+  assert(PositionIsConsistent());
+}
+
+// The first five characters of text as a move word; 0 unless the text begins
+// with a lower-case coordinate move (an upper-case file letter is not a move).
+Move MoveFromText(const char* text) {
+  if (!IsCoordinateMove(text)) return MOVE_NONE;
+  if (text[0] < 'a' || text[0] > 'h' || text[2] < 'a' || text[2] > 'h') return MOVE_NONE;
+  return ParseMoveText(text);
+}
+
+// A typed move ("e2e4"): played when legal, then answered by the engine
+// unless in force mode.
+void CommandMove() {
+  const Move move = MoveFromText(CommandLine);
+  if (!GameMoveAllowed(move)) {
+    std::printf("Illegal move: %s\n", CommandLine);
+    std::fflush(stdout);
+    return;
+  }
+  PlayGameMove(move);
+  // Unless ForceMode: GoPonder = 0, SearchMoveCount = 0, ThinkAndMove (AnswerOpponentMove).
+}
+
+void CommandPgnEval(int) { /* ProcessPgnFile("c:\\work\\source.pgn") */ }
+void CommandQuit(int) { ExitEngine(0); }
+void CommandClean(int) { ClearAllTables(); }
+void CommandReload(int) { /* LoadValues() */ }
+void CommandHelp(int) { /* CommandHelp (help text) */ }
+void CommandNew(int) { NewGame(); }
+void CommandPost(int) { /* CommandPost: Post = 1 */ }
+
+void CommandReset(int) {
+  // Book learning of the game being left: LearnBookGame(2) under its conditions.
+  std::memset(HistoryTable, 0, sizeof HistoryTable);
+  ClearKillers();
+  // LastScore, LastScoreSide, SearchesSinceBook, BookLearnedThisGame = 0.
+}
+
+void CommandLevel(int) { /* CommandLevel(n) */ }
+void CommandMoves(int) { /* the legal-move list ("moves") */ }
+void CommandEdit(int) { EditBoard(); }
+
+// "loadfen <fen>": the text after the keyword and one blank.
+void CommandLoadFen(int) {
+  const char* line = CommandLine;
+  while (*line == ' ') line++;
+  LoadFEN(std::strlen(line) > 8 ? line + 8 : "");
+}
+
+void CommandEpdEval(int) { /* EpdEvaluate(Tokens[1]) */ }
+void CommandSelfTest(int) { SelfTest("c:\\work\\chess\\velmordex\\release\\source.pgn"); }
+void CommandNoPost(int) { /* CommandNoPost: Post = 0 */ }
+void CommandPerft(int) { /* perft d with its timing line */ }
+void CommandSd(int) { /* CommandSd(n) */ }
+void CommandStop(int) { /* CommandStop */ }
+void CommandSt(int) { /* CommandSt(n) */ }
+void CommandGo(int) { /* CommandGo(n) */ }
+void CommandPonderhit(int) { /* CommandPonderhit */ }
+void CommandWhite(int) { /* CommandWhite: SideToMove = WHITE */ }
+
+// Take-backs never go below the position that was set up.
+void TakeBack() {
+  if (GamePly > SetupPly) unmake_move();
+}
+
+void CommandRemove(int) {
+  TakeBack();
+  TakeBack();
+}
+
+void CommandAnalyze(int) { /* AnalyzeMode */ }
+void CommandBlack(int) { /* CommandBlack: SideToMove = BLACK */ }
+void CommandForce(int) { /* CommandForce: ForceMode = 1 */ }
+void CommandBrd(int) { PrintBoard(); }
+void CommandTime(int) { /* CommandTime(n) */ }
+void CommandOtime(int) {}
+void CommandEasy(int) { /* CommandEasy: PonderActive = 0 */ }
+void CommandHard(int) { /* CommandHard: PonderActive = Pondering */ }
+void CommandEvl(int) { /* the evaluation dump */ }
+void CommandUndo(int) { TakeBack(); }
+void CommandFritz(int) { /* FritzMode = 1 */ }
+void CommandXboard(int) { /* CommandXboard */ }
+
+void CommandMvd(int) {
+  std::printf("castling flags = %d\n", thread_board.CastlingRights);
+  std::fflush(stdout);
+}
+
+void CommandDemo(int) { /* CommandDemo */ }
+
+// The learning-file keys of the position, then the book moves.
+void CommandBkm(int) {
+  const uint64_t key = thread_board.Key;
+  std::printf("Current nhash1 = %d, nhash2 = %d\n", int32_t(uint32_t(key)), int32_t(uint32_t(key >> 16)));
+  // PrintBookMoves when BookLoaded.
+  std::printf("No book loaded...\n");
+  std::fflush(stdout);
+}
+
+void CommandUciNewGame(int) { /* CommandUciNewGame */ }
+void CommandUci(int) { /* CommandUci */ }
+void CommandSetOption(int) { /* CommandSetOption(n) */ }
+void CommandIsReady(int) { /* CommandIsReady */ }
+void CommandEgtbStat(int) { /* UseEGTB, tb_path and the number of men found */ }
+
+// "position startpos|fen <fen> [moves m1 m2 ...]".
+void CommandPosition(int n) {
+  if (n < 2) return;
+  // LastBestMove = 0.
+  int setUp = 1;
+  if (MatchKeyword("startpos", Tokens[1])) {
+    NewGame();
+  } else if (MatchKeyword("fen", Tokens[1])) {
+    // The FEN runs from token 2 up to a "moves" token (or the end).
+    static char fen[INPUT_BUFFER_SIZE];
+    fen[0] = '\0';
+    if (n > 2) {
+      size_t end = std::strlen(CommandLine);
+      for (int i = 3; i < n; i++)
+        if (MatchKeyword("moves", Tokens[i])) {
+          end = size_t(TokenOffsets[i]);
+          break;
+        }
+      const size_t start = size_t(TokenOffsets[2]);
+      std::memcpy(fen, CommandLine + start, end - start);
+      fen[end - start] = '\0';
+      for (size_t k = end - start; k > 0 && fen[k - 1] == ' '; k--) fen[k - 1] = '\0';
+    }
+    setUp = LoadFEN(fen);
+  }
+  // The moves of a text that was not set up would go to the wrong position.
+  if (!setUp || n <= 3) return;
+  int i = 2;
+  while (i < n && !MatchKeyword("moves", Tokens[i])) i++;
+  for (i++; i < n; i++) {
+    const Move move = MoveFromText(Tokens[i]);
+    if (GameMoveAllowed(move)) PlayGameMove(move);
+  }
+}
+
+void CommandDebug(int) {}
+
+struct CommandEntry {
+  const char* keyword;  // nullptr: the coordinate-move entry
+  void (*handler)(int tokenCount);
+  Then then;
+};
+
+// The keywords in their fixed order.
+const CommandEntry CommandTable[] = {
+    {"pgneval", CommandPgnEval, CONTINUE},
+    {"q", CommandQuit, RETURN},
+    {"clean", CommandClean, RETURN},
+    {"reload", CommandReload, RETURN},
+    {nullptr, nullptr, RETURN},
+    {"help", CommandHelp, RETURN},
+    {"new", CommandNew, RETURN},
+    {"post", CommandPost, RETURN},
+    {"reset", CommandReset, RETURN},
+    {"level", CommandLevel, RETURN},
+    {"moves", CommandMoves, RETURN},
+    {"edit", CommandEdit, RETURN},
+    {"loadfen", CommandLoadFen, RETURN},
+    {"epdevl", CommandEpdEval, RETURN},
+    {"selftest", CommandSelfTest, RETURN},
+    {"nopost", CommandNoPost, RETURN},
+    {"perft", CommandPerft, RETURN},
+    {"sd", CommandSd, RETURN},
+    {"stop", CommandStop, RETURN},
+    {"st", CommandSt, RETURN},
+    {"go", CommandGo, RETURN},
+    {"ponderhit", CommandPonderhit, CONTINUE},
+    {"white", CommandWhite, RETURN},
+    {"remove", CommandRemove, RETURN},
+    {"analyze", CommandAnalyze, RETURN},
+    {"black", CommandBlack, RETURN},
+    {"force", CommandForce, RETURN},
+    {"brd", CommandBrd, RETURN},
+    {"time", CommandTime, RETURN},
+    {"otime", CommandOtime, RETURN},
+    {"easy", CommandEasy, RETURN},
+    {"hard", CommandHard, RETURN},
+    {"evl", CommandEvl, RETURN},
+    {"undo", CommandUndo, RETURN},
+    {"fritz", CommandFritz, CONTINUE},
+    {"xboard", CommandXboard, RETURN},
+    {"mvd", CommandMvd, RETURN},
+    {"demo", CommandDemo, RETURN},
+    {"bkm", CommandBkm, RETURN},
+    {"ucinewgame", CommandUciNewGame, RETURN},
+    {"uci", CommandUci, RETURN},
+    {"setoption", CommandSetOption, RETURN},
+    {"isready", CommandIsReady, RETURN},
+    {"egtbstat", CommandEgtbStat, CONTINUE},
+    {"position", CommandPosition, RETURN},
+    {"debug", CommandDebug, RETURN},
+};
+
+// 1 when a and b are equal without regard to case.
+int SameWord(const char* a, const char* b) {
+  for (; *a && *b; a++, b++)
+    if (LowerCaseMap[(unsigned char)*a] != LowerCaseMap[(unsigned char)*b]) return 0;
+  return *a == *b;
+}
+
+int IsFileLetter(char c) {
+  const unsigned char f = LowerCaseMap[(unsigned char)c];
+  return f >= 'a' && f <= 'h';
+}
+
+int IsRankDigit(char c) { return c >= '1' && c <= '8'; }
+
+}  // namespace
+
+void ExecuteCommand() {
+  const char* line = CommandLine;
+  const int n = MatchKeyword("level", line) ? Tokenize(line, " :") : Tokenize(line, " ");
+
+  // An exact match of the first word wins ("uci" is not "ucinewgame").
+  for (const CommandEntry& e : CommandTable)
+    if (e.keyword && SameWord(e.keyword, Tokens[0])) {
+      e.handler(n);
+      return;
+    }
+
+  for (const CommandEntry& e : CommandTable) {
+    if (!e.keyword) {
+      // A line beginning with two squares is a move.
+      if (IsFileLetter(line[0]) && IsRankDigit(line[1])) {
+        if (IsFileLetter(line[2]) && IsRankDigit(line[3])) {
+          CommandMove();
+          return;
+        }
+      }
+      continue;
+    }
+    if (!MatchKeyword(e.keyword, line)) continue;
+    e.handler(n);
+    if (e.then == RETURN) return;
+  }
+}
+
+void EditBoard() {
+  ThreadBoard& b = thread_board;
+  int colour = WHITE;
+  // Takes the man off a square and rebuilds the derived fields.
+  auto rebuildWithout = [&](uint64_t clear) {
+    int code[64], side[64];
+    for (int sq = 0; sq < 64; sq++) {
+      code[sq] = ((clear >> sq) & 1) ? NO_PIECE : b.Board[sq];
+      side[sq] = ((b.Pieces[BLACK] >> sq) & 1) ? BLACK : WHITE;
+    }
+    ClearBoard();
+    for (int sq = 0; sq < 64; sq++)
+      if (code[sq] != NO_PIECE) PutPiece(sq, side[sq], code[sq]);
+  };
+  for (;;) {
+    const int c = GetInputChar();
+    if (c < 0 || c == '.') break;
+    const int ch = LowerCaseMap[c];
+    if (ch == '\n' || ch == '\r' || ch == ' ') continue;
+    if (ch == 'c') {
+      colour ^= 1;
+      continue;
+    }
+    if (ch == '#') {
+      ClearBoard();
+      continue;
+    }
+    int code = -1;
+    switch (ch) {
+      case 'p': code = PAWN; break;
+      case 'n': code = KNIGHT; break;
+      case 'b': code = BISHOP; break;
+      case 'r': code = ROOK; break;
+      case 'q': code = QUEEN; break;
+      case 'k': code = KING; break;
+      case 'x': code = NO_PIECE; break;
+    }
+    if (code < 0) {
+      std::printf("Error\n");
+      std::fflush(stdout);
+      continue;
+    }
+    const int f = GetInputChar();
+    if (f < 0) break;
+    const int r = (LowerCaseMap[f] >= 'a' && LowerCaseMap[f] <= 'h') ? GetInputChar() : 0;
+    if (f < 0 || r < 0) break;
+    const int file = LowerCaseMap[f] - 'a', rank = r - '1';
+    if (file < 0 || file > 7 || rank < 0 || rank > 7) {
+      std::printf("Error\n");
+      std::fflush(stdout);
+      continue;
+    }
+    const int sq = rank * 8 + file;
+    uint64_t clear = b.AllPieces & (1ULL << sq);
+    // A colour has one king: a new one replaces the old.
+    if (code == KING) clear |= b.PieceBB[KING][colour] & b.Pieces[colour];
+    if (clear) rebuildWithout(clear);
+    if (code != NO_PIECE) PutPiece(sq, colour, code);
+  }
+  // Castling rights where king and rooks stand on their squares.
+  auto at = [&](int sq, int c, int k) { return b.Board[sq] == k && ((b.Pieces[c] >> sq) & 1); };
+  int rights = 0;
+  if (at(4, WHITE, KING) && at(0, WHITE, ROOK)) rights |= CASTLE_WHITE_LONG;
+  if (at(4, WHITE, KING) && at(7, WHITE, ROOK)) rights |= CASTLE_WHITE_SHORT;
+  if (at(60, BLACK, KING) && at(56, BLACK, ROOK)) rights |= CASTLE_BLACK_LONG;
+  if (at(60, BLACK, KING) && at(63, BLACK, ROOK)) rights |= CASTLE_BLACK_SHORT;
+  b.CastlingRights = rights;
+  GamePly = 0;
+  SetupPly = 0;
+  std::memset(HistoryTable, 0, sizeof HistoryTable);
+  ClearKillers();
+  // SearchAge += 3.
+}
+
+void ClearAllTables() {
+  // ClearTransTable, ClearPawnHash, ClearEvalCache.
+  ClearKillers();
+  std::memset(HistoryTable, 0, sizeof HistoryTable);
+  std::memset(EvasionSlots, 0, sizeof EvasionSlots);
+  std::memset(FollowUpMoves, 0, sizeof FollowUpMoves);
+  std::memset(CounterMoves, 0, sizeof CounterMoves);
+  std::memset(ThreatReplies, 0, sizeof ThreatReplies);
+  ClearCaptureHistory();
+  // LastScore = LastScoreSide = 0.
+}
+
+void SelfTest(const char* path) {
+  // BuildPieceSquareTables, then the two left-right symmetric parameter tables.
+  ClearAllTables();
+  // ProcessPgnFile(path)
+  (void)path;
+}

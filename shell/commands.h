@@ -1,0 +1,18 @@
+// The command interpreter shared by the console, xboard and UCI.
+#pragma once
+
+// Executes CommandLine: its first word is compared with the keyword table in
+// its fixed order (an exact match of the first word wins, otherwise the first
+// keyword for which either text is a prefix of the other); a line that
+// begins like a coordinate move is played as the opponent's move. Lines that
+// match nothing are ignored.
+void ExecuteCommand();
+
+// The xboard edit mode: reads characters until '.'.
+void EditBoard();
+
+// Clears every search table ("clean").
+void ClearAllTables();
+
+// The developer's self-test ("selftest").
+void SelfTest(const char* path);

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Input the engine must survive: an over-long line, thousands of tokens,
+upper-case move text, a game longer than the history, and end of input in
+the middle of a line. Each run must end by itself with code 0, print what is
+expected, and (in the sanitizer build) report nothing on standard error."""
+import argparse, os, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from transcript import command_for  # noqa: E402
+
+def run(exe, data, workdir):
+    p = subprocess.run(command_for(exe), input=data, capture_output=True, timeout=60, cwd=workdir)
+    return p.returncode, p.stdout.decode("latin-1").splitlines(), p.stderr.decode("latin-1")
+
+
+def shuffle(count):
+    cycle = ["g8f6", "g1f3", "f6g8", "f3g1"]
+    return [cycle[i % 4] for i in range(count)]
+
+
+def cases():
+    # 1. A 100 KB line (no keyword survives it) between two commands.
+    yield ("long line", b"mvd\n" + b"x" * 100000 + b"\nmvd\nq\n",
+           lambda out: out.count("castling flags = 15") == 2)
+    # 2. 3000 tokens do not fit into one line of the buffer (the line is
+    # dropped); 2200 one-letter tokens do, and their count is capped.
+    yield ("3000 tokens", ("loadfen 4k3/8/8/8/8/8/8/4K2R w K -" + " x" * 3000 + "\nmvd\nq\n").encode(),
+           lambda out: "castling flags = 15" in out)
+    yield ("2200 tokens", ("position startpos moves e2e4" + " a" * 2200 + " e7e5\nbrd\nq\n").encode(),
+           lambda out: " . . . . P . . ." in out and "*P*P*P*P*P*P*P*P" in out)
+    # 3. Upper-case and out-of-board move texts are illegal moves.
+    yield ("upper case", b"E2E4\ne2E4\nh8h9\nq\n",
+           lambda out: "Illegal move: E2E4" in out and "Illegal move: e2E4" in out)
+    # 4. A 700-move game: the moves beyond the history's room are refused,
+    # also when typed afterwards.
+    moves = ["e2e4"] + shuffle(699)
+    yield ("700 moves", ("position startpos moves " + " ".join(moves) + "\nf3g1\nbrd\nq\n").encode(),
+           lambda out: "Illegal move: f3g1" in out and " . . . . P . . ." in out)
+    # 5. End of input in the middle of a line: the last line still runs.
+    yield ("end mid-line, complete command", b"loadfen 4k3/8/8/8/8/8/8/R3K3 w Q -\nmvd",
+           lambda out: "castling flags = 2" in out)
+    # 6. Nothing at all.
+    yield ("empty input", b"", lambda out: out[:1] == ["Velmordex v1.97 [r2492/22.12.2016]"])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bindir", required=True)
+    ap.add_argument("--sanitize", default="0")
+    args = ap.parse_args()
+    exe = os.path.abspath(os.path.join(args.bindir, "velmordex_x64_popcnt"))
+    failures = 0
+    with tempfile.TemporaryDirectory() as workdir:
+        for name, data, check in cases():
+            try:
+                code, out, err = run(exe, data, workdir)
+            except subprocess.TimeoutExpired:
+                print(f"FAIL {name}: no end within 60 s")
+                failures += 1
+                continue
+            ok = code == 0 and not any(s in err for s in ("AddressSanitizer", "runtime error", "LeakSanitizer"))
+            ok = ok and check(out)
+            print(("ok   " if ok else "FAIL ") + name)
+            if not ok:
+                failures += 1
+                print("  exit code", code)
+                print("  stdout tail:", out[-10:])
+                print("  stderr:", err[-2000:])
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,19 @@
+# How lines reach the interpreter: two commands in one read run in order, a
+# partial line waits for its newline, "\r\n" endings, unknown lines are
+# silent, and "QUIT" in capitals ends the program with code 0.
+>raw mvd\nloadfen 4k3/8/8/8/8/8/8/R3K3 w Q -\nmvd\n
+!waitfor castling flags = 2
+>raw loadfen 4k3/8/8/8/8/8/8/4K2R w K -\r\nm
+!wait 200
+>raw vd\r\n
+> otim 100
+> level 40 5:00 0
+> protover 2
+> e2
+>   QUIT
+> mvd
+< castling flags = 15
+< castling flags = 2
+< castling flags = 1
+!count 3 castling flags = \d+
+!not Illegal.*

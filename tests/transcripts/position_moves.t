@@ -1,0 +1,52 @@
+# "position ... moves" plays the legal coordinate moves and skips the rest;
+# typed moves are checked; "undo" and "remove" never go below the set-up
+# position (here one with an en-passant field).
+> position startpos moves e2e4 e7e9 E7E5 g1f3 zz c7c5 g1f3
+> brd
+> e2e5
+> E2E4
+> b8c6
+> remove
+> brd
+> position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1
+> undo
+> remove
+> brd
+> d7d5
+> undo
+> undo
+> brd
+< *R*N*B*Q*K*B*N*R
+< *P*P .*P*P*P*P*P
+<  . . . . . . . .
+<  . .*P . . . . .
+<  . . . . P . . .
+<  . . . . . N . .
+<  P P P P . P P P
+<  R N B Q K B . R
+< Illegal move: e2e5
+< Illegal move: E2E4
+< *R*N*B*Q*K*B*N*R
+< *P*P .*P*P*P*P*P
+<  . . . . . . . .
+<  . .*P . . . . .
+<  . . . . P . . .
+<  . . . . . . . .
+<  P P P P . P P P
+<  R N B Q K B N R
+< *R*N*B*Q*K*B*N*R
+< *P*P*P*P*P*P*P*P
+<  . . . . . . . .
+<  . . . . . . . .
+<  . . . . P . . .
+<  . . . . . . . .
+<  P P P P . P P P
+<  R N B Q K B N R
+< *R*N*B*Q*K*B*N*R
+< *P*P*P*P*P*P*P*P
+<  . . . . . . . .
+<  . . . . . . . .
+<  . . . . P . . .
+<  . . . . . . . .
+<  P P P P . P P P
+<  R N B Q K B N R
