@@ -7,13 +7,16 @@
 #include "board/zobrist.h"
 #include "eval/setup_tables.h"
 #include "search/stack.h"
+#include "shell/game_state.h"
 
 char FenText[FEN_TEXT_SIZE];
 int32_t FenTextLength;
 int32_t SetupPly;
 
 void NewGame() {
-  // 1. LastScore = LastScoreSide = 0 unless in Fritz or UCI mode.
+  // 1. The previous score means nothing in a new game (a Fritz or UCI client
+  //    starts every search with "position", so it keeps it there).
+  if (!FritzMode && !UciMode) LastScore = LastScoreSide = 0;
   // 2. The men.
   GamePly = 0;
   SetupPly = 0;
@@ -28,12 +31,17 @@ void NewGame() {
   thread_board.KingSquare[BLACK] = 60;
   thread_board.SideToMove = WHITE;
   thread_board.CastlingRights = 15;
-  // MaxDepth = DEFAULT_MAX_DEPTH, MoveTime = 0, MateInMoves = 0, ForceMode = 0.
+  MaxDepth = DEFAULT_MAX_DEPTH;
+  MoveTime = 0;
+  MateInMoves = 0;
+  ForceMode = 0;
   // 4. In Fritz or UCI mode nothing more.
+  if (FritzMode || UciMode) return;
   // 5. Forget the previous game's move ordering.
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   ClearKillers();
-  // LastScore, LastScoreSide, SearchesSinceBook, BookLearnedThisGame = 0.
+  LastScore = LastScoreSide = 0;
+  // SearchesSinceBook, BookLearnedThisGame = 0.
 }
 
 static int CodeOfFenLetter(char c) {
@@ -143,6 +151,7 @@ int LoadFEN(const char* text) {
   const int32_t savedPly = GamePly, savedSetupPly = SetupPly;
   const GameRecord savedRecord = GameHistory[0];
   GamePly = 0;
+  LastScore = LastScoreSide = 0;
   ClearBoard();
   for (int sq = 0; sq < 64; sq++)
     if (code[sq] != NO_PIECE) PutPiece(sq, colour[sq], code[sq]);

@@ -9,6 +9,8 @@
 #include "shell/commands.h"
 #include "shell/input.h"
 #include "shell/platform.h"
+#include "shell/game_state.h"
+#include "shell/settings.h"
 
 // Each step of the sequence depends on the tables built before it; new
 // builders go into their numbered place.
@@ -21,7 +23,7 @@ void BuildStartupTables() {
   InitializeBitBoards();
   InitMagics();
   // BuildPieceSquareTables
-  // ResetRecentMoves
+  ResetRecentMoves();
   // InitKnightDistance, InitKnightIntercept
   // ResetBishopEndingScales, LoadValues
   ClearCaptureHistory();
@@ -30,21 +32,26 @@ void BuildStartupTables() {
 void StartEngine() {
   // 1. Zero the evaluation tables that the parameter file fills.
   // 2. First group of defaults.
+  SetEarlyDefaults();
   InputBuffer[0] = '\0';
   // 3. Banner.
   std::printf("Velmordex v1.97 [r2492/22.12.2016]\n");
   // 4. Start-up tables.
   BuildStartupTables();
   // 5. Second group of defaults (table sizes, play settings).
+  SetTableDefaults();
   // 6. Settings file.
+  ReadSettingsFile();
   // 7. Hash tables, then the repetition table.
   // 8. Seed the random generator with the time of day.
   EngineSrand(uint32_t(GetTime()));
   // 9. Opening book unless the settings file loaded one.
   // 10. Settings summary.
-  std::fflush(stdout);
+  PrintSettingsSummary();
   // 11. Learning file when learning is on.
-  // 12. Post = 1, RemainingTime = NO_CLOCK.
+  // 12.
+  Post = 1;
+  RemainingTime = NO_CLOCK;
   // 13. Tablebases when UseEGTB is on.
   // 14. The initial position.
   NewGame();

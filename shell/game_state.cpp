@@ -1,0 +1,90 @@
+// Time-control, protocol and ponder state, and the engine-move memory.
+#include "shell/game_state.h"
+
+#include "shell/platform.h"
+
+int32_t RemainingTime;
+int32_t Increment;
+int32_t MovesToGo;
+int32_t MoveTime;
+int32_t MaxDepth;
+int32_t NodeLimit;
+int32_t MateInMoves;
+int32_t StartTime;
+int32_t TargetTime;
+int32_t MaxTime;
+int32_t PollInterval;
+
+int32_t UciMode;
+int32_t FritzMode;
+int32_t Post;
+int32_t PonderActive;
+int32_t ForceMode;
+int32_t GoPonder;
+int32_t PonderSearch;
+Move PredictedMove;
+int32_t FindingPonderMove;
+int32_t Rethink;
+Move OpponentMove;
+int32_t NewGameRequest;
+int32_t UndoRequest;
+int32_t ExitRequest;
+Move PonderMove;
+int32_t LastScore;
+int32_t LastScoreSide;
+Move SearchMoves[MAX_SEARCH_MOVES];
+int32_t SearchMoveCount;
+int32_t GoInfinite;
+
+uint64_t RecentKeys[10];
+int32_t RecentScores[10];
+int32_t RecentBookFlags[10];
+
+void SetProtocolDefaults() {
+  RemainingTime = NO_CLOCK;
+  Increment = 0;
+  MovesToGo = 0;
+  MoveTime = 0;
+  MaxDepth = DEFAULT_MAX_DEPTH;
+  NodeLimit = 0;
+  MateInMoves = 0;
+  PollInterval = 50000;
+  TargetTime = MaxTime = NO_TIME_LIMIT;
+  UciMode = 0;
+  FritzMode = 0;
+  Post = 1;
+  PonderActive = 1;
+  ForceMode = 0;
+  GoPonder = 0;
+  GoInfinite = 0;
+  PonderSearch = 0;
+  PredictedMove = 0;
+  FindingPonderMove = 0;
+  Rethink = 0;
+  OpponentMove = 0;
+  NewGameRequest = UndoRequest = ExitRequest = 0;
+  PonderMove = 0;
+  LastScore = LastScoreSide = 0;
+  SearchMoveCount = 0;
+}
+
+// Entries 0..8 look like earlier book moves with a harmless score, so the
+// resignation test needs real engine moves before it can fire.
+void ResetRecentMoves() {
+  for (int i = 0; i < 9; i++) {
+    RecentKeys[i] = 0;
+    RecentScores[i] = 100;
+    RecentBookFlags[i] = 1;
+  }
+  RecentKeys[9] = 0;
+  RecentScores[9] = 0;
+  RecentBookFlags[9] = 0;
+}
+
+// Wall-clock centiseconds (a monotonic clock, so that a change of the
+// system time cannot stretch or cut a think).
+// Counted from the first call, so that a long uptime cannot overflow it.
+int32_t Centiseconds() {
+  static const int64_t base = GetClock();
+  return int32_t((GetClock() - base) / 10);
+}

@@ -1,0 +1,63 @@
+// The time-control, protocol and ponder state that the interpreter sets, the
+// think-and-move loop and the polling code read, and the engine's memory of
+// its own last ten moves.
+#pragma once
+#include <cstdint>
+
+#include "board/types.h"
+
+// Time values are centiseconds.
+constexpr int32_t NO_CLOCK = -1;
+constexpr int32_t INFINITE_TIME = 999999999;
+constexpr int32_t NO_TIME_LIMIT = 9999999;
+constexpr int32_t DEFAULT_MAX_DEPTH = 998;
+constexpr int MAX_SEARCH_MOVES = 256;
+
+// Time control.
+extern int32_t RemainingTime;  // own clock; NO_CLOCK, or INFINITE_TIME after "go infinite"
+extern int32_t Increment;
+extern int32_t MovesToGo;      // 0 = sudden death
+extern int32_t MoveTime;       // fixed time per move, 0 = none
+extern int32_t MaxDepth;       // depth of searches without a clock
+extern int32_t NodeLimit;      // 0 = none
+extern int32_t MateInMoves;    // "go mate n", 0 = normal search
+extern int32_t StartTime;
+extern int32_t TargetTime;
+extern int32_t MaxTime;
+extern int32_t PollInterval;
+
+// Protocol and ponder state.
+extern int32_t UciMode;
+extern int32_t FritzMode;
+extern int32_t Post;
+extern int32_t PonderActive;
+extern int32_t ForceMode;
+extern int32_t GoPonder;
+extern int32_t PonderSearch;
+extern Move PredictedMove;
+extern int32_t FindingPonderMove;
+extern int32_t Rethink;
+extern Move OpponentMove;
+extern int32_t NewGameRequest;
+extern int32_t UndoRequest;
+extern int32_t ExitRequest;
+extern Move PonderMove;
+extern int32_t LastScore;
+extern int32_t LastScoreSide;
+extern Move SearchMoves[MAX_SEARCH_MOVES];
+extern int32_t SearchMoveCount;
+// Set by "go infinite": the move is held back until "stop".
+extern int32_t GoInfinite;
+
+// The engine's last ten moves, newest at index 9.
+extern uint64_t RecentKeys[10];
+extern int32_t RecentScores[10];
+extern int32_t RecentBookFlags[10];
+
+// Start values of the time-control and protocol state.
+void SetProtocolDefaults();
+
+void ResetRecentMoves();
+
+// Milliseconds of a monotonic clock since start-up, divided by 10.
+int32_t Centiseconds();

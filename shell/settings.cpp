@@ -1,0 +1,273 @@
+// Settings: defaults, the settings file, the start-up summary and the UCI
+// option list.
+#include "shell/settings.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "eval/pawn_entry.h"
+#include "shell/input.h"
+#include "shell/game_state.h"
+#include "shell/play_pending.h"
+
+int32_t OwnBook;
+int32_t MultiPV;
+int32_t UseLearning;
+int32_t UseLearningData;
+int32_t LogLearningIntoFile;
+int32_t Pondering;
+int32_t UseEGTB;
+int32_t Aggressivity;
+int32_t AggressivityHalf;
+int32_t Cowardice;
+int32_t CowardiceHalf;
+int32_t ResignValue;
+int32_t ResignTimes;
+int32_t BookLearningMode;
+int32_t UseBookLearning;
+int32_t UseBookWeights;
+int32_t BookLearningBound;
+int32_t VarietyOfPlay;
+char tb_path[TB_PATH_SIZE];
+
+static constexpr char DEFAULT_TB_PATH[] = "c:\\tablebases\\";
+
+void SetEarlyDefaults() {
+  OwnBook = 1;
+  MultiPV = 1;
+  UseLearning = 0;
+  UseLearningData = 0;
+  LogLearningIntoFile = 0;
+  Pondering = 1;
+  UseEGTB = 1;
+  std::snprintf(tb_path, sizeof tb_path, "%s", DEFAULT_TB_PATH);
+  SetProtocolDefaults();
+}
+
+void SetTableDefaults() {
+  EvalCacheEntries = DEFAULT_EVAL_CACHE_ENTRIES;
+  TransTableEntries = DEFAULT_TT_ENTRIES;
+  PawnHashEntries = DEFAULT_PAWN_HASH_ENTRIES;
+  Aggressivity = 100;
+  Cowardice = 100;
+  ResignValue = 800;
+  ResignTimes = 3;
+  AggressivityHalf = Aggressivity / 2;
+  CowardiceHalf = Cowardice / 2;
+  BookLearningMode = BOOK_LEARNING_KILL;
+  UseBookLearning = 1;
+  UseBookWeights = 1;
+  BookLearningBound = 400;
+  VarietyOfPlay = 10;
+}
+
+// The leading decimal integer of a text, 0 when there is none; values beyond
+// the 32-bit range saturate instead of overflowing.
+int32_t ReadDecimal(const char* text) {
+  errno = 0;
+  long long v = std::strtoll(text, nullptr, 10);
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return int32_t(v);
+}
+
+// The same read as an unsigned 32-bit number: "-1" is 4294967295.
+static uint32_t ReadUnsigned(const char* text) { return uint32_t(ReadDecimal(text)); }
+
+int CopyTrimmed(char* out, size_t size, const char* text) {
+  size_t n = std::strlen(text);
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '\t')) n--;
+  if (n >= size) return 0;
+  std::memcpy(out, text, n);
+  out[n] = 0;
+  return 1;
+}
+
+int SetTablebasePathFrom(const char* text) { return CopyTrimmed(tb_path, sizeof tb_path, text); }
+
+static void Warn(int line, const char* text) {
+  std::printf("Velmordex.ini(%d) WARNING: %s\n", line, text);
+  std::fflush(stdout);
+}
+
+// A flag word: 1 for "on"/"true", 0 for "off"/"false", -1 (with the warning)
+// for anything else.
+static int ReadFlag(int line, const char* value) {
+  if (MatchKeyword("on", value) || MatchKeyword("true", value)) return 1;
+  if (MatchKeyword("off", value) || MatchKeyword("false", value)) return 0;
+  std::printf("Velmordex.ini(%d) WARNING: Token unknown \"%s\"\n", line, value);
+  std::fflush(stdout);
+  return -1;
+}
+
+static void SetFlag(int32_t* setting, int line, const char* value) {
+  int f = ReadFlag(line, value);
+  if (f >= 0) *setting = f;
+}
+
+// Clamps a setting to 0..limit with the warning that names it.
+static int32_t ReadClamped(int line, const char* value, int32_t limit, const char* name) {
+  int32_t n = ReadDecimal(value);
+  char text[96];
+  if (n < 0) {
+    std::snprintf(text, sizeof text, "Incorrect %s setting; set to 0", name);
+    Warn(line, text);
+    n = 0;
+  } else if (n > limit) {
+    std::snprintf(text, sizeof text, "Incorrect %s setting; set to %d", name, limit);
+    Warn(line, text);
+    n = limit;
+  }
+  return n;
+}
+
+// Handles one line of the settings file held in CommandLine.
+static void HandleSettingsLine(int line) {
+  const char* text = CommandLine;
+  if (text[0] == 0 || text[0] == ';') return;
+  // Everything from the first control or non-ASCII byte on is dropped (a
+  // byte of 128 or more is negative as a signed character).
+  for (char* p = CommandLine; *p; p++) {
+    if (static_cast<signed char>(*p) < 32) {
+      *p = 0;
+      break;
+    }
+  }
+  if (Tokenize(text, " =\r\n,\"") < 2) return;
+  const char* value = Tokens[1];
+  const char* rest = text + TokenOffsets[1];
+
+  if (MatchKeyword("TranspositionSizeMb", text)) {
+    uint32_t n = ReadUnsigned(value);
+    if (n <= 1024) {
+      TransTableEntries = int32_t((uint64_t(n) << 20) / HASH_ENTRY_BYTES);
+    } else {
+      Warn(line, "Incorrect hash size setting in Velmordex.ini; set to default");
+      TransTableEntries = DEFAULT_TT_ENTRIES;
+    }
+  } else if (MatchKeyword("TranspositionSize", text)) {
+    uint32_t n = ReadUnsigned(value);
+    if (n <= 25) {
+      TransTableEntries = int32_t(1) << n;
+    } else {
+      Warn(line, "Incorrect hash size setting in Velmordex.ini; set to default");
+      TransTableEntries = DEFAULT_TT_ENTRIES;
+    }
+  } else if (MatchKeyword("ResignValue", text)) {
+    ResignValue = ReadDecimal(value);
+  } else if (MatchKeyword("ResignTimes", text)) {
+    ResignTimes = ReadDecimal(value);
+  } else if (MatchKeyword("PawnHashSizeMb", text)) {
+    uint32_t n = ReadUnsigned(value);
+    if (n <= 1024) {
+      PawnHashEntries = int32_t((uint64_t(n) << 20) / sizeof(PawnHashEntry));
+    } else {
+      Warn(line, "Incorrect pawn hash size setting in Velmordex.ini; set to default");
+      PawnHashEntries = DEFAULT_PAWN_HASH_ENTRIES;
+    }
+  } else if (MatchKeyword("PawnHashSize", text)) {
+    int32_t n = ReadDecimal(value);
+    if (n >= 12 && n <= 23) {
+      PawnHashEntries = int32_t(1) << n;
+    } else {
+      Warn(line, "Incorrect pawn hash size setting in Velmordex.ini; set to default");
+      PawnHashEntries = DEFAULT_PAWN_HASH_ENTRIES;
+    }
+  } else if (MatchKeyword("Aggressivity", text)) {
+    Aggressivity = ReadClamped(line, value, 300, "AGGRESSIVITY");
+    AggressivityHalf = Aggressivity / 2;
+  } else if (MatchKeyword("Cowardice", text)) {
+    Cowardice = ReadClamped(line, value, 300, "COWARDICE");
+    CowardiceHalf = Cowardice / 2;
+  } else if (MatchKeyword("VarietyOfPlay", text)) {
+    VarietyOfPlay = ReadClamped(line, value, 100, "VarietyOfPlay");
+  } else if (MatchKeyword("BookLearningBound", text)) {
+    BookLearningBound = ReadDecimal(value);
+  } else if (MatchKeyword("Learning", text)) {
+    SetFlag(&UseLearning, line, value);
+  } else if (MatchKeyword("UseBookLearning", text)) {
+    SetFlag(&UseBookLearning, line, value);
+  } else if (MatchKeyword("Pondering", text)) {
+    SetFlag(&Pondering, line, value);
+    if (Pondering == 0) PonderActive = 0;
+  } else if (MatchKeyword("UseEGTB", text)) {
+    SetFlag(&UseEGTB, line, value);
+  } else if (MatchKeyword("EGTBPath", text)) {
+    SetTablebasePathFrom(rest);
+  } else if (MatchKeyword("OpeningsBook", text)) {
+    (void)rest;  // books are opened by the book module
+  } else if (MatchKeyword("BookLearningMode", text)) {
+    if (MatchKeyword("discover", value)) {
+      BookLearningMode = BOOK_LEARNING_DISCOVER;
+    } else if (MatchKeyword("kill", value)) {
+      BookLearningMode = BOOK_LEARNING_KILL;
+    } else {
+      std::printf("Velmordex.ini(%d) WARNING: Token unknown \"%s\"\n", line, value);
+      std::fflush(stdout);
+    }
+  } else if (MatchKeyword("UseLearningData", text)) {
+    SetFlag(&UseLearningData, line, value);
+  } else if (MatchKeyword("UseBookWeights", text)) {
+    SetFlag(&UseBookWeights, line, value);
+  } else if (MatchKeyword("LogLearningIntoFile", text)) {
+    SetFlag(&LogLearningIntoFile, line, value);
+  }
+}
+
+void ReadSettingsFile() {
+  std::FILE* f = std::fopen("Velmordex.ini", "r");
+  if (!f) return;
+  int line = 0;
+  // 250 bytes at a time: a longer line comes back in pieces of at most 249
+  // characters, each handled and counted as a line of its own.
+  while (std::fgets(CommandLine, 250, f)) {
+    line++;
+    HandleSettingsLine(line);
+  }
+  CommandLine[0] = 0;
+  std::fclose(f);
+}
+
+static const char* OnOff(int32_t flag) { return flag ? "on" : "off"; }
+
+void PrintSettingsSummary() {
+  std::printf("Transposition size is %d entries (%lld bytes)\n", TransTableEntries,
+              (long long)TransTableEntries * HASH_ENTRY_BYTES);
+  std::printf("Pawn hash size is %d entries (%lld bytes)\n", PawnHashEntries,
+              (long long)PawnHashEntries * (long long)sizeof(PawnHashEntry));
+  std::printf("Aggressivity = %d (%d)%%\nCowardice = %d (%d)%%\n", Aggressivity, AggressivityHalf, Cowardice,
+              CowardiceHalf);
+  std::printf("ResignValue = %d\nResignTimes = %d\n", ResignValue, ResignTimes);
+  std::printf("UseEGTB = %s\n", OnOff(UseEGTB));
+  std::printf("EGTB path = \"%s\"\n", tb_path);
+  std::printf("UseBookWeights = %s\n", OnOff(UseBookWeights));
+  std::printf("UseBookLearning = %s\n", OnOff(UseBookLearning));
+  std::printf("BookLearningMode = %s\n", BookLearningMode ? "DISCOVER" : "KILL");
+  std::printf("VarietyOfPlay = %d\nBookLearningBound = %d\n", VarietyOfPlay, BookLearningBound);
+  std::printf("UseLearning = %s\n", OnOff(UseLearning));
+  std::printf("UseLearningData = %s\n", OnOff(UseLearningData));
+  std::printf("LogLearningIntoFile = %s\n", OnOff(LogLearningIntoFile));
+  std::printf("Pondering = %s\n\n", OnOff(Pondering));
+  std::fflush(stdout);
+}
+
+void PrintUciIdentification() {
+  std::printf(
+      "id name Velmordex 1.97\n"
+      "id author Tolvane\n"
+      "option name Hash type spin min 0 max 1024 default 10\n"
+      "option name PawnHash type spin min 0 max 1024 default 7\n"
+      "option name SyzygyPath type string default c:\\tablebases\\\n"
+      "option name OpeningsBook type string default .\\book.vxb\n"
+      "option name OwnBook type check default true\n"
+      "option name MultiPV type spin min 1 max 1024 default 1\n");
+  std::printf("option name Aggressivity type spin min 0 max 300 default %d\n", Aggressivity);
+  std::printf("option name Defensivity type spin min 0 max 300 default %d\n", Cowardice);
+  std::printf("option name Clear Hash type button\nuciok\n");
+  std::fflush(stdout);
+}
+
