@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "eval/params.h"
 #include "board/zobrist.h"
 #include "search/stack.h"
 #include "shell/commands.h"
@@ -11,11 +12,12 @@
 #include "shell/platform.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
+#include "tablebases/tb_registry.h"
 
 // Each step of the sequence depends on the tables built before it; new
 // builders go into their numbered place.
 void BuildStartupTables() {
-  // InitKingZoneDanger
+  InitKingZoneDanger();
   AllocTokenBuffers();
   InitHashKeys();
   // InitializeBitMasks (it builds LowerCaseMap as well; until then it is filled here)
@@ -25,7 +27,8 @@ void BuildStartupTables() {
   // BuildPieceSquareTables
   ResetRecentMoves();
   // InitKnightDistance, InitKnightIntercept
-  // ResetBishopEndingScales, LoadValues
+  ResetBishopEndingScales();
+  // LoadValues
   ClearCaptureHistory();
 }
 
@@ -71,6 +74,7 @@ void ExitEngine(int code) {
   // 1. Hash tables. 2. Book. 3. Learning file.
   // 4. Token buffers and tablebases.
   FreeTokenBuffers();
+  FreeTablebases();
   std::fflush(stdout);
   std::exit(code);
 }
