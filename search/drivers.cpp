@@ -1,0 +1,439 @@
+// Search drivers: search start, book, root list, iterative deepening with
+// aspiration windows and re-searches over the root moves, MultiPV.
+#include "search/drivers.h"
+
+#include <cstdlib>
+
+#include "board/position.h"
+#include "search/extensions.h"
+#include "search/external.h"
+#include "search/hash.h"
+#include "search/quiesce.h"
+#include "search/root.h"
+#include "search/search.h"
+
+int32_t Iteration = 0;
+int32_t SelDepth = 0;
+int64_t Nodes = 0;
+int32_t RootMoveIndex = 0;
+int32_t RootMoveCount = 0;
+int32_t RootGamePly = 0;
+int32_t DepthLimit = 0;
+int32_t RootFirstMoveDone = 0;
+int32_t InfoCountdown = 0;
+int32_t PollCountdown = 0;
+int32_t ComputerSide = WHITE;
+int32_t LazyMarginLow = -32700;
+int32_t LazyMarginHigh = 32700;
+int32_t TbHits = 0;
+int32_t BookMovePlayed = 0;
+int32_t SearchesSinceBook = 0;
+int32_t LastBestMove = 0;
+
+const int32_t AspirationWidth[32] = {907, 600, 472, 397, 348, 312, 285, 263, 245, 230, 218, 207, 197, 189, 181, 174,
+                                     168, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162};
+const int32_t AspirationScale[64] = {191, 204, 216, 228, 240, 252, 264, 276, 289, 301, 313, 325, 337, 349, 362, 374,
+                                     386, 398, 410, 422, 434, 447, 459, 471, 483, 495, 507, 520, 532, 544, 556, 568,
+                                     580, 592, 605, 617, 629, 641, 653, 665, 678, 690, 702, 714, 726, 738, 751, 763,
+                                     775, 787, 799, 811, 823, 836, 848, 860, 872, 884, 896, 909, 921, 933, 945, 957};
+
+static inline int Min(int a, int b) { return a < b ? a : b; }
+static inline int Max(int a, int b) { return a > b ? a : b; }
+
+int AspirationDelta(int iteration, int score) {
+  const int width = AspirationWidth[Min(iteration, 31)];
+  return width * 16 * AspirationScale[Min(std::abs(score) / 10, 63)] / 65536;
+}
+
+// Lazy-evaluation margins around score from ComputerSide's point of view,
+// widened by 5 per completed iteration.
+static void MarginsFrom(int score, int widen) {
+  const ThreadBoard& b = thread_board;
+  const int lead = b.Material[ComputerSide] - b.Material[1 - ComputerSide];
+  const int q = Max(-150, Min(150, score / 5));
+  LazyMarginLow = Min(score, lead) + q - 5 * widen - 200;
+  LazyMarginHigh = Max(score, lead) + q + 5 * widen + 200;
+}
+
+void SetLazyEvalMargins(int widen) { MarginsFrom(RootScores[0], widen); }
+
+// Waits for the end of a ponder or infinite search by executing input lines.
+static void PonderWait() {
+  while ((PonderSearch || GoPonder) && !StopSearch) HandleSearchInput();
+}
+
+int SearchRootMove(int alpha, int beta, int depth, int seeFlag) {
+  // 1. Index of the move for the pre-search margin.
+  const int moveNumber = beta <= alpha + 1 ? RootMoveIndex : 0;
+  // 2. Mate-search window.
+  int lo = -INFINITE_SCORE, hi = INFINITE_SCORE;
+  if (MateInMoves > 0) {
+    lo = 2 * MateInMoves - 32700;
+    hi = 2 * MateInMoves - 32699;
+  }
+  alpha = Max(alpha, lo);
+  beta = Min(beta, hi);
+  if (alpha >= beta) return alpha;
+  // 3-4. Node type; shallow searches.
+  const int nodeType = beta == alpha + 1 ? CUT_NODE : PV_NODE;
+  if (depth < 20) return depth < 4 ? Quiesce(alpha, beta, 0, nodeType) : Search(alpha, beta, depth, 1, nodeType);
+  // 5. Reduced pre-search of a later root move.
+  const int f = SearchStack[Ply - 1].MoveFlags;
+  if (nodeType == CUT_NODE && moveNumber > 0 && f <= 32 && (f == 0 || seeFlag == SEE_LOSING)) {
+    const int margin = ProbCutDepthMargin[Min(depth / 4, 15)] + ProbCutMoveMargin[Min(moveNumber, 7)];
+    const int rd = depth - (depth / 24) * 4 - 12;
+    const int v = rd < 4 ? Quiesce(alpha + margin, beta + margin, 0, CUT_NODE)
+                         : Search(alpha + margin, beta + margin, rd, 1, CUT_NODE);
+    if (StopSearch) return 0;
+    if (v >= beta + margin) return v;
+  }
+  // 6. The search.
+  return Search(alpha, beta, depth, 1, nodeType);
+}
+
+// The thinking line after a root score: UCI with its bound, else xboard.
+static void PrintLine(int bound, bool timed) {
+  if (UciMode) PrintUciInfo(0, bound, 1);
+  else if (timed) PrintThinking(0);
+  else PrintThinkingFlagged(0);
+}
+
+// Common start of a search: counters, age, root record.
+static void StartSearch(int depthLimit) {
+  ShiftKillers();
+  SearchAge += 1;
+  HashFullCount = 0;
+  TbHits = 0;
+  ComputerSide = thread_board.SideToMove;
+  RootGamePly = GamePly;
+  DepthLimit = depthLimit;
+  PollCountdown = PollInterval;
+  InfoCountdown = PollInterval > 0 ? 100000 / PollInterval : 0;
+  RootFirstMoveDone = 0;
+  Nodes = 0;
+  MoveCount = 0;
+  BookMovePlayed = 0;
+}
+
+// Iterative deepening shared by Think and ThinkDepth; timed selects the time
+// check and the xboard line of Think.
+static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
+  ThreadBoard& b = thread_board;
+  // 1. MultiPV has its own driver.
+  if (MultiPV > 1) return ThinkMultiPV(depthLimit);
+  // 2-4. Search start.
+  SearchStack[0].ThreatMove = 0;
+  LastBestMove = 0;
+  if (!OwnBook) bookAllowed = 0;
+  StartSearch(depthLimit);
+  // 5. Book move.
+  if (BookLoaded && bookAllowed && SearchMoveCount == 0 && RemainingTime != INFINITE_TIME) {
+    Move m = Move(PickBookMove());
+    if (m) {
+      if (PonderSearch) {
+        Rethink = 1;
+        OpponentMove = 0;
+      }
+      const int to = MOVE_TO(m);
+      if (MOVE_PIECE(m) == PAWN && (b.SideToMove == WHITE ? to >= 56 : to <= 7))
+        m = (m & ~(Move(7) << 18)) | (Move(QUEEN) << 18);
+      MoveStack[0].Move = m;
+      MoveCount = 2;
+      RootScores[0] = 0;
+      BookMovePlayed = 1;
+      Iteration = 1;
+      SearchesSinceBook = 0;
+      PonderWait();
+      return 0;
+    }
+  }
+  // 6. Root list.
+  SearchStack[0].MoveFlags = 0;
+  SearchStack[0].MoveThreat = 0;
+  if (GenerateRootMoves()) return 1;
+  // 7. Tablebase filter.
+  FilterRootMovesTb();
+  // 8. A single move is played without a search.
+  RootMoveCount = MoveCount;
+  if (RootMoveCount <= 1 && !(SearchMoveCount == 1 && RootMoveCount == 1)) {
+    if (PonderSearch || GoPonder) {
+      if (!StopSearch) PonderWait();
+      Rethink = 1;
+      OpponentMove = 0;
+    }
+    SearchesSinceBook += 1;
+    return 0;
+  }
+  // 9. Root evaluation.
+  SearchStack[0].StaticEval = Evaluate();
+  SearchStack[0].Attacks[WHITE] = thread_eval_info.AttackedBy[WHITE];
+  SearchStack[0].Attacks[BLACK] = thread_eval_info.AttackedBy[BLACK];
+  // 10. Iterations.
+  for (int i = 0; i < depthLimit; i++) {
+    // 1. Aspiration window around the previous best score.
+    int K = RootScores[0];
+    Iteration = i;
+    int delta = AspirationDelta(i, K);
+    const int d0 = delta;
+    const int d1 = delta + 100;
+    SelDepth = i + 1;
+    // 2. The last iteration.
+    if (i >= 99) {
+      PonderWait();
+      break;
+    }
+    // 3. Time.
+    if (i > 3 || (TbRootShort && i > 1)) {
+      if (timed ? CheckTime(1) : CheckTimeFlagged(1)) {
+        StopSearch = 1;
+        break;
+      }
+    }
+    // 4. The root counts as a node.
+    Nodes += 1;
+    bool failLow;
+    do {
+      // 5. (Re)start of the pass.
+      failLow = false;
+      K = RootScores[0];
+      RootMoveIndex = 0;
+      MarginsFrom(K, Iteration);
+      // 6. The root moves.
+      for (int j = 0; j < MoveCount; j++) {
+        RootMoveIndex = j;
+        // 6.1 Current-move line.
+        if (j == 0) {
+          RootFirstMoveDone = 0;
+          if (UciMode && Nodes > 200000) PrintUciInfo(0, 3, 0);
+        } else {
+          RootFirstMoveDone = 1;
+        }
+        // 6.2 Extension of the root move.
+        Ply = 0;
+        const Move m = MoveStack[j].Move;
+        int extra = 0;
+        int seeFlag = MoveStack[j].SeeFlag;
+        const int ext = MoveExtension(1, 0, Iteration * 4, 0, m, MoveStack[j].Score, 1, extra,
+                                      K - SearchStack[0].StaticEval, seeFlag, j == 0);
+        MoveStack[j].SeeFlag = seeFlag;
+        // 6.3 Make it.
+        Ply = 1;
+        make_move(m, 1);
+        SearchStack[1].InCheck = RootGivesCheck[j];
+        const int depth = Iteration * 4 + ext + 6;
+        int s;
+        if (j == 0) {
+          // 6.4 The first move with the aspiration window.
+          const int alpha = Max(K - delta, -32700);
+          const int beta = Min(delta == d0 ? K + delta : K, 32700);
+          s = -SearchRootMove(-beta, -alpha, depth, seeFlag);
+          if (StopSearch) {
+            unmake_move();
+            Ply = 0;
+            goto stopped;
+          }
+          if (s > alpha && s < beta) {
+            RootScores[0] = s;
+            MarginsFrom(s, Iteration);
+            PrintLine(3, timed);
+          } else if (s <= alpha) {
+            failLow = true;
+            delta *= 2;
+            RootScores[0] = s;
+            MarginsFrom(s, Iteration);
+            PrintLine(1, timed);
+          } else {
+            failLow = false;
+            RootScores[0] = s;
+            MarginsFrom(s, Iteration);
+            PrintLine(2, timed);
+            goto failHigh;
+          }
+          K = s;
+        } else {
+          // 6.5 Later moves with a null window.
+          s = -SearchRootMove(-(K + 1), -K, depth, seeFlag);
+          if (StopSearch) {
+            unmake_move();
+            Ply = 0;
+            goto stopped;
+          }
+          RootScores[j] = s;
+          if (s <= K) {
+            if (UciMode && j == MoveCount - 1) PrintUciNps();
+          } else {
+            MoveRootEntry(j, 0);
+            RootScores[0] = s;
+            failLow = false;
+            PrintLine(2, timed);
+            delta = AspirationDelta(Iteration, s);
+            goto failHigh;
+          }
+        }
+        goto done;
+      failHigh:
+        // 6.6 Fail-high re-search with the margin of the first or a later move.
+        {
+          const int g = j == 0 ? d1 : delta;
+          if (s + g >= 32700) {
+            RootScores[0] = s;
+            MarginsFrom(s, Iteration);
+            s = -SearchRootMove(-32700, -s, depth, seeFlag);
+            if (StopSearch) {
+              unmake_move();
+              Ply = 0;
+              goto stopped;
+            }
+          } else {
+            const int s2 = -SearchRootMove(-(s + g), -s, depth, seeFlag);
+            if (StopSearch) {
+              unmake_move();
+              Ply = 0;
+              goto stopped;
+            }
+            if (s2 >= RootScores[0] + g) {
+              RootScores[0] = s2;
+              MarginsFrom(s2, Iteration);
+              PrintLine(2, timed);
+              s = -SearchRootMove(-32700, -s2, depth, seeFlag);
+              if (StopSearch) {
+                unmake_move();
+                Ply = 0;
+                goto stopped;
+              }
+            } else {
+              s = s2;
+            }
+          }
+          RootScores[0] = s;
+          MarginsFrom(s, Iteration);
+          PrintLine(3, timed);
+          K = s;
+        }
+      done:
+        // 6.7 Take the move back.
+        unmake_move();
+        Ply = 0;
+        // 6.8 After the first move the rest is sorted by score.
+        if (j == 0) {
+          for (int p = 1; p < MoveCount; p++)
+            for (int q = p + 1; q < MoveCount; q++)
+              if (RootScores[q] > RootScores[p]) SwapRootEntries(p, q);
+        }
+      }
+      RootMoveIndex = MoveCount;
+      // 7. A fail low repeats the pass with the doubled delta.
+    } while (failLow && !StopSearch);
+    // 8. The root result goes into the table.
+    Ply = 0;
+    StoreHash(Iteration * 4 + 6, int(MoveStack[0].Move), RootScores[0], HASH_EXACT, 0, 0, RootMoveIndex);
+    // 9. A mate score ends the search.
+    if (MateInMoves == 0 && std::abs(RootScores[0]) > 32701 - i) {
+      PonderWait();
+      break;
+    }
+  }
+stopped:
+  Ply = 0;
+  // 11. End.
+  SearchesSinceBook += 1;
+  return 0;
+}
+
+int ThinkDepth(int depthLimit, int bookAllowed) { return IterativeDeepening(depthLimit, bookAllowed, false); }
+
+int Think() { return IterativeDeepening(DEPTH_NO_LIMIT, 1, true); }
+
+int ThinkMultiPV(int depthLimit) {
+  // 1. Search start without a book.
+  StartSearch(depthLimit);
+  SearchStack[0].ThreatMove = 0;
+  SearchStack[0].MoveFlags = 0;
+  SearchStack[0].MoveThreat = 0;
+  LastBestMove = 0;
+  // 2. Root list.
+  if (GenerateRootMoves()) return 1;
+  FilterRootMovesTb();
+  RootMoveCount = MoveCount;
+  if (MoveCount <= 1 && !(SearchMoveCount == 1 && MoveCount == 1)) return 0;
+  // 3. Root evaluation.
+  SearchStack[0].StaticEval = Evaluate();
+  SearchStack[0].Attacks[WHITE] = thread_eval_info.AttackedBy[WHITE];
+  SearchStack[0].Attacks[BLACK] = thread_eval_info.AttackedBy[BLACK];
+  Ply = 1;
+  if (depthLimit <= 1) {
+    Ply = 0;
+    return 0;
+  }
+  // 4. Iterations from 1.
+  Iteration = 1;
+  SelDepth = 2;
+  Nodes += 1;
+  for (;;) {
+    // 5. One pass over the root moves.
+    SetLazyEvalMargins(Iteration);
+    int worst = INFINITE_SCORE;
+    RootMoveIndex = 0;
+    for (int j = 0; j < MoveCount; j++) {
+      RootFirstMoveDone = 0;
+      Ply = 0;
+      const Move m = MoveStack[j].Move;
+      int extra = 0;
+      int seeFlag = MoveStack[j].SeeFlag;
+      const int h = RootScores[j];
+      const int ext = MoveExtension(1, 0, Iteration * 4, 0, m, MoveStack[j].Score, 1, extra,
+                                    h - 40 - SearchStack[0].StaticEval, seeFlag, j == 0);
+      MoveStack[j].SeeFlag = seeFlag;
+      Ply = 1;
+      make_move(m, 1);
+      SearchStack[1].InCheck = RootGivesCheck[j];
+      const int depth = Iteration * 4 + ext + 6;
+      int s;
+      if (j < MultiPV) {
+        s = -SearchRootMove(-(h + 40), -(h - 40), depth, seeFlag);
+        if (!StopSearch && s >= h + 40) {
+          PrintUciMultiPV(j, 2);
+          s = -SearchRootMove(-INFINITE_SCORE, -s, depth, seeFlag);
+        } else if (!StopSearch && s <= h - 40) {
+          PrintUciMultiPV(j, 1);
+          s = -SearchRootMove(-s, INFINITE_SCORE, depth, seeFlag);
+        }
+        if (!StopSearch) {
+          RootScores[j] = s;
+          worst = Min(worst, s);
+        }
+      } else {
+        s = -SearchRootMove(-(worst + 1), -worst, depth, seeFlag);
+        if (!StopSearch && s > worst) {
+          PrintUciMultiPV(j, 2);
+          s = -SearchRootMove(-INFINITE_SCORE, -s, depth, seeFlag);
+        }
+        if (!StopSearch) RootScores[j] = s;
+      }
+      unmake_move();
+      Ply = 0;
+      if (StopSearch) return 0;
+      for (int k = j; k > 0 && RootScores[k - 1] < RootScores[k]; k--) SwapRootEntries(k - 1, k);
+      PrintUciMultiPV(j, 3);
+      RootMoveIndex = j + 1;
+    }
+    // 6. Next iteration.
+    if (StopSearch) return 0;
+    const int i = Iteration + 1;
+    if (i >= depthLimit) return 0;
+    Iteration = i;
+    SelDepth += 1;
+    if (i == 99) {
+      PonderWait();
+      return 0;
+    }
+    if (i > 3 && CheckTimeFlagged(1)) {
+      StopSearch = 1;
+      return 0;
+    }
+    Nodes += 1;
+    for (int p = MultiPV; p < MoveCount; p++)
+      for (int q = p + 1; q < MoveCount; q++)
+        if (RootScores[q] > RootScores[p]) SwapRootEntries(p, q);
+  }
+}

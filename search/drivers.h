@@ -1,0 +1,38 @@
+// Search drivers: iterative deepening with aspiration windows over the root
+// moves, MultiPV, and the per-search state the shell reads back.
+#pragma once
+#include <cstdint>
+#include "board/types.h"
+
+constexpr int DEPTH_NO_LIMIT = 999;
+
+extern int32_t Iteration;
+extern int32_t SelDepth;
+extern int64_t Nodes;
+extern int32_t RootMoveIndex;
+extern int32_t RootMoveCount;
+extern int32_t RootGamePly;
+extern int32_t DepthLimit;
+extern int32_t RootFirstMoveDone;
+extern int32_t InfoCountdown;
+extern int32_t PollCountdown;
+extern int32_t ComputerSide;
+extern int32_t LazyMarginLow;
+extern int32_t LazyMarginHigh;
+extern int32_t TbHits;
+extern int32_t BookMovePlayed;
+extern int32_t SearchesSinceBook;
+extern int32_t LastBestMove;
+
+extern const int32_t AspirationWidth[32];
+extern const int32_t AspirationScale[64];
+
+// 1 when the position has no legal move, else 0; the move to play is then
+// MoveStack[0].Move with its score RootScores[0].
+int ThinkDepth(int depthLimit, int bookAllowed);
+int Think();
+int ThinkMultiPV(int depthLimit);
+int SearchRootMove(int alpha, int beta, int depth, int seeFlag);
+void SetLazyEvalMargins(int widen);
+// The aspiration half-width of an iteration around score.
+int AspirationDelta(int iteration, int score);

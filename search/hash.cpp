@@ -1,0 +1,375 @@
+// Transposition table: key, bucket, probes, store and replacement; memory of
+// the pawn hash, the evaluation cache and the repetition table.
+#include "search/hash.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/position.h"
+#include "search/external.h"
+#include "search/repetition.h"
+
+HashEntry* TransTable = nullptr;
+int32_t TransTableEntries = DEFAULT_TRANS_TABLE_ENTRIES;
+int16_t SearchAge = 0;
+int64_t HashFullCount = 0;
+int32_t HashBoundFound = 0;
+int32_t HashBoundDepth = 0;
+int32_t HashBoundScore = 0;
+int32_t HashScoreHint = -MATE;
+int16_t HashGenFlags = 0;
+
+#if UINTPTR_MAX == 0xffffffffu
+static constexpr int PAWN_ENTRY_SIZE = 36;
+#else
+static constexpr int PAWN_ENTRY_SIZE = 34;
+#endif
+static_assert(sizeof(PawnHashEntry) == PAWN_ENTRY_SIZE);
+static constexpr int EVAL_CACHE_ENTRY_SIZE = 32;
+
+// Takes one block for a table; a failed allocation ends the program.
+static void* AllocTable(uint64_t bytes) {
+  void* p = nullptr;
+  if (bytes <= SIZE_MAX) p = std::malloc(size_t(bytes ? bytes : 1));
+  if (!p) {
+    std::puts("An error occured while memory allocation!");
+    std::fflush(stdout);
+    ExitEngine(1);
+  }
+  return p;
+}
+
+void AllocTransTable() {
+  TransTable = static_cast<HashEntry*>(AllocTable((uint64_t(TransTableEntries) + 10) * sizeof(HashEntry)));
+}
+
+void AllocPawnHash() {
+  PawnHashTable = static_cast<PawnHashEntry*>(AllocTable((uint64_t(PawnHashEntries) + 2) * sizeof(PawnHashEntry)));
+}
+
+void AllocEvalCache() {
+  EvalCache = static_cast<EvalCacheEntry*>(AllocTable((uint64_t(EvalCacheEntries) + 2) * EVAL_CACHE_ENTRY_SIZE));
+}
+
+void AllocRepetitionTable() {
+  RepetitionTable = static_cast<RepetitionBucket*>(AllocTable(uint64_t(REPETITION_BUCKETS) * sizeof(RepetitionBucket)));
+}
+
+// Zeroes a table and marks its first key as all ones, so that the zero key of
+// an empty board never matches a cleared slot at index 0.
+static void ClearKeyedTable(void* table, uint64_t bytes) {
+  if (!table) return;
+  std::memset(table, 0, size_t(bytes));
+  uint64_t ones = ~uint64_t(0);
+  std::memcpy(table, &ones, sizeof ones);
+}
+
+void ClearTransTable() {
+  ClearKeyedTable(TransTable, (uint64_t(TransTableEntries) + 10) * sizeof(HashEntry));
+  SearchAge = 0;
+}
+
+void ClearPawnHash() {
+  ClearKeyedTable(PawnHashTable, (uint64_t(PawnHashEntries) + 2) * sizeof(PawnHashEntry));
+}
+
+void ClearEvalCache() {
+  ClearKeyedTable(EvalCache, (uint64_t(EvalCacheEntries) + 2) * EVAL_CACHE_ENTRY_SIZE);
+}
+
+void AllocHashTables() {
+  AllocTransTable();
+  AllocPawnHash();
+  AllocEvalCache();
+  AllocRepetitionTable();
+  ClearTransTable();
+  ClearPawnHash();
+  ClearEvalCache();
+}
+
+void FreeHashTables() {
+  std::free(TransTable);
+  TransTable = nullptr;
+  std::free(EvalCache);
+  EvalCache = nullptr;
+  std::free(RepetitionTable);
+  RepetitionTable = nullptr;
+  std::free(PawnHashTable);
+  PawnHashTable = nullptr;
+}
+
+// Megabytes outside the advertised 0..1024 are clamped; the size is computed
+// in 64 bits.
+static int64_t EntriesForMb(int mb, int entrySize) {
+  if (mb < 0) mb = 0;
+  if (mb > MAX_HASH_MB) mb = MAX_HASH_MB;
+  return (int64_t(mb) << 20) / entrySize;
+}
+
+void SetHashSizeMb(int mb) {
+  std::free(TransTable);
+  TransTable = nullptr;
+  TransTableEntries = int32_t(EntriesForMb(mb, int(sizeof(HashEntry))));
+  AllocTransTable();
+  ClearTransTable();
+}
+
+void SetPawnHashSizeMb(int mb) {
+  std::free(PawnHashTable);
+  PawnHashTable = nullptr;
+  PawnHashEntries = int32_t(EntriesForMb(mb, int(sizeof(PawnHashEntry))));
+  AllocPawnHash();
+  ClearPawnHash();
+}
+
+uint64_t HashPositionKey() {
+  uint64_t k = thread_board.Key;
+  if (GamePly > 0) {
+    Move last = GameHistory[GamePly - 1].Move;
+    int from = MOVE_FROM(last), to = MOVE_TO(last);
+    if (MOVE_PIECE(last) == PAWN && ((from ^ to) & 8) == 0 && from != to) {
+      uint64_t pawns = thread_board.PieceBB[PAWN][thread_board.SideToMove];
+      int file = FileOf(to);
+      bool beside = (file > 0 && (pawns >> (to - 1) & 1)) || (file < 7 && (pawns >> (to + 1) & 1));
+      if (beside) k ^= EpKeys[file];
+    }
+  }
+  return k ^ CastleKeys[thread_board.CastlingRights & 15];
+}
+
+HashEntry* HashBucket(uint64_t key) {
+  if (TransTableEntries == 0 || !TransTable) return nullptr;
+  uint32_t x = uint32_t(key ^ uint64_t(thread_board.SideToMove * 4));
+  uint32_t index = TransTableEntries == DEFAULT_TRANS_TABLE_ENTRIES ? (x & 0x7ffff) : x % uint32_t(TransTableEntries);
+  return TransTable + index;
+}
+
+// The entry of the current position in its bucket, or nullptr on a miss
+// (an empty slot ends the walk).
+static HashEntry* FindEntry(uint64_t key) {
+  HashEntry* e = HashBucket(key);
+  if (!e) return nullptr;
+  uint32_t side = uint32_t(thread_board.SideToMove);
+  for (int i = 0; i < 4; i++, e++) {
+    if (e->Data == 0) return nullptr;
+    if (e->Key == key && ((e->Data >> 23) & 1) == side) return e;
+  }
+  return nullptr;
+}
+
+static int MateAdjustedExact(int exact) {
+  if (exact > MATE_THRESHOLD) return exact - Ply;
+  if (exact < -MATE_THRESHOLD) return exact + Ply;
+  return exact;
+}
+
+// The cut tests shared by both probes: the bound written last first, then
+// exact, lower and upper. Returns 3/2/1 for a cut, 0 for none.
+static int CutTest(const HashEntry* e, int d, int& alpha, int beta, int exactOnly, int& score) {
+  int order[4] = {int((e->Data >> 21) & 3), HASH_EXACT, HASH_LOWER, HASH_UPPER};
+  for (int kind : order) {
+    switch (kind) {
+      case HASH_EXACT:
+        if ((e->Flags & HASH_FLAG_EXACT) && e->ExactDepth >= d) {
+          score = MateAdjustedExact(e->Exact);
+          return 3;
+        }
+        break;
+      case HASH_LOWER:
+        if ((e->Flags & HASH_FLAG_LOWER) && e->LowerDepth >= d && e->Lower >= beta && !exactOnly) {
+          score = e->Lower;
+          return 2;
+        }
+        break;
+      case HASH_UPPER:
+        if ((e->Flags & HASH_FLAG_UPPER) && e->UpperDepth >= d && e->Upper <= alpha && !exactOnly) {
+          score = e->Upper;
+          return 1;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
+int ProbeHash(int depth, int& alpha, int beta, int& mateThreat, int& move, int& nullAllowed, int& cut,
+              int exactOnly) {
+  // 1-3. Table off or a miss.
+  if (TransTableEntries == 0 || !TransTable) return 0;
+  HashEntry* e = FindEntry(HashPositionKey());
+  if (!e) {
+    HashScoreHint = -MATE;
+    HashGenFlags = 0;
+    HashBoundFound = 0;
+    return 0;
+  }
+  // 4. Hit.
+  e->Age = SearchAge;
+  HashGenFlags = int16_t(e->Flags & 0x1f);
+  if (e->Data & (1u << 30)) mateThreat = 1;
+  move = int(e->Data & HASH_MOVE_MASK);
+  // 5-7. Hints for the null move and the singular test.
+  int d = depth + 12;
+  int hint = -MATE;
+  if (e->Flags & HASH_FLAG_UPPER) {
+    hint = e->Upper;
+    if (e->Upper < beta) nullAllowed = 0;
+  }
+  HashBoundFound = 0;
+  if ((e->Flags & HASH_FLAG_LOWER) && e->LowerDepth + 8 >= d) {
+    HashBoundFound = 1;
+    HashBoundDepth = e->LowerDepth - 12;
+    HashBoundScore = e->Lower;
+  }
+  if (e->Flags & HASH_FLAG_EXACT) {
+    if (e->Exact < beta) nullAllowed = 0;
+    if (e->ExactDepth + 8 >= d) {
+      HashBoundFound = 1;
+      HashBoundDepth = e->ExactDepth - 12;
+      HashBoundScore = e->Exact;
+      hint = e->Exact;
+    }
+  }
+  HashScoreHint = hint;
+  // 8-9. Cut tests.
+  int score = 0;
+  int r = CutTest(e, d, alpha, beta, exactOnly, score);
+  if (r) {
+    alpha = score;
+    cut = 1;
+    return r;
+  }
+  cut = 0;
+  return 1;
+}
+
+int ProbeHashQuiesce(int qdepth, int& alpha, int beta, int& move, int& cut, int exactOnly) {
+  if (TransTableEntries == 0 || !TransTable) return 0;
+  HashEntry* e = FindEntry(HashPositionKey());
+  if (!e) {
+    HashScoreHint = -MATE;
+    HashGenFlags = 0;
+    return 0;
+  }
+  e->Age = SearchAge;
+  HashGenFlags = int16_t(e->Flags & 0x1f);
+  move = int(e->Data & HASH_MOVE_MASK);
+  int d = qdepth + 12;
+  HashScoreHint = -MATE;
+  if ((e->Flags & HASH_FLAG_LOWER) && e->LowerDepth >= d && !exactOnly) HashScoreHint = e->Lower;
+  int score = 0;
+  int r = CutTest(e, d, alpha, beta, exactOnly, score);
+  if (r) {
+    if (r == 3) HashScoreHint = score;
+    alpha = score;
+    cut = 1;
+    return r;
+  }
+  cut = 0;
+  return 1;
+}
+
+static int Priority(const HashEntry* e) {
+  bool used = (e->Data & HASH_MOVE_MASK) != 0 || e->UpperDepth || e->LowerDepth || e->ExactDepth;
+  return (used ? 128 : 0) + e->MovesSearched;
+}
+
+// Writes one bound into an entry of the same position. Returns false when the
+// stored bound of that kind is better and stays.
+static bool WriteBound(HashEntry* e, int kind, int score, int b) {
+  switch (kind) {
+    case HASH_UPPER: {
+      int s = score < -MATE_THRESHOLD ? -MATE_THRESHOLD : score;
+      if ((e->Flags & HASH_FLAG_UPPER) && (e->UpperDepth > b || (e->UpperDepth == b && s >= e->Upper))) return false;
+      e->UpperDepth = uint8_t(b);
+      e->Upper = int16_t(s);
+      e->Flags |= HASH_FLAG_UPPER;
+      return true;
+    }
+    case HASH_LOWER: {
+      int s = score > MATE_THRESHOLD ? MATE_THRESHOLD : score;
+      if ((e->Flags & HASH_FLAG_LOWER) && (e->LowerDepth > b || (e->LowerDepth == b && s <= e->Lower))) return false;
+      e->LowerDepth = uint8_t(b);
+      e->Lower = int16_t(s);
+      e->Flags |= HASH_FLAG_LOWER;
+      return true;
+    }
+    default: {
+      int s = score > MATE_THRESHOLD ? score + Ply : score < -MATE_THRESHOLD ? score - Ply : score;
+      if ((e->Flags & HASH_FLAG_EXACT) && e->ExactDepth > b) return false;
+      e->ExactDepth = uint8_t(b);
+      e->Exact = int16_t(s);
+      e->Flags |= HASH_FLAG_EXACT;
+      return true;
+    }
+  }
+}
+
+void StoreHash(int depth, int move, int score, int kind, int mateThreat, int genFlags, int movesSearched) {
+  // 1. Table off; depth byte.
+  if (TransTableEntries == 0 || !TransTable) return;
+  int b = depth + 12;
+  if (b > 255) b = 255;
+  if (b < 0) b = 0;
+  // 2. Choose the target in the bucket.
+  uint64_t key = HashPositionKey();
+  uint32_t side = uint32_t(thread_board.SideToMove);
+  HashEntry* e = HashBucket(key);
+  HashEntry* target = nullptr;
+  HashEntry* choice = nullptr;
+  bool same = false;
+  for (int i = 0; i < 4; i++, e++) {
+    if (e->Data == 0) {
+      target = e;
+      break;
+    }
+    if (e->Key == key && ((e->Data >> 23) & 1) == side) {
+      target = e;
+      same = true;
+      break;
+    }
+    if (!choice) {
+      choice = e;
+      continue;
+    }
+    bool laterOld = e->Age != SearchAge, choiceOld = choice->Age != SearchAge;
+    if ((laterOld && !choiceOld) || (laterOld == choiceOld && Priority(e) < Priority(choice))) choice = e;
+  }
+  if (!target) target = choice;
+  uint32_t m = uint32_t(move) & HASH_MOVE_MASK;
+  uint32_t tail = uint32_t(kind) << 21 | side << 23 | uint32_t(mateThreat ? 1 : 0) << 30;
+  // 3. The same position: update the bound of the given kind.
+  if (same) {
+    target->Flags |= uint8_t(genFlags & 0x1f);
+    target->Age = SearchAge;
+    if (m == 0) m = target->Data & HASH_MOVE_MASK;
+    if (movesSearched) target->MovesSearched = uint8_t(movesSearched);
+    if (!WriteBound(target, kind, score, b)) return;
+    target->Data = m | tail;
+    target->Flags |= uint8_t(genFlags & 0x1f);
+    return;
+  }
+  // 4. Another position (or an empty slot): replace unless it is deeper and current.
+  if (target->Data != 0 && target->Age == SearchAge) {
+    int deepest = target->UpperDepth;
+    if (target->LowerDepth > deepest) deepest = target->LowerDepth;
+    if (target->ExactDepth > deepest) deepest = target->ExactDepth;
+    if (b < deepest) return;
+  }
+  if (target->Data == 0 || target->Age != SearchAge) HashFullCount += 1;
+  std::memset(static_cast<void*>(target), 0, sizeof(HashEntry));
+  target->Key = key;
+  target->Data = m | tail;
+  target->Age = SearchAge;
+  target->MovesSearched = uint8_t(movesSearched);
+  WriteBound(target, kind, score, b);
+  target->Flags |= uint8_t(genFlags & 0x1f);
+}
+
+int HashFullPermill() {
+  if (TransTableEntries == 0) return 0;
+  return int(HashFullCount * 1000 / TransTableEntries);
+}

@@ -1,0 +1,52 @@
+// The staged move picker and the update of the move-ordering tables after a
+// quiet cutoff.
+#pragma once
+#include <cstdint>
+#include "board/types.h"
+
+// Stage codes: the code NextMoves returns names the stage whose moves it has
+// just appended; the caller passes it back for the next batch.
+constexpr int STAGE_START = 14;
+constexpr int STAGE_EVASIONS = 12;
+constexpr int STAGE_CAPTURES = 11;
+constexpr int STAGE_THREAT_REPLY1 = 10;
+constexpr int STAGE_THREAT_REPLY2 = 9;
+constexpr int STAGE_KILLER = 8;
+constexpr int STAGE_COUNTER1 = 7;
+constexpr int STAGE_COUNTER2 = 6;
+constexpr int STAGE_QUIETS = 2;
+constexpr int STAGE_NONE = 0;
+
+// Generation flags kept with the position in the transposition table.
+constexpr int GEN_NO_QUIET_CHECKS = 0x01;
+constexpr int GEN_NO_GOOD_CAPTURES = 0x02;
+constexpr int GEN_NO_CAPTURES = 0x10;
+
+int NextMoves(int stage, int quietChecksOnly, int context, int& genFlags, int goodCapturesOnly, int safeQuietsOnly);
+void UpdateHistory(int depth, Move move, int context, int inCheck, int seeFlag);
+
+// The SeeFlag of a move whose flag is still pending: king moves and en passant
+// are safe; the static exchange decides when the opponent attacks the
+// to-square (or the from-square of a non-knight, or when no attack set is
+// known); otherwise safe, except an under-promotion.
+int PendingSeeFlag(Move move);
+// True for a pawn move that changes file without capturing a man.
+inline bool IsEnPassantMove(Move m) {
+  return MOVE_PIECE(m) == PAWN && MOVE_CAPTURED(m) == NO_PIECE && ((MOVE_FROM(m) ^ MOVE_TO(m)) & 7) != 0;
+}
+// True when a remembered move (killer, countermove, threat reply) can be
+// played in the current position.
+bool RememberedMovePlayable(Move move);
+// True when a move taken from the transposition table can be played in the
+// current position: the remembered-move test extended to captures, en passant
+// and promotions, plus the pin test and the king's destination.
+bool HashMovePlayable(Move move);
+// True when the move was inserted at this ply by a single-move stage.
+bool MoveInTried(Move move);
+// Two-slot push: a new move goes to slot 1, the old slot 1 to slot 2.
+inline void PushTwoSlots(int32_t& slot1, int32_t& slot2, int32_t move) {
+  if (slot1 != move) {
+    slot2 = slot1;
+    slot1 = move;
+  }
+}

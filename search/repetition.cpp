@@ -1,0 +1,103 @@
+// Repetition detection: the table of reversible man moves built at start-up
+// and the draw tests run at every search node.
+#include "search/repetition.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/position.h"
+#include "search/external.h"
+
+RepetitionBucket* RepetitionTable = nullptr;
+
+// Puts (key, move) into the first free slot or the slot holding the same key;
+// a full bucket drops the move with a note on the console.
+static void InsertRepetitionMove(uint64_t key, int move) {
+  RepetitionBucket& b = RepetitionTable[key & (REPETITION_BUCKETS - 1)];
+  for (int j = 0; j < 4; j++) {
+    if (b.Move[j] == 0 || b.Key[j] == key) {
+      b.Key[j] = key;
+      b.Move[j] = int16_t(move);
+      return;
+    }
+  }
+  char m[16], p0[16], p1[16];
+  std::printf("[%d: %s, prev: %s, %s]", int(key & (REPETITION_BUCKETS - 1)), MoveToStringWithPiece(m, Move(move)),
+              MoveToStringWithPiece(p0, Move(uint16_t(b.Move[0]))), MoveToStringWithPiece(p1, Move(uint16_t(b.Move[1]))));
+}
+
+static void InsertTargets(int from, uint64_t targets, int piece) {
+  while (targets) {
+    int to = PopLowestBit(targets);
+    for (int colour = WHITE; colour <= BLACK; colour++)
+      InsertRepetitionMove(ZobristKeys[colour][piece][from] ^ ZobristKeys[colour][piece][to],
+                           int(MOVE_MAKE(from, to, piece)));
+  }
+}
+
+void BuildRepetitionTable() {
+  std::memset(static_cast<void*>(RepetitionTable), 0, sizeof(RepetitionBucket) * REPETITION_BUCKETS);
+  for (int a = 0; a < 64; a++) {
+    InsertTargets(a, KingAttacks[a], KING);
+    InsertTargets(a, KnightAttacks[a], KNIGHT);
+    uint64_t t = BishopPseudoAttacks[a];
+    while (t) {
+      int to = PopLowestBit(t);
+      InsertTargets(a, uint64_t(1) << to, BISHOP);
+      InsertTargets(a, uint64_t(1) << to, QUEEN);
+    }
+    t = RookPseudoAttacks[a];
+    while (t) {
+      int to = PopLowestBit(t);
+      InsertTargets(a, uint64_t(1) << to, ROOK);
+      InsertTargets(a, uint64_t(1) << to, QUEEN);
+    }
+  }
+}
+
+// The man on from can go to the empty square to along a free line.
+static bool CanMoveBack(int from, int to, int piece) {
+  const ThreadBoard& b = thread_board;
+  if (b.Board[from] != piece || b.Board[to] != NO_PIECE || !((b.Pieces[b.SideToMove] >> from) & 1)) return false;
+  return true;
+}
+
+bool UpcomingRepetitionMove(uint64_t diff) {
+  const RepetitionBucket& b = RepetitionTable[diff & (REPETITION_BUCKETS - 1)];
+  if (b.Move[0] == 0) return false;
+  int j = 0;
+  while (j < 4 && b.Key[j] != diff) j++;
+  if (j == 4) return false;
+  int m = uint16_t(b.Move[j]);
+  int from = m & 63, to = (m >> 6) & 63, piece = (m >> 12) & 7;
+  if (!CanMoveBack(from, to, piece)) {
+    std::swap(from, to);
+    if (!CanMoveBack(from, to, piece)) return false;
+  }
+  return (InBetween[to][from] & thread_board.AllPieces) == 0;
+}
+
+bool SearchDrawDetected(int beta) {
+  if (thread_board.Rule50 < 3) return false;
+  // 1. Fifty-move rule.
+  if (thread_board.Rule50 >= 100) return true;
+  // 2. Walk back two plies at a time over reversible moves.
+  const int n = GamePly;
+  if (n < 3) return false;
+  const uint64_t k = thread_board.Key;
+  int i = n - 3;
+  uint64_t x = GameHistory[n - 1].Key ^ k;
+  for (;;) {
+    // 3.1 Upcoming repetition: the opponent's moves since position i cancel out.
+    if (beta <= 0) {
+      x ^= GameHistory[i].Key ^ GameHistory[i + 1].Key;
+      if (x == 0 && UpcomingRepetitionMove(k ^ GameHistory[i].Key)) return true;
+    }
+    // 3.2-3.3 The position four, six ... plies back.
+    if (i - 1 < 0 || !IsReversibleMove(GameHistory[i - 1].Move)) return false;
+    if (k == GameHistory[i - 1].Key) return true;
+    // 3.4 The side's own earlier move must be reversible too.
+    i -= 2;
+    if (i < 0 || !IsReversibleMove(GameHistory[i].Move)) return false;
+  }
+}

@@ -1,0 +1,32 @@
+// Repetition detection inside the search and the table of reversible
+// man moves that the upcoming-repetition test looks up.
+#pragma once
+#include <cstdint>
+#include "board/types.h"
+
+// RepetitionBucket (40 bytes): slot j holds Key[j] with Move[j].
+//   offset  0  Key[4]   u64  key difference of one man moving between two squares
+//   offset 32  Move[4]  i16  from 0-5, to 6-11, piece code 12-14; 0 = free slot
+struct RepetitionBucket {
+  uint64_t Key[4];
+  int16_t Move[4];
+};
+static_assert(sizeof(RepetitionBucket) == 40);
+
+constexpr int REPETITION_BUCKETS = 8192;
+
+extern RepetitionBucket* RepetitionTable;
+
+void BuildRepetitionTable();
+// True when a move word is reversible: not a null move, no capture, no
+// promotion, not a pawn move.
+inline bool IsReversibleMove(Move m) {
+  return m != 0 && MOVE_CAPTURED(m) == NO_PIECE && MOVE_PROMOTION(m) == NO_PIECE && MOVE_PIECE(m) != PAWN;
+}
+// The draw tests at a search node: fifty-move rule, a repetition among the
+// reversible plies and, when beta <= 0, an upcoming repetition. True when the
+// node scores 0. Runs only when the fifty-move counter is at least 3.
+bool SearchDrawDetected(int beta);
+// True when the side to move can return with one reversible move to the
+// position whose key differs from the current one by diff.
+bool UpcomingRepetitionMove(uint64_t diff);

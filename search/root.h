@@ -1,0 +1,25 @@
+// The root move list with its parallel scores and check flags, and the
+// game-end announcements made before a search.
+#pragma once
+#include <cstdint>
+#include "board/types.h"
+
+constexpr int MAX_ROOT_MOVES = 256;
+
+extern int32_t RootScores[MAX_ROOT_MOVES];
+extern int32_t RootGivesCheck[MAX_ROOT_MOVES];
+extern int32_t ExpectedBestMove;
+
+// Builds the legal root moves at MoveStack[0..]; 1 when there is none.
+int GenerateRootMoves();
+// The transposition-table probe of the root (same key, bucket and bound
+// order as the search's probe).
+int ProbeRootHash(int* alpha, int* beta, int* move, int* haveScore);
+// 1 when the current position occurred twice before in the current run of
+// reversible moves with the same castling rights.
+int IsRepetitionDraw();
+// Moves root entry from to index to, shifting the entries between by one;
+// the move, its ordering fields, its score and its check flag travel together.
+void MoveRootEntry(int from, int to);
+// Exchanges two root entries with all their parallel data.
+void SwapRootEntries(int a, int b);
