@@ -12,23 +12,6 @@
 #include "search/root.h"
 #include "search/search.h"
 
-int32_t Iteration = 0;
-int32_t SelDepth = 0;
-int64_t Nodes = 0;
-int32_t RootMoveIndex = 0;
-int32_t RootMoveCount = 0;
-int32_t RootGamePly = 0;
-int32_t DepthLimit = 0;
-int32_t RootFirstMoveDone = 0;
-int32_t InfoCountdown = 0;
-int32_t PollCountdown = 0;
-int32_t ComputerSide = WHITE;
-int32_t LazyMarginLow = -32700;
-int32_t LazyMarginHigh = 32700;
-int32_t TbHits = 0;
-int32_t BookMovePlayed = 0;
-int32_t SearchesSinceBook = 0;
-int32_t LastBestMove = 0;
 
 const int32_t AspirationWidth[32] = {907, 600, 472, 397, 348, 312, 285, 263, 245, 230, 218, 207, 197, 189, 181, 174,
                                      168, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162};

@@ -1,12 +1,9 @@
 // Extensions of the moves searched and the singular tests of the hash move.
 #include "search/extensions.h"
 
-#include <utility>
-
 #include "board/position.h"
 #include "search/external.h"
 #include "search/picker.h"
-#include "search/search.h"
 
 int32_t SingularSearch = 0;
 
@@ -151,7 +148,7 @@ int MoveExtension(int checksAllowed, int mateThreat, int depth, int singleReply,
     }
     att &= b.Pieces[o];
     while (att && t < 2) {
-      const int v = PopLowestBit(att);
+      const int v = PopLowestBit(&att);
       const int victim = b.Board[v];
       if (PieceValue[victim] + (victim == PAWN ? 60 : 120) > alphaMinusEval && SeeNotLosing(v, from, piece, victim)) {
         t++;
@@ -173,70 +170,3 @@ int MoveExtension(int checksAllowed, int mateThreat, int depth, int singleReply,
   return ext < cap ? ext : cap;
 }
 
-// One procedure for both singular tests: every move but the hash move is
-// searched with a null window at bound; 1 when none reaches it.
-static int SingularProcedure(int bound, int childDepth, Move hashMove, int context) {
-  // 1. Remember what the test changes.
-  const int start = MoveCount;
-  const int savedChildCheck = SearchStack[Ply + 1].InCheck;
-  SingularSearch = 1;
-  int genFlags = 0;
-  const int inCheck = SearchStack[Ply].InCheck;
-  const int s = thread_board.SideToMove;
-  int made = 0, quiets = 0;
-  int result = 1;
-  // 2. Batches from the picker.
-  int batchStart = MoveCount;
-  int stage = NextMoves(STAGE_START, 0, context, genFlags, 0, 0);
-  while (stage != STAGE_NONE && result) {
-    const int batchEnd = MoveCount;
-    for (int i = batchStart; i < batchEnd; i++) {
-      // Select the highest score of the rest of the batch.
-      int best = i;
-      for (int j = i + 1; j < batchEnd; j++)
-        if (MoveStack[j].Score > MoveStack[best].Score) best = j;
-      if (best != i) std::swap(MoveStack[i], MoveStack[best]);
-      const Move m = MoveStack[i].Move;
-      // 3. Skips and stage ends.
-      if (m == hashMove) continue;
-      if (stage == STAGE_QUIETS && MoveInTried(m)) continue;
-      if (stage == STAGE_CAPTURES && MoveStack[i].Score < 0) break;
-      if (!inCheck && stage == STAGE_QUIETS && quiets >= 5) break;
-      // 4. Make it; legality by the king test.
-      make_move(m, made == 0);
-      if (!inCheck && IsSquareAttacked(thread_board.SideToMove, thread_board.KingSquare[s])) {
-        unmake_move();
-        continue;
-      }
-      made++;
-      if (stage == STAGE_QUIETS) quiets++;
-      SearchStack[Ply + 1].InCheck = IsSquareAttacked(s, thread_board.KingSquare[1 - s]);
-      // 5. Null-window search at the bound.
-      Ply++;
-      const int v = -Search(-bound, -bound + 1, childDepth, 1, CUT_NODE);
-      Ply--;
-      unmake_move();
-      // 6. A move reaching the bound: not singular.
-      if (v >= bound || StopSearch) {
-        result = 0;
-        break;
-      }
-    }
-    if (!result) break;
-    batchStart = MoveCount;
-    stage = NextMoves(stage, 0, context, genFlags, 0, 0);
-  }
-  // 7. Restore.
-  MoveCount = start;
-  SearchStack[Ply + 1].InCheck = savedChildCheck;
-  SingularSearch = 0;
-  return result;
-}
-
-int SingularTestShallow(int bound, int /*depth*/, Move hashMove, int context) {
-  return SingularProcedure(bound, ONE_PLY, hashMove, context);
-}
-
-int SingularTest(int bound, int depth, Move hashMove, int context) {
-  return SingularProcedure(bound, depth - 28 > ONE_PLY ? depth - 28 : ONE_PLY, hashMove, context);
-}

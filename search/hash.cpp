@@ -8,7 +8,6 @@
 
 #include "board/position.h"
 #include "search/external.h"
-#include "search/repetition.h"
 
 HashEntry* TransTable = nullptr;
 int32_t TransTableEntries = DEFAULT_TRANS_TABLE_ENTRIES;
@@ -20,16 +19,9 @@ int32_t HashBoundScore = 0;
 int32_t HashScoreHint = -MATE;
 int16_t HashGenFlags = 0;
 
-#if UINTPTR_MAX == 0xffffffffu
-static constexpr int PAWN_ENTRY_SIZE = 36;
-#else
-static constexpr int PAWN_ENTRY_SIZE = 34;
-#endif
-static_assert(sizeof(PawnHashEntry) == PAWN_ENTRY_SIZE);
-static constexpr int EVAL_CACHE_ENTRY_SIZE = 32;
 
 // Takes one block for a table; a failed allocation ends the program.
-static void* AllocTable(uint64_t bytes) {
+void* AllocTable(uint64_t bytes) {
   void* p = nullptr;
   if (bytes <= SIZE_MAX) p = std::malloc(size_t(bytes ? bytes : 1));
   if (!p) {
@@ -44,21 +36,12 @@ void AllocTransTable() {
   TransTable = static_cast<HashEntry*>(AllocTable((uint64_t(TransTableEntries) + 10) * sizeof(HashEntry)));
 }
 
-void AllocPawnHash() {
-  PawnHashTable = static_cast<PawnHashEntry*>(AllocTable((uint64_t(PawnHashEntries) + 2) * sizeof(PawnHashEntry)));
-}
 
-void AllocEvalCache() {
-  EvalCache = static_cast<EvalCacheEntry*>(AllocTable((uint64_t(EvalCacheEntries) + 2) * EVAL_CACHE_ENTRY_SIZE));
-}
 
-void AllocRepetitionTable() {
-  RepetitionTable = static_cast<RepetitionBucket*>(AllocTable(uint64_t(REPETITION_BUCKETS) * sizeof(RepetitionBucket)));
-}
 
 // Zeroes a table and marks its first key as all ones, so that the zero key of
 // an empty board never matches a cleared slot at index 0.
-static void ClearKeyedTable(void* table, uint64_t bytes) {
+void ClearKeyedTable(void* table, uint64_t bytes) {
   if (!table) return;
   std::memset(table, 0, size_t(bytes));
   uint64_t ones = ~uint64_t(0);
@@ -70,38 +53,13 @@ void ClearTransTable() {
   SearchAge = 0;
 }
 
-void ClearPawnHash() {
-  ClearKeyedTable(PawnHashTable, (uint64_t(PawnHashEntries) + 2) * sizeof(PawnHashEntry));
-}
 
-void ClearEvalCache() {
-  ClearKeyedTable(EvalCache, (uint64_t(EvalCacheEntries) + 2) * EVAL_CACHE_ENTRY_SIZE);
-}
 
-void AllocHashTables() {
-  AllocTransTable();
-  AllocPawnHash();
-  AllocEvalCache();
-  AllocRepetitionTable();
-  ClearTransTable();
-  ClearPawnHash();
-  ClearEvalCache();
-}
 
-void FreeHashTables() {
-  std::free(TransTable);
-  TransTable = nullptr;
-  std::free(EvalCache);
-  EvalCache = nullptr;
-  std::free(RepetitionTable);
-  RepetitionTable = nullptr;
-  std::free(PawnHashTable);
-  PawnHashTable = nullptr;
-}
 
 // Megabytes outside the advertised 0..1024 are clamped; the size is computed
 // in 64 bits.
-static int64_t EntriesForMb(int mb, int entrySize) {
+int64_t EntriesForMb(int mb, int entrySize) {
   if (mb < 0) mb = 0;
   if (mb > MAX_HASH_MB) mb = MAX_HASH_MB;
   return (int64_t(mb) << 20) / entrySize;
@@ -115,13 +73,6 @@ void SetHashSizeMb(int mb) {
   ClearTransTable();
 }
 
-void SetPawnHashSizeMb(int mb) {
-  std::free(PawnHashTable);
-  PawnHashTable = nullptr;
-  PawnHashEntries = int32_t(EntriesForMb(mb, int(sizeof(PawnHashEntry))));
-  AllocPawnHash();
-  ClearPawnHash();
-}
 
 uint64_t HashPositionKey() {
   uint64_t k = thread_board.Key;

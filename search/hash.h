@@ -79,6 +79,12 @@ void FreeHashTables();
 void SetHashSizeMb(int mb);
 void SetPawnHashSizeMb(int mb);
 
+// Memory helpers shared by the table allocators: a block or the end of the
+// program, zeroing with the first key set to all ones, megabytes to entries.
+void* AllocTable(uint64_t bytes);
+void ClearKeyedTable(void* table, uint64_t bytes);
+int64_t EntriesForMb(int mb, int entrySize);
+
 // The key under which the current position is stored (men, en passant when a
 // pawn stands beside a double-stepped pawn, castling rights).
 uint64_t HashPositionKey();

@@ -3,6 +3,7 @@
 #include "search/picker.h"
 
 #include "board/position.h"
+#include "search/drivers.h"
 #include "search/external.h"
 
 static inline uint64_t Bit(int sq) { return uint64_t(1) << sq; }
@@ -12,7 +13,7 @@ static void AppendScored(Move m, int seeFlag) {
   MoveEntry& e = MoveStack[MoveCount];
   e.Move = m;
   e.SeeFlag = seeFlag;
-  e.Score = CaptureMoveScore(m, e.SeeFlag);
+  e.Score = CaptureMoveScore(m, &e.SeeFlag);
   MoveCount++;
 }
 
@@ -33,7 +34,7 @@ static void AppendPushPromotions(bool allFour) {
   uint64_t pawns = b.PieceBB[PAWN][s] & (s == WHITE ? 0x00ff000000000000ull : 0x000000000000ff00ull);
   const int step = s == WHITE ? 8 : -8;
   while (pawns) {
-    int from = PopLowestBit(pawns);
+    int from = PopLowestBit(&pawns);
     int to = from + step;
     if (b.Board[to] != NO_PIECE) continue;
     if (allFour) {
@@ -167,7 +168,7 @@ static bool InsertRemembered(PlyInfo& p, Move m) {
   e.Move = m;
   e.Score = 0;
   e.SeeFlag = SEE_PENDING;
-  if (p.TriedCount < int(sizeof p.TriedMoves / sizeof p.TriedMoves[0])) p.TriedMoves[p.TriedCount++] = int32_t(m);
+  if (p.TriedCount < int(sizeof p.TriedMoves / sizeof p.TriedMoves[0])) p.TriedMoves[p.TriedCount++] = m;
   return true;
 }
 
@@ -267,24 +268,24 @@ void UpdateHistory(int depth, Move move, int context, int inCheck, int seeFlag) 
   if (inCheck) {
     if (GamePly >= 1) {
       int lt = MOVE_TO(last), ks = b.KingSquare[s];
-      PushTwoSlots(EvasionSlots[0][lt][ks][s], EvasionSlots[1][lt][ks][s], int32_t(move));
+      PushTwoSlots(EvasionSlots[0][lt][ks][s], EvasionSlots[1][lt][ks][s], move);
     }
     return;
   }
   // 4. Killers, countermove, follow-up and threat reply.
-  PushTwoSlots(p.Killers[0][s], p.Killers[1][s], int32_t(move));
+  PushTwoSlots(p.Killers[0][s], p.Killers[1][s], move);
   if (GamePly >= 1) {
     int lt = MOVE_TO(last), li = PieceIndex[MOVE_PIECE(last)];
-    PushTwoSlots(CounterMoves[0][lt][li][s], CounterMoves[1][lt][li][s], int32_t(move));
+    PushTwoSlots(CounterMoves[0][lt][li][s], CounterMoves[1][lt][li][s], move);
   }
   if (GamePly >= 2) {
     const Move own = GameHistory[GamePly - 2].Move;
     int ot = MOVE_TO(own), oi = PieceIndex[MOVE_PIECE(own)];
-    PushTwoSlots(FollowUpMoves[0][ot][oi][s], FollowUpMoves[1][ot][oi][s], int32_t(move));
+    PushTwoSlots(FollowUpMoves[0][ot][oi][s], FollowUpMoves[1][ot][oi][s], move);
   }
   if (p.ThreatMove) {
     const Move t = Move(p.ThreatMove);
     int tt = MOVE_TO(t), tp = PieceIndex[MOVE_PIECE(t)], tc = PieceIndex[MOVE_CAPTURED(t)];
-    PushTwoSlots(ThreatReplies[0][tt][tp][tc][s], ThreatReplies[1][tt][tp][tc][s], int32_t(move));
+    PushTwoSlots(ThreatReplies[0][tt][tp][tc][s], ThreatReplies[1][tt][tp][tc][s], move);
   }
 }

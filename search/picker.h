@@ -2,12 +2,11 @@
 // quiet cutoff.
 #pragma once
 #include <cstdint>
+#include "board/movegen.h"
 #include "board/types.h"
 
 // Stage codes: the code NextMoves returns names the stage whose moves it has
 // just appended; the caller passes it back for the next batch.
-constexpr int STAGE_START = 14;
-constexpr int STAGE_EVASIONS = 12;
 constexpr int STAGE_CAPTURES = 11;
 constexpr int STAGE_THREAT_REPLY1 = 10;
 constexpr int STAGE_THREAT_REPLY2 = 9;
@@ -44,7 +43,7 @@ bool HashMovePlayable(Move move);
 // True when the move was inserted at this ply by a single-move stage.
 bool MoveInTried(Move move);
 // Two-slot push: a new move goes to slot 1, the old slot 1 to slot 2.
-inline void PushTwoSlots(int32_t& slot1, int32_t& slot2, int32_t move) {
+inline void PushTwoSlots(Move& slot1, Move& slot2, Move move) {
   if (slot1 != move) {
     slot2 = slot1;
     slot1 = move;

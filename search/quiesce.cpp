@@ -74,12 +74,12 @@ static void AppendPawnMoves() {
     MoveEntry& e = MoveStack[MoveCount];
     e.Move = m;
     e.SeeFlag = SEE_SAFE;
-    e.Score = CaptureMoveScore(m, e.SeeFlag);
+    e.Score = CaptureMoveScore(m, &e.SeeFlag);
     MoveCount++;
   };
   uint64_t pawns = b.PieceBB[PAWN][s] & rank7;
   while (pawns) {
-    const int from = PopLowestBit(pawns), to = from + up;
+    const int from = PopLowestBit(&pawns), to = from + up;
     if (b.Board[to] != NO_PIECE) continue;
     const bool attacked = IsSquareAttacked(o, to);
     if (!attacked || StaticExchangeSafe(to, from, PAWN, NO_PIECE, QUEEN)) append(MOVE_MAKE(from, to, PAWN, NO_PIECE, QUEEN));
@@ -88,7 +88,7 @@ static void AppendPawnMoves() {
   }
   pawns = b.PieceBB[PAWN][s] & rank6;
   while (pawns) {
-    const int from = PopLowestBit(pawns), to = from + up;
+    const int from = PopLowestBit(&pawns), to = from + up;
     if (b.Board[to] != NO_PIECE) continue;
     if (!IsSquareAttacked(o, to) || StaticExchangeSafe(to, from, PAWN, NO_PIECE, NO_PIECE))
       append(MOVE_MAKE(from, to, PAWN));
@@ -192,7 +192,7 @@ int Quiesce(int alpha, int beta, int qdepth, int nodeType) {
       if (StopSearch) return 0;
       if (score >= beta) {
         StoreHash(storeDepth, int(m), score, HASH_LOWER, 0, genFlags, 0);
-        node.BestMove = int32_t(m);
+        node.BestMove = m;
         if (!tactical) UpdateHistory(qdepth, m, context, inCheck, MOVE_PIECE(m) == KING ? SEE_SAFE : PendingSeeFlag(m));
         return score;
       }
@@ -292,7 +292,7 @@ int Quiesce(int alpha, int beta, int qdepth, int nodeType) {
           if (score >= beta) {
             MoveCount = start;
             StoreHash(storeDepth, int(m), score, HASH_LOWER, 0, genFlags, made);
-            node.BestMove = int32_t(m);
+            node.BestMove = m;
             const bool quiet = MOVE_CAPTURED(m) == NO_PIECE && !MOVE_IS_PROMOTION(m) && !ep;
             if (quiet) {
               LowerEarlierQuiets(start, i, 4, context, inCheck, true);
@@ -327,7 +327,7 @@ int Quiesce(int alpha, int beta, int qdepth, int nodeType) {
   MoveCount = start;
   if (alpha > alphaAfterStandPat) {
     StoreHash(storeDepth, int(bestMove), alpha, HASH_EXACT, 0, genFlags, 0);
-    node.BestMove = int32_t(bestMove);
+    node.BestMove = bestMove;
   } else {
     StoreHash(storeDepth, int(bestMove), best, HASH_UPPER, 0, genFlags, 0);
   }

@@ -4,11 +4,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "board/position.h"
 #include "search/external.h"
+#include "search/hash.h"
 
 RepetitionBucket* RepetitionTable = nullptr;
+
+void AllocRepetitionTable() {
+  RepetitionTable = static_cast<RepetitionBucket*>(AllocTable(uint64_t(REPETITION_BUCKETS) * sizeof(RepetitionBucket)));
+}
 
 // Puts (key, move) into the first free slot or the slot holding the same key;
 // a full bucket drops the move with a note on the console.
@@ -28,7 +34,7 @@ static void InsertRepetitionMove(uint64_t key, int move) {
 
 static void InsertTargets(int from, uint64_t targets, int piece) {
   while (targets) {
-    int to = PopLowestBit(targets);
+    int to = PopLowestBit(&targets);
     for (int colour = WHITE; colour <= BLACK; colour++)
       InsertRepetitionMove(ZobristKeys[colour][piece][from] ^ ZobristKeys[colour][piece][to],
                            int(MOVE_MAKE(from, to, piece)));
@@ -42,13 +48,13 @@ void BuildRepetitionTable() {
     InsertTargets(a, KnightAttacks[a], KNIGHT);
     uint64_t t = BishopPseudoAttacks[a];
     while (t) {
-      int to = PopLowestBit(t);
+      int to = PopLowestBit(&t);
       InsertTargets(a, uint64_t(1) << to, BISHOP);
       InsertTargets(a, uint64_t(1) << to, QUEEN);
     }
     t = RookPseudoAttacks[a];
     while (t) {
-      int to = PopLowestBit(t);
+      int to = PopLowestBit(&t);
       InsertTargets(a, uint64_t(1) << to, ROOK);
       InsertTargets(a, uint64_t(1) << to, QUEEN);
     }
@@ -100,4 +106,21 @@ bool SearchDrawDetected(int beta) {
     i -= 2;
     if (i < 0 || !IsReversibleMove(GameHistory[i].Move)) return false;
   }
+}
+
+int IsRepetitionDraw() {
+  const int g = GamePly;
+  const ThreadBoard& b = thread_board;
+  // 1-2. The last two moves reversible with unchanged castling rights.
+  if (g < 4) return 0;
+  for (int j = g - 2; j < g; j++)
+    if (!IsReversibleMove(GameHistory[j].Move) || GameHistory[j].CastlingRights != b.CastlingRights) return 0;
+  // 3. Walk back two plies at a time; the second match is a threefold repetition.
+  int matches = 0;
+  for (int n = g - 4; n >= 0; n -= 2) {
+    for (int j = n; j <= n + 1; j++)
+      if (!IsReversibleMove(GameHistory[j].Move) || GameHistory[j].CastlingRights != b.CastlingRights) return 0;
+    if (GameHistory[n].Key == b.Key && ++matches == 2) return 1;
+  }
+  return 0;
 }

@@ -30,3 +30,6 @@ bool SearchDrawDetected(int beta);
 // True when the side to move can return with one reversible move to the
 // position whose key differs from the current one by diff.
 bool UpcomingRepetitionMove(uint64_t diff);
+// 1 when the current position occurred twice before in the current run of
+// reversible moves with the same castling rights.
+int IsRepetitionDraw();

@@ -76,22 +76,6 @@ int ProbeRootHash(int* alpha, int* beta, int* move, int* haveScore) {
   return 0;
 }
 
-int IsRepetitionDraw() {
-  const int g = GamePly;
-  const ThreadBoard& b = thread_board;
-  // 1-2. The last two moves reversible with unchanged castling rights.
-  if (g < 4) return 0;
-  for (int j = g - 2; j < g; j++)
-    if (!IsReversibleMove(GameHistory[j].Move) || GameHistory[j].CastlingRights != b.CastlingRights) return 0;
-  // 3. Walk back two plies at a time; the second match is a threefold repetition.
-  int matches = 0;
-  for (int n = g - 4; n >= 0; n -= 2) {
-    for (int j = n; j <= n + 1; j++)
-      if (!IsReversibleMove(GameHistory[j].Move) || GameHistory[j].CastlingRights != b.CastlingRights) return 0;
-    if (GameHistory[n].Key == b.Key && ++matches == 2) return 1;
-  }
-  return 0;
-}
 
 static void Announce(const char* text) {
   if (UseBookLearning && BookFile && !BookLearnedThisGame) LearnBookGame(2);
@@ -143,7 +127,7 @@ static int LegalityPass(int generated, bool useSearchMoves) {
       const Move last = GameHistory[GamePly - 2].Move;
       if (MOVE_CAPTURED(last) != NO_PIECE && MOVE_TO(last) == MOVE_TO(m) && e.Score > 0) {
         recaptures++;
-        ExpectedBestMove = int32_t(m);
+        ExpectedBestMove = m;
       }
     }
     // 5. Check flag; keep the entry.
@@ -197,14 +181,14 @@ int GenerateRootMoves() {
     const int up = s == WHITE ? 8 : -8;
     uint64_t pawns = b.PieceBB[PAWN][s] & (s == WHITE ? 0x00ff000000000000ull : 0x000000000000ff00ull);
     while (pawns) {
-      const int from = PopLowestBit(pawns), to = from + up;
+      const int from = PopLowestBit(&pawns), to = from + up;
       if (b.Board[to] != NO_PIECE) continue;
       static const int order[4] = {QUEEN, ROOK, KNIGHT, BISHOP};
       for (int promo : order) {
         MoveEntry& e = MoveStack[MoveCount];
         e.Move = MOVE_MAKE(from, to, PAWN, NO_PIECE, promo);
         e.SeeFlag = StaticExchangeSafe(to, from, PAWN, NO_PIECE, promo) ? SEE_SAFE : SEE_LOSING;
-        e.Score = CaptureMoveScore(e.Move, e.SeeFlag);
+        e.Score = CaptureMoveScore(e.Move, &e.SeeFlag);
         MoveCount++;
       }
     }
@@ -216,7 +200,7 @@ int GenerateRootMoves() {
       if (!k) continue;
       const int before = MoveCount;
       AddKillerMove(k);
-      if (MoveCount > before) root.TriedMoves[root.TriedCount++] = int32_t(k);
+      if (MoveCount > before) root.TriedMoves[root.TriedCount++] = k;
     }
     // 4.4 Quiet moves without the killers.
     const int quietStart = MoveCount;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "board/types.h"
+#include "search/repetition.h"
 
 constexpr int MAX_ROOT_MOVES = 256;
 
@@ -15,9 +16,6 @@ int GenerateRootMoves();
 // The transposition-table probe of the root (same key, bucket and bound
 // order as the search's probe).
 int ProbeRootHash(int* alpha, int* beta, int* move, int* haveScore);
-// 1 when the current position occurred twice before in the current run of
-// reversible moves with the same castling rights.
-int IsRepetitionDraw();
 // Moves root entry from to index to, shifting the entries between by one;
 // the move, its ordering fields, its score and its check flag travel together.
 void MoveRootEntry(int from, int to);

@@ -4,6 +4,7 @@
 // late-move pruning, futility, reductions, pre-searches and re-searches.
 #include "search/search.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "board/position.h"
@@ -14,6 +15,8 @@
 #include "search/picker.h"
 #include "search/quiesce.h"
 #include "search/repetition.h"
+
+int32_t StopSearch = 0;
 
 const int32_t LateMoveCount[2][32] = {
     {2, 2, 3, 3, 4, 5, 6, 7, 9, 11, 13, 16, 19, 21, 24, 28, 31, 35, 38, 42, 46, 51, 55, 60, 65, 70, 75, 80, 86, 91, 97, 103},
@@ -109,7 +112,7 @@ static bool OpponentThreatensCapture(int margin, bool leaveOutPawns) {
   b.SideToMove = o;  // the exchange is judged for the capturing side
   uint64_t attackers = b.Pieces[o];
   while (attackers && !found) {
-    const int from = PopLowestBit(attackers);
+    const int from = PopLowestBit(&attackers);
     const int piece = b.Board[from];
     uint64_t att;
     switch (piece) {
@@ -122,7 +125,7 @@ static bool OpponentThreatensCapture(int margin, bool leaveOutPawns) {
     }
     att &= targets;
     while (att) {
-      const int to = PopLowestBit(att);
+      const int to = PopLowestBit(&att);
       const int victim = b.Board[to];
       if (PieceValue[victim] < margin) continue;
       if (PieceValue[victim] >= PieceValue[piece] || StaticExchangeSafe(to, from, piece, victim, NO_PIECE)) {
@@ -214,7 +217,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
 
   // 3. Polling.
   if (--PollCountdown < 0) {
-    if (CheckTimeInSearch() == 1) {
+    if (CheckTimeInSearch(0) == 1) {
       StopSearch = 1;
       return 0;
     }
@@ -347,7 +350,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
 
   // 15. Check-extension allowance and the threat of this node.
   const int checksAllowed = Ply < Min(3 * Iteration + 8, 90) ? 1 : 0;
-  node.ThreatMove = int32_t(threat);
+  node.ThreatMove = threat;
 
   // 16. In check: the evasions come first; a single one is forced.
   Move singleReply = 0;
@@ -381,7 +384,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
     }
     hashMove = node.BestMove;
     node.BestMove = 0;
-    node.ThreatMove = int32_t(threat);
+    node.ThreatMove = threat;
   }
 
   int best = alpha, movesSearched = 0, scout = beta;
@@ -419,7 +422,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
     if (score >= beta) {
       if (quiet) UpdateHistory(depth, m, context, inCheck, seeFlag);
       StoreHash(depth, int(m), score, HASH_LOWER, mateThreat, genFlags, 0);
-      node.BestMove = int32_t(m);
+      node.BestMove = m;
       MoveCount = start;
       return score;
     }
@@ -683,7 +686,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
             UpdateHistory(depth, m, context, inCheck, seeFlag);
           }
           StoreHash(depth, int(m), score, HASH_LOWER, mateThreat, genFlags, movesSearched);
-          node.BestMove = int32_t(m);
+          node.BestMove = m;
           MoveCount = start;
           return score;
         }
@@ -701,7 +704,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
   MoveCount = start;
   if (movesSearched == 0 && !restricted) return 0;
   if (best > alpha) {
-    node.BestMove = int32_t(bestMove);
+    node.BestMove = bestMove;
     StoreHash(depth, int(bestMove), best, HASH_EXACT, mateThreat, genFlags, 0);
   } else {
     StoreHash(depth, int(bestMove), best, HASH_UPPER, mateThreat, genFlags, 0);

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 #include "board/types.h"
+#include "search/drivers.h"
+#include "search/root.h"
 
 constexpr int DRAW_SCORE = 0;
 constexpr int PV_NODE = 0;
@@ -13,6 +15,9 @@ constexpr int ALL_NODE = 1;
 constexpr int SEARCH_PLY_LIMIT = 190;
 constexpr int GAME_PLY_RESERVE = 8;
 constexpr int MOVE_STACK_RESERVE = 1024;
+
+// 1 makes every level of the search return at once; the shell clears it.
+extern int32_t StopSearch;
 
 extern const int32_t LateMoveCount[2][32];
 extern const int32_t FutilityDepthWeight[7];

@@ -1,0 +1,74 @@
+// What the search uses from the other subsystems: board, evaluation, shell,
+// book and tablebases.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "board/attack_tests.h"
+#include "board/attacks.h"
+#include "board/movegen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/see.h"
+#include "board/zobrist.h"
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/params.h"
+#include "eval/pawn_entry.h"
+#include "eval/setup_tables.h"
+#include "search/stack.h"
+#include "shell/startup.h"
+
+// 1 makes every level of the search return at once.
+extern int32_t StopSearch;
+
+// Pawn hash (evaluation).
+extern PawnHashEntry* PawnHashTable;
+extern int32_t PawnHashEntries;
+
+// Shell: clock, protocol and settings.
+constexpr int32_t INFINITE_TIME = 999999999;
+extern int32_t RemainingTime;
+extern int32_t MateInMoves;
+extern int32_t PollInterval;
+extern int32_t UciMode;
+extern int32_t GoPonder;
+extern int32_t PonderSearch;
+extern int32_t Rethink;
+extern Move OpponentMove;
+extern int32_t LastScore;
+extern int32_t LastScoreSide;
+extern Move SearchMoves[256];
+extern int32_t SearchMoveCount;
+extern int32_t OwnBook;
+extern int32_t MultiPV;
+extern int32_t UseLearningData;
+extern int32_t UseBookLearning;
+int CheckTime(int betweenIterations);
+int CheckTimeFlagged(int earlyStop);
+int CheckTimeInSearch(int unused);
+void HandleSearchInput();
+void PrintUciInfo(int force, int bound, int withPV);
+void PrintUciNps();
+void PrintUciMultiPV(int boundLine, int bound);
+void PrintThinking(int unused);
+void PrintThinkingNow(int unused);
+void PrintThinkingFlagged(int flag);
+
+// Opening book and learning file.
+extern FILE* BookFile;
+extern int32_t BookLoaded;
+extern int32_t BookLearnedThisGame;
+Move PickBookMove();
+void LearnBookGame(int result);
+// A learning record of the position (key halves as the learning file keeps
+// them): 1 with its depth and score when found.
+int FindLearnRecord(uint32_t keyLow, uint64_t keyHigh, int* depth, int* score);
+
+// Tablebases.
+extern int32_t TbRootShort;
+extern int32_t TbRootResolved;
+extern int32_t TbProbeLimit;
+void FilterRootMovesTb();
+// The WDL value (-2..2) of the position; *success is 0 when no table answered.
+int ProbePositionWdl(int* success);

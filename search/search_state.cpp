@@ -1,0 +1,20 @@
+// Per-search state shared by the drivers, the searches and the shell.
+#include "search/drivers.h"
+
+int32_t Iteration = 0;
+int32_t SelDepth = 0;
+int64_t Nodes = 0;
+int32_t RootMoveIndex = 0;
+int32_t RootMoveCount = 0;
+int32_t RootGamePly = 0;
+int32_t DepthLimit = 0;
+int32_t RootFirstMoveDone = 0;
+int32_t InfoCountdown = 0;
+int32_t PollCountdown = 0;
+int32_t ComputerSide = WHITE;
+int32_t LazyMarginLow = -32700;
+int32_t LazyMarginHigh = 32700;
+int32_t TbHits = 0;
+int32_t BookMovePlayed = 0;
+int32_t SearchesSinceBook = 0;
+int32_t LastBestMove = 0;

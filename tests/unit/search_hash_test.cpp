@@ -1,0 +1,260 @@
+// Transposition table: key, buckets, probe cut order, store and replacement,
+// mate-score adjustment.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "board_fixture.h"
+#include "board/zobrist.h"
+#include "search/hash.h"
+#include "search/stack.h"
+
+namespace {
+
+// A small table of its own for every test; the engine's sizes come back after.
+class HashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedTable = TransTable;
+    savedEntries = TransTableEntries;
+    TransTableEntries = 1000;
+    TransTable = nullptr;
+    AllocTransTable();
+    ClearTransTable();
+    SearchAge = 1;
+    HashFullCount = 0;
+    Ply = 0;
+    fixture::SetFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  }
+  void TearDown() override {
+    std::free(TransTable);
+    TransTable = savedTable;
+    TransTableEntries = savedEntries;
+    Ply = 0;
+  }
+  // Probe results in one record.
+  struct Probe {
+    int result, alpha, move, mateThreat, nullAllowed, cut;
+  };
+  Probe Get(int depth, int alpha, int beta, int exactOnly = 0) {
+    Probe p{0, alpha, 0, 0, 1, -1};
+    p.result = ProbeHash(depth, p.alpha, beta, p.mateThreat, p.move, p.nullAllowed, p.cut, exactOnly);
+    return p;
+  }
+  HashEntry* Entry() {
+    HashEntry* e = HashBucket(HashPositionKey());
+    for (int i = 0; i < 4; i++)
+      if (e[i].Key == HashPositionKey() && e[i].Data) return &e[i];
+    return nullptr;
+  }
+  HashEntry* savedTable = nullptr;
+  int32_t savedEntries = 0;
+};
+
+const Move kMove = MOVE_MAKE(12, 28, PAWN);
+
+TEST_F(HashTest, BoundsAreClampedOnTheirWeakSideAndExactMatesShiftByPly) {
+  StoreHash(20, 0, -32000, HASH_UPPER, 0, 0, 0);
+  StoreHash(20, 0, 32000, HASH_LOWER, 0, 0, 0);
+  ASSERT_NE(Entry(), nullptr);
+  EXPECT_EQ(Entry()->Upper, -31000);
+  EXPECT_EQ(Entry()->Lower, 31000);
+  Ply = 5;
+  StoreHash(20, int(kMove), 32690, HASH_EXACT, 0, 0, 0);
+  EXPECT_EQ(Entry()->Exact, 32695);
+  Ply = 3;
+  Probe p = Get(20, -100, 100);
+  EXPECT_EQ(p.result, 3);
+  EXPECT_EQ(p.alpha, 32692);
+  EXPECT_EQ(p.move, int(kMove));
+  Ply = 4;
+  StoreHash(24, 0, -32690, HASH_EXACT, 0, 0, 0);
+  EXPECT_EQ(Entry()->Exact, -32694);
+  Ply = 2;
+  EXPECT_EQ(Get(24, -100, 100).alpha, -32692);
+}
+
+TEST_F(HashTest, SameDepthStoresReplaceOnlyBetterBounds) {
+  struct Case {
+    int kind, first, second, expected;
+  } cases[] = {
+      {HASH_UPPER, 50, 60, 50},   // a higher upper bound is worse
+      {HASH_UPPER, 50, 40, 40},   // a lower one replaces
+      {HASH_LOWER, 50, 40, 50},   // a lower lower bound is worse
+      {HASH_LOWER, 50, 60, 60},
+      {HASH_EXACT, 50, 40, 40},   // exact always at the same depth
+      {HASH_EXACT, 50, 60, 60},
+  };
+  for (const Case& c : cases) {
+    ClearTransTable();
+    SearchAge = 1;
+    StoreHash(16, 0, c.first, c.kind, 0, 0, 0);
+    StoreHash(16, 0, c.second, c.kind, 0, 0, 0);
+    HashEntry* e = Entry();
+    ASSERT_NE(e, nullptr);
+    int v = c.kind == HASH_UPPER ? e->Upper : c.kind == HASH_LOWER ? e->Lower : e->Exact;
+    EXPECT_EQ(v, c.expected) << "kind " << c.kind << " second " << c.second;
+    // A shallower store of any kind never replaces the bound.
+    StoreHash(12, 0, c.kind == HASH_LOWER ? 1000 : -1000, c.kind, 0, 0, 0);
+    v = c.kind == HASH_UPPER ? e->Upper : c.kind == HASH_LOWER ? e->Lower : e->Exact;
+    EXPECT_EQ(v, c.expected);
+  }
+}
+
+TEST_F(HashTest, ThreeBoundsLiveSideBySideAndKeepTheMoveWhenTheNewOneIsZero) {
+  StoreHash(16, int(kMove), 10, HASH_LOWER, 1, 0x10, 7);
+  StoreHash(20, 0, 90, HASH_UPPER, 0, 0x01, 0);
+  HashEntry* e = Entry();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Flags & 0xe0, HASH_FLAG_LOWER | HASH_FLAG_UPPER);
+  EXPECT_EQ(e->Flags & 0x1f, 0x11);
+  EXPECT_EQ(e->Data & HASH_MOVE_MASK, kMove);
+  EXPECT_EQ((e->Data >> 21) & 3, uint32_t(HASH_UPPER));
+  EXPECT_EQ(e->MovesSearched, 7);  // 0 keeps the stored count
+  EXPECT_EQ(e->LowerDepth, 28);
+  EXPECT_EQ(e->UpperDepth, 32);
+}
+
+TEST_F(HashTest, CutOrderExactOnlyAndHints) {
+  StoreHash(40, int(kMove), 200, HASH_LOWER, 0, 0, 0);
+  // A deep lower bound at or above beta cuts, except at PV nodes.
+  Probe p = Get(32, 0, 150);
+  EXPECT_EQ(p.result, 2);
+  EXPECT_EQ(p.cut, 1);
+  EXPECT_EQ(p.alpha, 200);
+  p = Get(32, 0, 150, 1);
+  EXPECT_EQ(p.result, 1);
+  EXPECT_EQ(p.cut, 0);
+  EXPECT_EQ(p.alpha, 0);
+  EXPECT_EQ(p.move, int(kMove));
+  // Too shallow for a cut, but within 8 quarter plies: the singular hint.
+  p = Get(44, 0, 150);
+  EXPECT_EQ(p.cut, 0);
+  EXPECT_EQ(HashBoundFound, 1);
+  EXPECT_EQ(HashBoundDepth, 40);
+  EXPECT_EQ(HashBoundScore, 200);
+  p = Get(49, 0, 150);
+  EXPECT_EQ(HashBoundFound, 0);
+  // An upper bound below beta forbids the null move; it cuts at or below alpha.
+  StoreHash(40, 0, 100, HASH_UPPER, 1, 0, 0);
+  p = Get(40, 100, 300);
+  EXPECT_EQ(p.nullAllowed, 0);
+  EXPECT_EQ(p.mateThreat, 1);
+  EXPECT_EQ(p.result, 1);
+  EXPECT_EQ(p.cut, 1);
+  EXPECT_EQ(p.alpha, 100);
+  EXPECT_EQ(HashScoreHint, 100);
+}
+
+TEST_F(HashTest, MissWritesTheHintsAndOffTableWritesNothing) {
+  Probe p = Get(20, -5, 5);
+  EXPECT_EQ(p.result, 0);
+  EXPECT_EQ(HashScoreHint, -32700);
+  EXPECT_EQ(HashGenFlags, 0);
+  // Hash 0: nothing stored, every probe a miss.
+  std::free(TransTable);
+  TransTable = nullptr;
+  TransTableEntries = 0;
+  AllocTransTable();
+  StoreHash(20, int(kMove), 50, HASH_EXACT, 0, 0, 0);
+  EXPECT_EQ(Get(20, -5, 5).result, 0);
+  int a = 0, move = 0, cut = 0;
+  EXPECT_EQ(ProbeHashQuiesce(0, a, 5, move, cut, 0), 0);
+  EXPECT_EQ(HashFullPermill(), 0);
+}
+
+TEST_F(HashTest, SideToMoveSelectsABucketFourEntriesAway) {
+  const uint64_t key = HashPositionKey();
+  HashEntry* white = HashBucket(key);
+  thread_board.SideToMove = BLACK;
+  HashEntry* black = HashBucket(key);
+  EXPECT_EQ(std::abs(int(black - white)), 4);
+  StoreHash(20, 0, 77, HASH_EXACT, 0, 0, 0);
+  thread_board.SideToMove = WHITE;
+  EXPECT_EQ(Get(20, -100, 100).result, 0);
+  thread_board.SideToMove = BLACK;
+  EXPECT_EQ(Get(20, -100, 100).alpha, 77);
+}
+
+TEST_F(HashTest, EnPassantKeyOnlyWithAnAdjacentPawn) {
+  // e2-e4 with no black pawn beside e4: the same key as without the double step.
+  fixture::SetFen("4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1");
+  GameHistory[0].Move = MOVE_MAKE(12, 28, PAWN);
+  GamePly = 1;
+  const uint64_t plain = thread_board.Key ^ CastleKeys[0];
+  EXPECT_EQ(HashPositionKey(), plain);
+  fixture::SetFen("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
+  GameHistory[0].Move = MOVE_MAKE(12, 28, PAWN);
+  GamePly = 1;
+  EXPECT_EQ(HashPositionKey(), thread_board.Key ^ CastleKeys[0] ^ EpKeys[4]);
+  // A pawn on h4 is not beside a5 (no wrap across the board's edge).
+  fixture::SetFen("4k3/8/8/p7/7P/8/8/4K3 w - - 0 1");
+  GameHistory[0].Move = MOVE_MAKE(48, 32, PAWN);
+  GamePly = 1;
+  EXPECT_EQ(HashPositionKey(), thread_board.Key ^ CastleKeys[0]);
+}
+
+TEST_F(HashTest, ReplacementPrefersOldThenLowPriorityAndSparesDeeperCurrentEntries) {
+  const uint64_t key = HashPositionKey();
+  HashEntry* bucket = HashBucket(key);
+  auto fill = [&](int i, int age, int depthByte, int moves) {
+    HashEntry& e = bucket[i];
+    e = HashEntry{};
+    e.Key = key ^ (0x1000u + i);
+    e.Data = 1u << 21 | 5;
+    e.Age = int16_t(age);
+    e.LowerDepth = uint8_t(depthByte);
+    e.Flags = HASH_FLAG_LOWER;
+    e.MovesSearched = uint8_t(moves);
+  };
+  // All current and deeper than the new store: nothing stored, count unchanged.
+  for (int i = 0; i < 4; i++) fill(i, 1, 40, i);
+  StoreHash(8, 0, 5, HASH_EXACT, 0, 0, 0);
+  EXPECT_EQ(Entry(), nullptr);
+  EXPECT_EQ(HashFullCount, 0);
+  // An old entry is taken before the current ones, and counts as newly claimed.
+  fill(2, 0, 40, 0);
+  StoreHash(8, 0, 5, HASH_EXACT, 0, 0, 0);
+  EXPECT_EQ(Entry(), &bucket[2]);
+  EXPECT_EQ(HashFullCount, 1);
+  // Among current entries the lowest priority (moves searched) goes, ties keep the first.
+  for (int i = 0; i < 4; i++) fill(i, 1, 20, 9 - (i == 1 ? 5 : 0) - (i == 3 ? 5 : 0));
+  StoreHash(16, 0, 5, HASH_EXACT, 0, 0, 0);
+  EXPECT_EQ(Entry(), &bucket[1]);
+  EXPECT_EQ(HashFullCount, 1);
+}
+
+TEST_F(HashTest, QuiescenceProbeHints) {
+  StoreHash(-4, int(kMove), 120, HASH_LOWER, 0, 0x02, 0);
+  int a = -50, move = 0, cut = 0;
+  // Deep enough lower bound below beta: no cut, the bound is the hint.
+  EXPECT_EQ(ProbeHashQuiesce(-8, a, 500, move, cut, 0), 1);
+  EXPECT_EQ(cut, 0);
+  EXPECT_EQ(HashScoreHint, 120);
+  EXPECT_EQ(HashGenFlags, 0x02);
+  EXPECT_EQ(move, int(kMove));
+  // With the exact-only flag it is no hint.
+  a = -50;
+  ProbeHashQuiesce(-8, a, 500, move, cut, 1);
+  EXPECT_EQ(HashScoreHint, -32700);
+  // An exact cut gives the adjusted score as hint.
+  Ply = 2;
+  StoreHash(0, 0, 31500, HASH_EXACT, 0, 0, 0);
+  Ply = 1;
+  a = -50;
+  EXPECT_EQ(ProbeHashQuiesce(0, a, 500, move, cut, 0), 3);
+  EXPECT_EQ(a, 31501);
+  EXPECT_EQ(HashScoreHint, 31501);
+}
+
+TEST_F(HashTest, MegabyteConversionClampsAndFitsTheEntrySize) {
+  SetHashSizeMb(1);
+  EXPECT_EQ(TransTableEntries, (1 << 20) / int(sizeof(HashEntry)));
+  SetHashSizeMb(-5);
+  EXPECT_EQ(TransTableEntries, 0);
+  SetHashSizeMb(0);
+  EXPECT_EQ(TransTableEntries, 0);
+  EXPECT_EQ(HashFullPermill(), 0);
+}
+
+}  // namespace
