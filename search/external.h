@@ -17,6 +17,8 @@
 #include "eval/pawn_entry.h"
 #include "eval/setup_tables.h"
 #include "search/stack.h"
+#include "shell/game_state.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 
 // 1 makes every level of the search return at once.
@@ -27,23 +29,6 @@ extern PawnHashEntry* PawnHashTable;
 extern int32_t PawnHashEntries;
 
 // Shell: clock, protocol and settings.
-constexpr int32_t INFINITE_TIME = 999999999;
-extern int32_t RemainingTime;
-extern int32_t MateInMoves;
-extern int32_t PollInterval;
-extern int32_t UciMode;
-extern int32_t GoPonder;
-extern int32_t PonderSearch;
-extern int32_t Rethink;
-extern Move OpponentMove;
-extern int32_t LastScore;
-extern int32_t LastScoreSide;
-extern Move SearchMoves[256];
-extern int32_t SearchMoveCount;
-extern int32_t OwnBook;
-extern int32_t MultiPV;
-extern int32_t UseLearningData;
-extern int32_t UseBookLearning;
 int CheckTime(int betweenIterations);
 int CheckTimeFlagged(int earlyStop);
 int CheckTimeInSearch(int unused);
