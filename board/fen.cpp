@@ -57,8 +57,7 @@ static int CodeOfFenLetter(char c) {
 }
 
 static void RejectFen(const char* text) {
-  // In UCI mode the message goes out as "info string ...".
-  std::printf("Illegal FEN: %s\n", text);
+  std::printf(UciMode ? "info string Illegal FEN: %s\n" : "Illegal FEN: %s\n", text);
   std::fflush(stdout);
 }
 
@@ -151,7 +150,6 @@ int LoadFEN(const char* text) {
   const int32_t savedPly = GamePly, savedSetupPly = SetupPly;
   const GameRecord savedRecord = GameHistory[0];
   GamePly = 0;
-  LastScore = LastScoreSide = 0;
   ClearBoard();
   for (int sq = 0; sq < 64; sq++)
     if (code[sq] != NO_PIECE) PutPiece(sq, colour[sq], code[sq]);
@@ -181,6 +179,7 @@ int LoadFEN(const char* text) {
     GamePly = 1;
   }
   SetupPly = GamePly;
+  LastScore = LastScoreSide = 0;
   return 1;
 }
 

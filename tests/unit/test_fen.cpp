@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "board/zobrist.h"
+#include "shell/game_state.h"
 
 namespace {
 
@@ -155,6 +156,15 @@ TEST(Fen, MalformedTextsAreRejectedAndThePositionKept) {
     EXPECT_EQ(0, std::memcmp(&before, &thread_board, sizeof before)) << f;
     EXPECT_EQ(Fen(), "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - ");
   }
+}
+
+TEST(Fen, UciModeReportsThroughInfoString) {
+  const int32_t saved = UciMode;
+  UciMode = 1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LoadFEN("8/8/8 w - -"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "info string Illegal FEN: 8/8/8 w - -\n");
+  UciMode = saved;
 }
 
 }  // namespace
