@@ -7,9 +7,11 @@
 #include <cstring>
 #include "board/fen.h"
 #include "board/notation.h"
+#include "board/perft.h"
 #include "board/position.h"
 #include "search/stack.h"
 #include "shell/input.h"
+#include "shell/platform.h"
 #include "shell/startup.h"
 
 namespace {
@@ -77,7 +79,24 @@ void CommandLoadFen(int) {
 void CommandEpdEval(int) { /* EpdEvaluate(Tokens[1]) */ }
 void CommandSelfTest(int) { SelfTest("c:\\work\\chess\\velmordex\\release\\source.pgn"); }
 void CommandNoPost(int) { /* CommandNoPost: Post = 0 */ }
-void CommandPerft(int) { /* perft d with its timing line */ }
+// "perft d": leaves of the legal tree of depth d and the time taken. The
+// depth is cut to what the history and the move stack hold.
+void CommandPerft(int n) {
+  MoveCount = 0;
+  if (n <= 1) return;
+  int depth = std::atoi(Tokens[1]);
+  if (depth > PerftMaxDepth()) depth = PerftMaxDepth();
+  // Start on a clock tick.
+  const int64_t tick = GetClock();
+  int64_t t0 = GetClock();
+  while (t0 == tick) t0 = GetClock();
+  PerftLeaves = 0;
+  Perft(depth);
+  const int64_t t1 = GetClock();
+  const float seconds = float(t1 - t0) / 1000.0f;
+  std::printf("total moves = %llu time = %.2f\n", (unsigned long long)PerftLeaves, seconds);
+  std::fflush(stdout);
+}
 void CommandSd(int) { /* CommandSd(n) */ }
 void CommandStop(int) { /* CommandStop */ }
 void CommandSt(int) { /* CommandSt(n) */ }
