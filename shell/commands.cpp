@@ -9,7 +9,11 @@
 #include "board/notation.h"
 #include "board/perft.h"
 #include "board/position.h"
+#include "search/external.h"
+#include "search/hash.h"
 #include "search/stack.h"
+#include "shell/game_state.h"
+#include "shell/settings.h"
 #include "shell/input.h"
 #include "shell/platform.h"
 #include "shell/startup.h"
@@ -62,7 +66,8 @@ void CommandReset(int) {
   // Book learning of the game being left: LearnBookGame(2) under its conditions.
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   ClearKillers();
-  // LastScore, LastScoreSide, SearchesSinceBook, BookLearnedThisGame = 0.
+  LastScore = LastScoreSide = 0;
+  // SearchesSinceBook, BookLearnedThisGame = 0.
 }
 
 void CommandLevel(int) { /* CommandLevel(n) */ }
@@ -124,7 +129,7 @@ void CommandEasy(int) { /* CommandEasy: PonderActive = 0 */ }
 void CommandHard(int) { /* CommandHard: PonderActive = Pondering */ }
 void CommandEvl(int) { /* the evaluation dump */ }
 void CommandUndo(int) { TakeBack(); }
-void CommandFritz(int) { /* FritzMode = 1 */ }
+void CommandFritz(int) { FritzMode = 1; }
 void CommandXboard(int) { /* CommandXboard */ }
 
 void CommandMvd(int) {
@@ -147,7 +152,14 @@ void CommandUciNewGame(int) { /* CommandUciNewGame */ }
 void CommandUci(int) { /* CommandUci */ }
 void CommandSetOption(int) { /* CommandSetOption(n) */ }
 void CommandIsReady(int) { /* CommandIsReady */ }
-void CommandEgtbStat(int) { /* UseEGTB, tb_path and the number of men found */ }
+void CommandEgtbStat(int) {
+  std::printf("UseEGTB = %s\ntb_path = %s\n", UseEGTB ? "TRUE" : "FALSE", tb_path);
+  if (TbProbeLimit != 0)
+    std::printf("%d piece EGTB files found\n", TbProbeLimit);
+  else
+    std::printf("EGTB files not found\n");
+  std::fflush(stdout);
+}
 
 // "position startpos|fen <fen> [moves m1 m2 ...]".
 void CommandPosition(int n) {
@@ -357,11 +369,12 @@ void EditBoard() {
   SetupPly = 0;
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   ClearKillers();
-  // SearchAge += 3.
+  SearchAge = int16_t(SearchAge + 3);
 }
 
 void ClearAllTables() {
-  // ClearTransTable, ClearPawnHash, ClearEvalCache.
+  ClearTransTable();
+  // ClearPawnHash, ClearEvalCache.
   ClearKillers();
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   std::memset(EvasionSlots, 0, sizeof EvasionSlots);
@@ -369,7 +382,7 @@ void ClearAllTables() {
   std::memset(CounterMoves, 0, sizeof CounterMoves);
   std::memset(ThreatReplies, 0, sizeof ThreatReplies);
   ClearCaptureHistory();
-  // LastScore = LastScoreSide = 0.
+  LastScore = LastScoreSide = 0;
 }
 
 void SelfTest(const char* path) {

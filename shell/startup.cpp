@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "eval/params.h"
 #include "board/zobrist.h"
+#include "search/external.h"
 #include "search/stack.h"
 #include "shell/commands.h"
 #include "shell/input.h"
@@ -46,6 +47,8 @@ void StartEngine() {
   // 6. Settings file.
   ReadSettingsFile();
   // 7. Hash tables, then the repetition table.
+  //    (AllocHashTables and BuildRepetitionTable, once the evaluation's
+  //    pawn hash and cache are linked in.)
   // 8. Seed the random generator with the time of day.
   EngineSrand(uint32_t(GetTime()));
   // 9. Opening book unless the settings file loaded one.
@@ -56,6 +59,12 @@ void StartEngine() {
   Post = 1;
   RemainingTime = NO_CLOCK;
   // 13. Tablebases when UseEGTB is on.
+  if (UseEGTB) {
+    init_tablebases(tb_path);
+    TbProbeLimit = TbMaxMen;
+  } else {
+    TbProbeLimit = 0;
+  }
   // 14. The initial position.
   NewGame();
 }
@@ -71,7 +80,8 @@ void CommandLoop() {
 }
 
 void ExitEngine(int code) {
-  // 1. Hash tables. 2. Book. 3. Learning file.
+  // 1. Hash tables (FreeHashTables).
+  // 2. Book. 3. Learning file.
   // 4. Token buffers and tablebases.
   FreeTokenBuffers();
   FreeTablebases();
