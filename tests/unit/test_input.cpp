@@ -1,5 +1,6 @@
 // Tokenizer and keyword comparison.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 #include "shell/input.h"
@@ -60,6 +61,87 @@ TEST(MatchKeyword, Cases) {
 
 TEST(LowerCaseMap, FoldsOnlyCapitalLetters) {
   for (int c = 0; c < 256; c++) EXPECT_EQ(LowerCaseMap[c], (c >= 'A' && c <= 'Z') ? c + 32 : c) << c;
+}
+
+}  // namespace
+
+// Reading through a pipe that stands in for standard input.
+namespace {
+
+class PipeInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(fds_), 0);
+    savedStdin_ = dup(0);
+    dup2(fds_[0], 0);
+    close(fds_[0]);
+    InputBuffer[0] = '\0';
+    InputEnded = 0;
+  }
+  void TearDown() override {
+    if (fds_[1] >= 0) close(fds_[1]);
+    dup2(savedStdin_, 0);
+    close(savedStdin_);
+    InputBuffer[0] = '\0';
+    InputEnded = 0;
+  }
+  void Write(const std::string& s) { ASSERT_EQ(write(fds_[1], s.data(), s.size()), ssize_t(s.size())); }
+  void CloseWriter() {
+    close(fds_[1]);
+    fds_[1] = -1;
+  }
+  int fds_[2] = {-1, -1};
+  int savedStdin_ = -1;
+};
+
+TEST_F(PipeInput, LinesPartialLinesAndTheEnd) {
+  static char line[INPUT_BUFFER_SIZE];
+  EXPECT_EQ(InputAvailable(), 0);
+  EXPECT_EQ(GetLine(0, line), 0);
+  Write("isready\nuci\r\npart");
+  EXPECT_NE(InputAvailable(), 0);
+  EXPECT_EQ(GetLine(0, line), 1);
+  EXPECT_STREQ(line, "isready");
+  EXPECT_EQ(GetLine(0, line), 1);
+  EXPECT_STREQ(line, "uci ");
+  // A partial line waits for its newline.
+  EXPECT_EQ(GetLine(0, line), 0);
+  EXPECT_STREQ(line, "");
+  Write("ial\n");
+  EXPECT_EQ(GetLine(1, line), 1);
+  EXPECT_STREQ(line, "partial");
+  // A closed writer counts as input waiting; the reader then meets the end,
+  // after the last line without newline.
+  Write("last");
+  CloseWriter();
+  EXPECT_NE(InputAvailable(), 0);
+  EXPECT_EQ(GetLine(1, line), 1);
+  EXPECT_STREQ(line, "last");
+  EXPECT_EQ(GetLine(1, line), -1);
+  EXPECT_EQ(GetLine(0, line), -1);
+  EXPECT_EQ(InputAvailable(), 0);
+}
+
+TEST_F(PipeInput, AnOverLongLineIsDroppedUpToItsNewline) {
+  static char line[INPUT_BUFFER_SIZE];
+  Write(std::string(20000, 'x') + "\nnext\n");
+  CloseWriter();
+  EXPECT_EQ(GetLine(1, line), 1);
+  EXPECT_STREQ(line, "next");
+  EXPECT_EQ(GetLine(1, line), -1);
+}
+
+TEST_F(PipeInput, CharactersComeFromTheBufferFirst) {
+  static char line[INPUT_BUFFER_SIZE];
+  Write("edit\nKe1.\nmvd\n");
+  EXPECT_EQ(GetLine(1, line), 1);
+  std::string chars;
+  for (int c; (c = GetInputChar()) != '.';) chars += char(c);
+  EXPECT_EQ(chars, "Ke1");
+  EXPECT_EQ(GetLine(1, line), 1);
+  EXPECT_STREQ(line, "");
+  EXPECT_EQ(GetLine(1, line), 1);
+  EXPECT_STREQ(line, "mvd");
 }
 
 }  // namespace
