@@ -7,6 +7,7 @@
 #include "board/zobrist.h"
 #include "eval/setup_tables.h"
 #include "search/stack.h"
+#include "shell/book.h"
 #include "shell/game_state.h"
 
 char FenText[FEN_TEXT_SIZE];
@@ -41,7 +42,8 @@ void NewGame() {
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   ClearKillers();
   LastScore = LastScoreSide = 0;
-  // SearchesSinceBook, BookLearnedThisGame = 0.
+  // SearchesSinceBook = 0.
+  BookLearnedThisGame = 0;
 }
 
 static int CodeOfFenLetter(char c) {

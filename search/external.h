@@ -41,11 +41,7 @@ void PrintThinkingNow(int unused);
 void PrintThinkingFlagged(int flag);
 
 // Opening book and learning file.
-extern FILE* BookFile;
-extern int32_t BookLoaded;
-extern int32_t BookLearnedThisGame;
-Move PickBookMove();
-void LearnBookGame(int result);
+#include "shell/book.h"
 // A learning record of the position (key halves as the learning file keeps
 // them): 1 with its depth and score when found.
 int FindLearnRecord(uint32_t keyLow, uint64_t keyHigh, int* depth, int* score);

@@ -1,13 +1,8 @@
-// Stand-ins for the opening book, the learning file and the tablebases while
-// those parts are not linked in: no book, no learning records, no tables.
+// Stand-ins for the learning file and the tablebases while
+// those parts are not linked in: no learning records, no tables.
 // Each is a weak definition that the real one replaces at link time.
 #include "search/external.h"
 
-__attribute__((weak)) FILE* BookFile = nullptr;
-__attribute__((weak)) int32_t BookLoaded = 0;
-__attribute__((weak)) int32_t BookLearnedThisGame = 0;
-__attribute__((weak)) Move PickBookMove() { return 0; }
-__attribute__((weak)) void LearnBookGame(int) {}
 __attribute__((weak)) int FindLearnRecord(uint32_t, uint64_t, int*, int*) { return 0; }
 
 __attribute__((weak)) int32_t TbRootShort = 0;

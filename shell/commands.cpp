@@ -12,6 +12,7 @@
 #include "search/external.h"
 #include "search/hash.h"
 #include "search/stack.h"
+#include "shell/book.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
 #include "shell/input.h"
@@ -143,8 +144,10 @@ void CommandDemo(int) { /* CommandDemo */ }
 void CommandBkm(int) {
   const uint64_t key = thread_board.Key;
   std::printf("Current nhash1 = %d, nhash2 = %d\n", int32_t(uint32_t(key)), int32_t(uint32_t(key >> 16)));
-  // PrintBookMoves when BookLoaded.
-  std::printf("No book loaded...\n");
+  if (BookLoaded)
+    PrintBookMoves();
+  else
+    std::printf("No book loaded...\n");
   std::fflush(stdout);
 }
 

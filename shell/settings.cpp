@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "eval/pawn_entry.h"
+#include "shell/book.h"
 #include "shell/input.h"
 #include "shell/game_state.h"
 #include "shell/play_pending.h"
@@ -199,7 +200,7 @@ static void HandleSettingsLine(int line) {
   } else if (MatchKeyword("EGTBPath", text)) {
     SetTablebasePathFrom(rest);
   } else if (MatchKeyword("OpeningsBook", text)) {
-    (void)rest;  // books are opened by the book module
+    LoadBook(rest);
   } else if (MatchKeyword("BookLearningMode", text)) {
     if (MatchKeyword("discover", value)) {
       BookLearningMode = BOOK_LEARNING_DISCOVER;

@@ -9,6 +9,7 @@
 #include "search/external.h"
 #include "search/stack.h"
 #include "shell/commands.h"
+#include "shell/book.h"
 #include "shell/input.h"
 #include "shell/platform.h"
 #include "shell/game_state.h"
@@ -52,6 +53,7 @@ void StartEngine() {
   // 8. Seed the random generator with the time of day.
   EngineSrand(uint32_t(GetTime()));
   // 9. Opening book unless the settings file loaded one.
+  if (!BookLoaded) LoadBook("Book.vxb");
   // 10. Settings summary.
   PrintSettingsSummary();
   // 11. Learning file when learning is on.
@@ -81,7 +83,9 @@ void CommandLoop() {
 
 void ExitEngine(int code) {
   // 1. Hash tables (FreeHashTables).
-  // 2. Book. 3. Learning file.
+  // 2. Book.
+  if (BookLoaded) CloseBook();
+  // 3. Learning file.
   // 4. Token buffers and tablebases.
   FreeTokenBuffers();
   FreeTablebases();
