@@ -12,6 +12,7 @@
 #include "shell/book.h"
 #include "shell/input.h"
 #include "shell/platform.h"
+#include "tablebases/tb_registry.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
 #include "tablebases/tb_registry.h"

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "board/attack_tests.h"
+#include "board/fen.h"
 #include "board/position.h"
+#include "search/stack.h"
 #include "board/types.h"
 
 // <repo>/../shared/testdata/syzygy, the repository found from this file's
@@ -90,4 +93,18 @@ inline std::vector<TbCase> LoadTbCases(const std::string& dir) {
       cases.push_back(c);
   }
   return cases;
+}
+
+// Sets up a FEN with the engine's own set-up and prepares a probe from it:
+// Ply 0, an empty move stack and the root's in-check flag, as the search
+// would leave them.
+inline bool SetUpProbe(const std::string& fen) {
+  testing::internal::CaptureStdout();
+  int ok = LoadFEN(fen.c_str());
+  testing::internal::GetCapturedStdout();
+  Ply = 0;
+  MoveCount = 0;
+  int stm = thread_board.SideToMove;
+  SearchStack[0].InCheck = IsSquareAttacked(1 - stm, thread_board.KingSquare[stm]);
+  return ok == 1;
 }
