@@ -47,9 +47,5 @@ void PrintThinkingFlagged(int flag);
 int FindLearnRecord(uint32_t keyLow, uint64_t keyHigh, int* depth, int* score);
 
 // Tablebases.
-extern int32_t TbRootShort;
-extern int32_t TbRootResolved;
-extern int32_t TbProbeLimit;
-void FilterRootMovesTb();
-// The WDL value (-2..2) of the position; *success is 0 when no table answered.
-int ProbePositionWdl(int* success);
+#include "tablebases/tb_probe.h"
+#include "tablebases/tb_root.h"
