@@ -388,6 +388,8 @@ void ClearAllTables() {
   LastScore = LastScoreSide = 0;
 }
 
+int SetTablebasePath(const char* text) { return SetTablebasePathFrom(text); }
+
 void SelfTest(const char* path) {
   // BuildPieceSquareTables, then the two left-right symmetric parameter tables.
   ClearAllTables();

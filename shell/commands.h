@@ -16,3 +16,6 @@ void ClearAllTables();
 
 // The developer's self-test ("selftest").
 void SelfTest(const char* path);
+
+// Copies text into tb_path; 0 (tb_path unchanged) when it does not fit.
+int SetTablebasePath(const char* text);
