@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "board/position.h"
 #include "search/stack.h"
@@ -99,4 +101,56 @@ TEST_F(TbProbe, AgreesWithFathom) {
   }
   EXPECT_GT(compared, 100);
   EXPECT_GT(epCompared, 25);
+}
+
+// Damaged DTZ files (truncated, or header bytes changed) next to a sound WDL
+// file: the DTZ probe fails or answers, but never reads outside the file
+// (the sanitizer build checks the reads) and always restores the board.
+TEST_F(TbProbe, DamagedDtzTables) {
+  char templ[] = "/tmp/vmx_tbz_XXXXXX";
+  const char* tmpDir = mkdtemp(templ);
+  ASSERT_NE(tmpDir, nullptr);
+  std::string tmp = tmpDir;
+  struct Table {
+    const char* name;
+    std::vector<const char*> fens;
+  } tables[] = {{"KRvK", {"8/8/8/3k4/8/8/8/KR6 w", "8/8/8/3k4/8/8/8/KR6 b", "8/8/8/8/8/8/8/R3K1k1 b"}},
+                {"KPvK", {"8/8/8/3k4/8/8/1P6/K7 w", "8/8/8/3k4/8/8/6P1/K7 b", "8/8/8/8/8/8/1P6/K5k1 w"}}};
+  for (const auto& t : tables) {
+    std::string base = dir_ + "/" + t.name;
+    std::string wdl, dtz;
+    {
+      std::ifstream a(base + ".rtbw", std::ios::binary), b(base + ".rtbz", std::ios::binary);
+      wdl.assign(std::istreambuf_iterator<char>(a), {});
+      dtz.assign(std::istreambuf_iterator<char>(b), {});
+    }
+    ASSERT_GT(dtz.size(), 64u);
+    std::ofstream(tmp + "/" + t.name + ".rtbw", std::ios::binary) << wdl;
+    std::vector<std::string> variants;
+    for (size_t len : {size_t(0), size_t(4), size_t(7), size_t(12), size_t(30), size_t(64), dtz.size() / 2,
+                       dtz.size() - 1})
+      variants.push_back(dtz.substr(0, len));
+    for (size_t at = 4; at < 64; at++)
+      for (int x : {0x01, 0x80, 0xff}) {
+        std::string v = dtz;
+        v[at] = char(uint8_t(v[at]) ^ x);
+        variants.push_back(v);
+      }
+    for (const auto& bytes : variants) {
+      std::ofstream(tmp + "/" + t.name + ".rtbz", std::ios::binary | std::ios::trunc) << bytes;
+      testing::internal::CaptureStdout();
+      init_tablebases(tmp.c_str());
+      testing::internal::GetCapturedStdout();
+      for (const char* fen : t.fens) {
+        ASSERT_TRUE(SetUpProbe(fen)) << fen;
+        int ok = 1;
+        testing::internal::CaptureStdout();
+        Probe(true, &ok);
+        testing::internal::GetCapturedStdout();
+      }
+    }
+    unlink((tmp + "/" + t.name + ".rtbw").c_str());
+    unlink((tmp + "/" + t.name + ".rtbz").c_str());
+  }
+  rmdir(tmp.c_str());
 }
