@@ -154,3 +154,83 @@ TEST_F(TbProbe, DamagedDtzTables) {
   }
   rmdir(tmp.c_str());
 }
+
+namespace {
+
+// A scratch directory holding copies of some of the test files.
+struct PartialDir {
+  std::string path;
+  std::vector<std::string> files;
+  PartialDir(const std::string& from, std::initializer_list<const char*> names) {
+    char templ[] = "/tmp/vmx_tbp_XXXXXX";
+    const char* d = mkdtemp(templ);
+    path = d ? d : "";
+    for (const char* n : names) {
+      std::ifstream in(from + "/" + n, std::ios::binary);
+      std::ofstream(path + "/" + n, std::ios::binary) << in.rdbuf();
+      files.push_back(path + "/" + n);
+    }
+  }
+  ~PartialDir() {
+    for (auto& f : files) unlink(f.c_str());
+    rmdir(path.c_str());
+  }
+};
+
+void InitTablesQuietly(const std::string& path) {
+  testing::internal::CaptureStdout();
+  init_tablebases(path.c_str());
+  testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+// Missing tables: a capture that reaches the upper bound answers without
+// the position's own table (success 2); otherwise the probe fails.
+TEST_F(TbProbe, MissingTables) {
+  PartialDir only(dir_, {"KRvK.rtbw", "KRvK.rtbz"});
+  InitTablesQuietly(only.path);
+  struct Case {
+    const char* fen;
+    int value, success;
+  } cases[] = {
+      {"8/8/8/3k4/8/8/8/KR4n1 w", 2, 2},  // Rxg1 wins at once: KRvKN is never read
+      {"7n/8/8/3k4/8/8/8/KR6 w", 0, 0},    // no capture: KRvKN is needed
+      {"8/8/8/3k4/8/8/8/K6R w", 2, 1},    // KRvK itself
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetUpProbe(c.fen)) << c.fen;
+    int ok = 7;
+    EXPECT_EQ(Probe(false, &ok), c.value) << c.fen;
+    EXPECT_EQ(ok, c.success) << c.fen;
+  }
+}
+
+// The DTZ cache: the most recently used table comes first, a missing DTZ
+// file is remembered as missing, and a new path forgets that.
+TEST_F(TbProbe, DtzCacheOrderAndMissingFiles) {
+  PartialDir wdlOnly(dir_, {"KQvK.rtbw", "KRvK.rtbw", "KRvK.rtbz"});
+  InitTablesQuietly(wdlOnly.path);
+  auto dtzOf = [](const char* fen, int* ok) {
+    EXPECT_TRUE(SetUpProbe(fen)) << fen;
+    *ok = 1;
+    return ProbePositionDtz(ok);
+  };
+  int ok;
+  EXPECT_GT(dtzOf("8/8/8/3k4/8/8/8/K6R w", &ok), 0);
+  EXPECT_NE(ok, 0);
+  uint64_t krvk = DtzCache[0].Key1;
+  // KQvK has no DTZ file here: the probe fails and the slot stays marked.
+  dtzOf("8/8/8/3k4/8/8/8/K5Q1 w", &ok);
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(DtzCache[0].Table, nullptr);
+  EXPECT_EQ(DtzCache[1].Key1, krvk);
+  // KRvK again (from Black's side: the mirrored key) moves back to the front.
+  EXPECT_GT(dtzOf("8/8/8/3K4/8/8/8/k6r b", &ok), 0);
+  EXPECT_NE(ok, 0);
+  EXPECT_TRUE(DtzCache[0].Key1 == krvk || DtzCache[0].Key2 == krvk);
+  // Under the full path the KQvK DTZ file exists and is found.
+  InitTablesQuietly(dir_);
+  EXPECT_GT(dtzOf("8/8/8/3k4/8/8/8/K5Q1 w", &ok), 0);
+  EXPECT_NE(ok, 0);
+}
