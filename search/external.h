@@ -42,9 +42,7 @@ void PrintThinkingFlagged(int flag);
 
 // Opening book and learning file.
 #include "shell/book.h"
-// A learning record of the position (key halves as the learning file keeps
-// them): 1 with its depth and score when found.
-int FindLearnRecord(uint32_t keyLow, uint64_t keyHigh, int* depth, int* score);
+#include "shell/learning.h"
 
 // Tablebases.
 #include "tablebases/tb_probe.h"

@@ -284,9 +284,10 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
   // 10. Learning file.
   if (depth > 24 && UseLearningData && s == ComputerSide && GamePly < 120 && b.PieceMaterial[WHITE] > 14 &&
       b.PieceMaterial[BLACK] > 14 && b.Rule50 < 70) {
-    int learnDepth = 0, learnScore = 0;
-    if (FindLearnRecord(uint32_t(b.Key), b.Key >> 16, &learnDepth, &learnScore) && learnDepth >= depth)
-      return learnScore;
+    int32_t learnDepth = 0, learnScore = 0;
+    uint32_t learnOffset;
+    FindLearnRecord(uint32_t(b.Key), uint32_t(b.Key >> 16), &learnDepth, &learnScore, &learnOffset);
+    if (learnOffset != 0 && learnDepth >= depth) return learnScore;
   }
 
   // 11. Static evaluation.

@@ -9,8 +9,10 @@
 #include "board/notation.h"
 #include "board/perft.h"
 #include "board/position.h"
+#include "search/drivers.h"
 #include "search/external.h"
 #include "search/hash.h"
+#include "search/root.h"
 #include "search/stack.h"
 #include "shell/book.h"
 #include "shell/game_state.h"
@@ -18,6 +20,7 @@
 #include "shell/input.h"
 #include "shell/platform.h"
 #include "shell/startup.h"
+#include "shell/tools.h"
 
 namespace {
 
@@ -55,7 +58,7 @@ void CommandMove() {
   // Unless ForceMode: GoPonder = 0, SearchMoveCount = 0, ThinkAndMove (AnswerOpponentMove).
 }
 
-void CommandPgnEval(int) { /* ProcessPgnFile("c:\\work\\source.pgn") */ }
+void CommandPgnEval(int) { ProcessPgnFile("c:\\work\\source.pgn"); }
 void CommandQuit(int) { ExitEngine(0); }
 void CommandClean(int) { ClearAllTables(); }
 void CommandReload(int) { /* LoadValues() */ }
@@ -64,11 +67,17 @@ void CommandNew(int) { NewGame(); }
 void CommandPost(int) { /* CommandPost: Post = 1 */ }
 
 void CommandReset(int) {
-  // Book learning of the game being left: LearnBookGame(2) under its conditions.
+  // Book learning of the game being left: a draw for the engine's moves.
+  if (UseBookLearning && BookFile && !BookLearnedThisGame && RootScores[0] == 0 &&
+      thread_board.SideToMove != ComputerSide && GamePly > SetupPly) {
+    unmake_move();
+    LearnBookGame(2);
+  }
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   ClearKillers();
   LastScore = LastScoreSide = 0;
-  // SearchesSinceBook, BookLearnedThisGame = 0.
+  // SearchesSinceBook = 0.
+  BookLearnedThisGame = 0;
 }
 
 void CommandLevel(int) { /* CommandLevel(n) */ }
@@ -82,7 +91,7 @@ void CommandLoadFen(int) {
   LoadFEN(std::strlen(line) > 8 ? line + 8 : "");
 }
 
-void CommandEpdEval(int) { /* EpdEvaluate(Tokens[1]) */ }
+void CommandEpdEval(int) { EpdEvaluate(Tokens[1]); }
 void CommandSelfTest(int) { SelfTest("c:\\work\\chess\\velmordex\\release\\source.pgn"); }
 void CommandNoPost(int) { /* CommandNoPost: Post = 0 */ }
 // "perft d": leaves of the legal tree of depth d and the time taken. The
@@ -393,6 +402,5 @@ int SetTablebasePath(const char* text) { return SetTablebasePathFrom(text); }
 void SelfTest(const char* path) {
   // BuildPieceSquareTables, then the two left-right symmetric parameter tables.
   ClearAllTables();
-  // ProcessPgnFile(path)
-  (void)path;
+  ProcessPgnFile(path);
 }

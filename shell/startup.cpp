@@ -11,6 +11,7 @@
 #include "shell/commands.h"
 #include "shell/book.h"
 #include "shell/input.h"
+#include "shell/learning.h"
 #include "shell/platform.h"
 #include "tablebases/tb_registry.h"
 #include "shell/game_state.h"
@@ -58,6 +59,7 @@ void StartEngine() {
   // 10. Settings summary.
   PrintSettingsSummary();
   // 11. Learning file when learning is on.
+  if (UseLearning || UseLearningData) OpenLearnFile("Learn.vx1");
   // 12.
   Post = 1;
   RemainingTime = NO_CLOCK;
@@ -87,6 +89,7 @@ void ExitEngine(int code) {
   // 2. Book.
   if (BookLoaded) CloseBook();
   // 3. Learning file.
+  if (UseLearning || UseLearningData) CloseLearnFile();
   // 4. Token buffers and tablebases.
   FreeTokenBuffers();
   FreeTablebases();

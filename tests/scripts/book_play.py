@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Opening book through the engine: a small book written here is loaded at
-start-up, "bkm" lists it, a search plays its move, and damaged books are refused or
-survived.
+start-up, "bkm" lists it, a search plays its move, book learning rewrites the
+counters in the file in place, and damaged books are refused or survived.
 
 The book writer computes the book keys with the same fixed key tables as the
 engine (SplitMix64 from the seed "VmxBook1", upper halves, rows W1 B1 W2 B2).
@@ -127,6 +127,22 @@ def main():
             expect(any(l.startswith("bestmove e2e4") for l in out), "book move e2e4 not played", out)
         else:
             print("SKIP: the engine does not search yet")
+
+        # Book learning: "reset" after a game the engine played as White
+        # learns a draw for White's moves, here 2. Nf3 from the book position
+        # after 1. e4 c5. The file keeps its size; only two bytes change.
+        code, out = run(exe, work, ["position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4", "reset", "quit"])
+        with open(book, "rb") as f:
+            learned = f.read()
+        expect(len(learned) == len(data), "book size changed by learning")
+        changed = [i for i in range(len(data)) if data[i] != learned[i]]
+        expect(len(changed) == 2, f"learning changed bytes {changed}", out)
+        code, out = run(exe, work, ["position fen " + AFTER_E4_C5 + " KQkq - 0 2", "bkm", "quit"])
+        expect("g1f3 70% (not less than 5 game(s))" in out, "learned draw not in the listing", out)
+        # With the engine's own side to move there is nothing to learn.
+        code, out = run(exe, work, ["position startpos moves e2e4 c7c5 g1f3 d7d6", "reset", "quit"])
+        with open(book, "rb") as f:
+            expect(f.read() == learned, "reset learned with the engine to move", out)
 
         # Damaged books: refused at load, or cut to what lies in the file.
         cases = [

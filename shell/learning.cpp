@@ -1,0 +1,262 @@
+// Position learning file and "learn.log".
+//
+// Every link read from the file is checked before it is followed: it must
+// name a whole record inside the file, and a chain may not be longer than the
+// number of records the file can hold. A damaged chain therefore ends the
+// walk (the lookup reports the position as absent, an append is skipped)
+// instead of reading outside the file or looping for ever. A file that is
+// too short for its header or does not begin with the signature is not used.
+#define _FILE_OFFSET_BITS 64
+#include "shell/learning.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/position.h"
+#include "search/drivers.h"
+#include "search/root.h"
+#include "shell/game_state.h"
+#include "shell/settings.h"
+
+FILE* LearnFile = nullptr;
+PendingLearnRecord PendingLearnRecords[MAX_PENDING_LEARN];
+int32_t PendingLearnCount = 0;
+int32_t LearnLogCounter = 0;
+
+static int64_t LearnFileSize = 0;
+
+// ---------------------------------------------------------------------------
+// File access by explicit offset, little-endian words.
+
+static void PutU32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+static uint32_t GetU32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// 1 when n bytes at pos lie inside the file and were read.
+static int ReadLearnBytes(int64_t pos, uint8_t* buffer, int64_t n) {
+  if (!LearnFile || pos < 0 || pos + n > LearnFileSize) return 0;
+  if (fseeko(LearnFile, off_t(pos), SEEK_SET) != 0) return 0;
+  return fread(buffer, 1, size_t(n), LearnFile) == size_t(n);
+}
+
+// Writes n bytes at pos, which may extend the file only when pos is its end;
+// flushed at once so that the next append sees the true end of the file.
+static int WriteLearnBytes(int64_t pos, const uint8_t* buffer, int64_t n) {
+  if (!LearnFile || pos < 0 || pos > LearnFileSize) return 0;
+  if (fseeko(LearnFile, off_t(pos), SEEK_SET) != 0) return 0;
+  int ok = fwrite(buffer, 1, size_t(n), LearnFile) == size_t(n);
+  ok = fflush(LearnFile) == 0 && ok;
+  if (ok && pos + n > LearnFileSize) LearnFileSize = pos + n;
+  return ok;
+}
+
+// 1 when a link names a whole record inside the file.
+static int ValidLearnLink(uint32_t link) {
+  return link >= LEARN_RECORDS_START && int64_t(link) + LEARN_RECORD_SIZE <= LearnFileSize;
+}
+
+// The longest chain the file can hold; a longer walk has met a loop.
+static int64_t MaxLearnChain() { return (LearnFileSize - LEARN_RECORDS_START) / LEARN_RECORD_SIZE + 1; }
+
+static int64_t BucketHeadOffset(uint32_t key1) { return LEARN_FILE_TEXT_LENGTH + 4 * int64_t(key1 & 0xFFFF); }
+
+// ---------------------------------------------------------------------------
+
+// Opens the learning file, creating an empty one (signature and 65536 zero
+// bucket heads) when there is none.
+void OpenLearnFile(const char* path) {
+  CloseLearnFile();
+  // 1. Create the file when it does not exist.
+  FILE* f = fopen(path, "rb");
+  if (!f) {
+    f = fopen(path, "wb");
+    if (!f) return;
+    static const uint8_t zeros[4 * LEARN_BUCKETS] = {};
+    int ok = fwrite(LEARN_FILE_TEXT, 1, LEARN_FILE_TEXT_LENGTH, f) == size_t(LEARN_FILE_TEXT_LENGTH);
+    ok = fwrite(zeros, 1, sizeof zeros, f) == sizeof zeros && ok;
+    if (fclose(f) != 0 || !ok) return;
+  } else {
+    fclose(f);
+  }
+
+  // 2. Open it for reading and writing; refuse a file that is not ours.
+  f = fopen(path, "r+b");
+  if (!f) return;
+  struct stat st;
+  char text[LEARN_FILE_TEXT_LENGTH];
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || int64_t(st.st_size) < LEARN_RECORDS_START ||
+      fread(text, 1, sizeof text, f) != sizeof text || memcmp(text, LEARN_FILE_TEXT, sizeof text) != 0) {
+    fclose(f);
+    printf("Invalid learning file \"%s\"\n", path);
+    fflush(stdout);
+    return;
+  }
+  LearnFile = f;
+  LearnFileSize = int64_t(st.st_size);
+}
+
+void CloseLearnFile() {
+  if (LearnFile) fclose(LearnFile);
+  LearnFile = nullptr;
+  LearnFileSize = 0;
+}
+
+// Walks the bucket chain of key1 for the record with both keys.
+void FindLearnRecord(uint32_t key1, uint32_t key2, int32_t* depth, int32_t* eval, uint32_t* offset) {
+  *offset = 0;
+  uint8_t word[4];
+  if (!ReadLearnBytes(BucketHeadOffset(key1), word, 4)) return;
+  uint32_t link = GetU32(word);
+  for (int64_t steps = MaxLearnChain(); link != 0 && steps > 0; steps--) {
+    uint8_t rec[LEARN_RECORD_SIZE];
+    if (!ValidLearnLink(link) || !ReadLearnBytes(link, rec, LEARN_RECORD_SIZE)) return;
+    if (GetU32(rec + 12) == key1 && GetU32(rec + 16) == key2) {
+      *depth = int32_t(GetU32(rec));
+      *eval = int32_t(GetU32(rec + 4));
+      *offset = link;
+      return;
+    }
+    link = GetU32(rec + 20);
+  }
+}
+
+static void EncodeLearnRecord(uint8_t* rec, uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move) {
+  PutU32(rec, uint32_t(depth));
+  PutU32(rec + 4, uint32_t(eval));
+  PutU32(rec + 8, move);
+  PutU32(rec + 12, key1);
+  PutU32(rec + 16, key2);
+}
+
+// Appends a record at the end of the file and links it at the end of its
+// bucket's chain. A damaged chain leaves the file unchanged.
+void AppendLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move) {
+  if (!LearnFile) return;
+  // Find the word that holds the chain's 0: the head or the last Next.
+  int64_t linkAt = BucketHeadOffset(key1);
+  uint8_t word[4];
+  if (!ReadLearnBytes(linkAt, word, 4)) return;
+  uint32_t link = GetU32(word);
+  for (int64_t steps = MaxLearnChain(); link != 0; steps--) {
+    if (steps <= 0 || !ValidLearnLink(link)) return;
+    linkAt = int64_t(link) + 20;
+    if (!ReadLearnBytes(linkAt, word, 4)) return;
+    link = GetU32(word);
+  }
+  // The record first, then the link to it, so that an interrupted write
+  // never leaves a link to a missing record.
+  int64_t offset = LearnFileSize;
+  if (offset > int64_t(UINT32_MAX) - LEARN_RECORD_SIZE) return;  // links are 32 bits
+  uint8_t rec[LEARN_RECORD_SIZE];
+  EncodeLearnRecord(rec, key1, key2, depth, eval, move);
+  PutU32(rec + 20, 0);
+  if (!WriteLearnBytes(offset, rec, LEARN_RECORD_SIZE)) return;
+  PutU32(word, uint32_t(offset));
+  WriteLearnBytes(linkAt, word, 4);
+}
+
+// Overwrites the first five words of the record at offset; its Next stays.
+void RewriteLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move, uint32_t offset) {
+  if (!ValidLearnLink(offset)) return;
+  uint8_t rec[LEARN_RECORD_SIZE];
+  EncodeLearnRecord(rec, key1, key2, depth, eval, move);
+  WriteLearnBytes(offset, rec, 20);
+}
+
+// Appends one line to "learn.log"; the line is skipped when the log cannot
+// be opened.
+void LogLearning(const char* label, int32_t depth, int32_t oldScore, int32_t newScore, const char* text) {
+  FILE* log = fopen("learn.log", "a");
+  if (!log) return;
+  fprintf(log, "%d%c%s Depth = %d%cOldEvaluation = %d%cEvaluaton = %d%cFEN = %s\n", LearnLogCounter, '\t', label,
+          depth, '\t', oldScore, '\t', newScore, '\t', text);
+  fclose(log);
+  LearnLogCounter++;
+}
+
+// Queues a record until the following moves confirm the score drop.
+void QueueLearnRecord(uint32_t key1, uint32_t key2, Move move, int32_t oldScore, int32_t newScore, int32_t depth) {
+  if (PendingLearnCount >= MAX_PENDING_LEARN) return;
+  PendingLearnRecord& p = PendingLearnRecords[PendingLearnCount++];
+  p.Key1 = key1;
+  p.Key2 = key2;
+  p.MoveWord = move;
+  p.OldScore = oldScore;
+  p.NewScore = newScore;
+  p.Depth = depth;
+  BuildFEN(move);
+  size_t length = strnlen(FenText, LEARN_TEXT_SIZE - 1);  // the text keeps 128 characters
+  memcpy(p.Text, FenText, length);
+  p.Text[length] = 0;
+}
+
+// Writes pending record i: rewrites the file's record of the position, or
+// appends a new one. Nothing is written or logged without a learning file.
+void StoreLearnRecord(int i) {
+  if (!LearnFile || i < 0 || i >= PendingLearnCount) return;
+  const PendingLearnRecord& p = PendingLearnRecords[i];
+  int32_t depth = 0, eval = 0;
+  uint32_t offset;
+  FindLearnRecord(p.Key1, p.Key2, &depth, &eval, &offset);
+  if (offset != 0) {
+    if (LogLearningIntoFile) LogLearning("Refresh:", p.Depth, p.OldScore, p.NewScore, p.Text);
+    RewriteLearnRecord(p.Key1, p.Key2, p.Depth, p.NewScore, p.MoveWord, offset);
+  } else {
+    if (LogLearningIntoFile) LogLearning("Add:", p.Depth, p.OldScore, p.NewScore, p.Text);
+    AppendLearnRecord(p.Key1, p.Key2, p.Depth, p.NewScore, p.MoveWord);
+  }
+}
+
+void FlushLearnRecords() {
+  for (int i = 0; i < PendingLearnCount; i++) StoreLearnRecord(i);
+  PendingLearnCount = 0;
+}
+
+// The learning step after each engine move: confirms or drops the queued
+// records, and queues the position of the engine's previous move when the
+// score has just fallen.
+void LearnFromLastMoves() {
+  // 1. A score below -400 confirms the queue; three harmless scores in a row
+  // or a book move drop it.
+  if (PendingLearnCount > 0 && RootScores[0] < -400)
+    FlushLearnRecords();
+  else if ((RecentScores[7] >= -9 && RecentScores[8] >= -9 && RecentScores[9] >= -9) || BookMovePlayed)
+    PendingLearnCount = 0;
+
+  // 2. Only a sharp fall after a deep enough search, in the game the engine
+  // has been playing.
+  int32_t b = RecentScores[8], c = RecentScores[9];
+  if (GamePly < 3 || GamePly - 3 < SetupPly || RecentBookFlags[8] || RecentBookFlags[9] || b < -179 || c >= 520 || c - b >= -40 ||
+      Iteration < 7 || thread_board.Key != RecentKeys[9] || GameHistory[GamePly - 2].Key != RecentKeys[8])
+    return;
+
+  // 3. Back to the position in which the engine chose its previous move.
+  Move moves[3];
+  for (int i = 2; i >= 0; i--) {
+    unmake_move();
+    moves[i] = GameHistory[GamePly].Move;
+  }
+
+  // 4. Queue it when it is a middlegame position not yet known this deep.
+  int32_t depth = Iteration * 4 + 2;
+  if (thread_board.PieceMaterial[WHITE] > 13 && thread_board.PieceMaterial[BLACK] > 13 &&
+      thread_board.Rule50 < 70 && GamePly < 100 && PendingLearnCount < MAX_PENDING_LEARN) {
+    uint32_t key1 = uint32_t(thread_board.Key), key2 = uint32_t(thread_board.Key >> 16);
+    int32_t knownDepth = 0, knownEval = 0;
+    uint32_t offset;
+    FindLearnRecord(key1, key2, &knownDepth, &knownEval, &offset);
+    if (offset == 0 || knownDepth < depth) QueueLearnRecord(key1, key2, moves[0], b, c, depth);
+  }
+
+  // 5. Replay the three moves, oldest first.
+  for (int i = 0; i < 3; i++) make_move(moves[i], 1);
+}

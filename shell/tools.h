@@ -1,0 +1,22 @@
+// Developer tools: static evaluation of every position of an EPD file
+// ("epdevl") and a PGN reader that plays through games and writes one
+// training line per quiet position ("pgneval", "selftest").
+#pragma once
+#include <cstdint>
+
+constexpr int SAN_TOKEN_SIZE = 16;  // at most 15 characters and the zero
+constexpr char EPD_OUTPUT_FILE[] = "out.epd";
+constexpr char PGN_TRAINING_FILE[] = "c:\\work\\my_eval.csv";
+
+// PgnResult values.
+constexpr int PGN_RESULT_NONE = 0;
+constexpr int PGN_RESULT_WHITE_WINS = 1;
+constexpr int PGN_RESULT_BLACK_WINS = 2;
+constexpr int PGN_RESULT_DRAW = 3;
+
+extern char SanToken[SAN_TOKEN_SIZE];
+extern int32_t PgnPlyCount;
+extern int32_t PgnResult;
+
+void EpdEvaluate(const char* path);
+void ProcessPgnFile(const char* path);

@@ -1,0 +1,396 @@
+// Learning file: creation, lookup, appends and rewrites, damaged files, the
+// per-move learning step and "learn.log".
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "board/position.h"
+#include "search/drivers.h"
+#include "search/root.h"
+#include "shell/game_state.h"
+#include "shell/learning.h"
+#include "tests/unit/book_test_support.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr char LEARN[] = "test_learn.vx1";
+
+Bytes ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const char* path, const Bytes& b) {
+  FILE* f = fopen(path, "wb");
+  ASSERT_TRUE(f);
+  if (!b.empty()) fwrite(b.data(), 1, b.size(), f);
+  fclose(f);
+}
+
+uint32_t U32At(const Bytes& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+void SetU32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; i++) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+struct Found {
+  int64_t offset;
+  int32_t depth, eval;
+};
+
+Found Find(uint32_t key1, uint32_t key2) {
+  Found f{0, -1, -1};
+  uint32_t offset = 1;
+  FindLearnRecord(key1, key2, &f.depth, &f.eval, &offset);
+  f.offset = offset;
+  return f;
+}
+
+class LearnTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    PendingLearnCount = 0;
+    LearnLogCounter = 0;
+  }
+  void TearDown() override {
+    CloseLearnFile();
+    PendingLearnCount = 0;
+  }
+  ScratchDir scratch_;
+  // Opens the file and returns what OpenLearnFile printed.
+  std::string Open() {
+    testing::internal::CaptureStdout();
+    OpenLearnFile(LEARN);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(LearnTest, FreshFileLayout) {
+  EXPECT_EQ(Open(), "");
+  ASSERT_NE(LearnFile, nullptr);
+  Bytes b = ReadFile(LEARN);
+  ASSERT_EQ(b.size(), 262167u);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 23), "Velmordex learning file");
+  for (size_t i = 23; i < b.size(); i++) ASSERT_EQ(b[i], 0) << i;
+  EXPECT_EQ(Find(5, 6).offset, 0);
+  // Reopening keeps it as it is.
+  CloseLearnFile();
+  Open();
+  EXPECT_EQ(ReadFile(LEARN), b);
+}
+
+TEST_F(LearnTest, AppendFindRewriteAndBucketChains) {
+  Open();
+  // Key1 values 0x10005 and 0x20005 share bucket 5; 0x7 is alone in bucket 7.
+  AppendLearnRecord(0x10005, 0xAAAA, 30, -120, 0x1234);
+  AppendLearnRecord(0x20005, 0xBBBB, 34, 75, 0x5678);
+  AppendLearnRecord(0x7, 0xCCCC, 38, 1, 0x9);
+  Bytes b = ReadFile(LEARN);
+  ASSERT_EQ(b.size(), 262167u + 3 * 24);
+  EXPECT_EQ(U32At(b, 23 + 4 * 5), 262167u);
+  EXPECT_EQ(U32At(b, 23 + 4 * 7), 262167u + 48);
+  // First record of bucket 5: Depth, Eval, Move, Key1, Key2, Next.
+  EXPECT_EQ(U32At(b, 262167), 30u);
+  EXPECT_EQ(int32_t(U32At(b, 262167 + 4)), -120);
+  EXPECT_EQ(U32At(b, 262167 + 8), 0x1234u);
+  EXPECT_EQ(U32At(b, 262167 + 12), 0x10005u);
+  EXPECT_EQ(U32At(b, 262167 + 16), 0xAAAAu);
+  EXPECT_EQ(U32At(b, 262167 + 20), 262167u + 24);  // linked to the second
+  EXPECT_EQ(U32At(b, 262167 + 24 + 20), 0u);
+
+  struct Case {
+    uint32_t key1, key2;
+    int64_t offset;
+    int32_t depth, eval;
+  } cases[] = {
+      {0x10005, 0xAAAA, 262167, 30, -120},
+      {0x20005, 0xBBBB, 262167 + 24, 34, 75},
+      {0x7, 0xCCCC, 262167 + 48, 38, 1},
+      {0x20005, 0xAAAA, 0, -1, -1},  // Key2 differs
+      {0x30005, 0xBBBB, 0, -1, -1},  // same bucket, other Key1
+      {0x8, 0xCCCC, 0, -1, -1},      // empty bucket
+  };
+  for (const auto& c : cases) {
+    Found f = Find(c.key1, c.key2);
+    EXPECT_EQ(f.offset, c.offset) << c.key1;
+    EXPECT_EQ(f.depth, c.depth);
+    EXPECT_EQ(f.eval, c.eval);
+  }
+
+  // A rewrite changes the five words and keeps the link.
+  RewriteLearnRecord(0x10005, 0xAAAA, 42, -300, 0x4321, 262167);
+  Bytes r = ReadFile(LEARN);
+  EXPECT_EQ(r.size(), b.size());
+  EXPECT_EQ(U32At(r, 262167), 42u);
+  EXPECT_EQ(int32_t(U32At(r, 262167 + 4)), -300);
+  EXPECT_EQ(U32At(r, 262167 + 8), 0x4321u);
+  EXPECT_EQ(U32At(r, 262167 + 20), 262167u + 24);
+  EXPECT_EQ(Find(0x20005, 0xBBBB).offset, 262167 + 24);
+}
+
+TEST_F(LearnTest, DamagedFilesAreNeverLeft) {
+  // Build a file with two records in bucket 5, then damage it.
+  Open();
+  AppendLearnRecord(0x10005, 1, 30, 10, 1);
+  AppendLearnRecord(0x20005, 2, 30, 20, 2);
+  CloseLearnFile();
+  Bytes good = ReadFile(LEARN);
+  const size_t first = 262167, second = 262167 + 24;
+  struct Case {
+    const char* name;
+    size_t at;
+    uint32_t link;
+  } cases[] = {
+      {"loop to itself", second + 20, second},
+      {"loop to the head", second + 20, first},
+      {"link past the end", first + 20, 0x7FFFFFF0},
+      {"link to the last bytes", first + 20, uint32_t(good.size() - 10)},
+      {"link into the bucket heads", first + 20, 100},
+      {"head past the end", 23 + 4 * 5, 0xFFFFFFFF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bad = good;
+    SetU32(bad, c.at, c.link);
+    WriteFile(LEARN, bad);
+    Open();
+    ASSERT_NE(LearnFile, nullptr);
+    // The lookup ends and reports the missing record as absent; appends to
+    // the damaged bucket are skipped, other buckets still work.
+    EXPECT_EQ(Find(0x30005, 3).offset, 0);
+    AppendLearnRecord(0x30005, 3, 30, 30, 3);
+    EXPECT_EQ(ReadFile(LEARN), bad);
+    AppendLearnRecord(0x9, 4, 30, 40, 4);
+    EXPECT_EQ(Find(0x9, 4).offset, int64_t(bad.size()));
+    RewriteLearnRecord(0x9, 4, 1, 1, 1, 0x7FFFFFF0);  // outside the file: ignored
+    EXPECT_EQ(ReadFile(LEARN).size(), bad.size() + 24);
+    CloseLearnFile();
+  }
+}
+
+TEST_F(LearnTest, FilesThatAreNotLearningFilesAreNotUsed) {
+  Bytes good(262167, 0);
+  std::string text = "Velmordex learning file";
+  std::copy(text.begin(), text.end(), good.begin());
+  Bytes wrongText = good;
+  wrongText[0] = 'v';
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"empty", Bytes()},
+      {"cut in the bucket heads", Bytes(good.begin(), good.begin() + 1000)},
+      {"wrong text", wrongText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(LEARN, c.bytes);
+    EXPECT_EQ(Open(), "Invalid learning file \"test_learn.vx1\"\n");
+    EXPECT_EQ(LearnFile, nullptr);
+    EXPECT_EQ(Find(1, 2).offset, 0);
+    AppendLearnRecord(1, 2, 3, 4, 5);
+    EXPECT_EQ(ReadFile(LEARN), c.bytes);
+  }
+}
+
+// The game of the learning step: the engine plays White; its scores fell from
+// b to c between its last two moves.
+struct LearnGame {
+  int32_t b, c;
+  int iteration;
+};
+
+class LearnStepTest : public LearnTest {
+ protected:
+  void SetUp() override {
+    LearnTest::SetUp();
+    saved_ = {UseLearning, LogLearningIntoFile, Iteration, BookMovePlayed, RootScores[0]};
+    Open();
+  }
+  void TearDown() override {
+    UseLearning = saved_[0];
+    LogLearningIntoFile = saved_[1];
+    Iteration = saved_[2];
+    BookMovePlayed = saved_[3];
+    RootScores[0] = saved_[4];
+    LearnTest::TearDown();
+  }
+  // Plays 1. d4 d5 2. c4 e6 3. Nc3 as engine moves d4, c4, Nc3 and records
+  // them in the engine-move memory; the last search scored c.
+  void Play(const LearnGame& g) {
+    SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const char* moves[] = {"d2d4", "d7d5", "c2c4", "e7e6", "b1c3"};
+    for (int i = 0; i < 10; i++) RecentKeys[i] = 0, RecentScores[i] = 100, RecentBookFlags[i] = 0;
+    for (int i = 0; i < 5; i++) {
+      PlayMove(moves[i]);
+      if (i % 2 == 0) {
+        for (int k = 0; k < 9; k++)
+          RecentKeys[k] = RecentKeys[k + 1], RecentScores[k] = RecentScores[k + 1],
+          RecentBookFlags[k] = RecentBookFlags[k + 1];
+        RecentKeys[9] = thread_board.Key;
+        RecentScores[9] = i == 4 ? g.c : i == 2 ? g.b : 20;
+        RecentBookFlags[9] = 0;
+      }
+    }
+    Iteration = g.iteration;
+    RootScores[0] = g.c;
+    BookMovePlayed = 0;
+  }
+  // Key of the position after 1. d4 d5 (where the engine chose c2c4).
+  static std::pair<uint32_t, uint32_t> QueuedKeys() {
+    SetPosition("rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2");
+    return {uint32_t(thread_board.Key), uint32_t(thread_board.Key >> 16)};
+  }
+  std::vector<int> saved_;
+};
+
+TEST_F(LearnStepTest, ScoreDropQueuesThePositionThreePliesBack) {
+  struct Case {
+    const char* name;
+    LearnGame game;
+    int queued;
+  } cases[] = {
+      {"drop of 50 at iteration 7", {30, -20, 7}, 1},
+      {"drop of 40 is not enough", {30, -10, 7}, 0},
+      {"iteration 6 is too shallow", {30, -20, 6}, 0},
+      {"previous score below -179", {-180, -300, 9}, 0},
+      {"previous score -179", {-179, -300, 9}, 1},
+      {"last score 520 or more", {600, 520, 9}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PendingLearnCount = 0;
+    Play(c.game);
+    Bytes boardBefore(reinterpret_cast<uint8_t*>(&thread_board), reinterpret_cast<uint8_t*>(&thread_board + 1));
+    int ply = GamePly;
+    LearnFromLastMoves();
+    EXPECT_EQ(GamePly, ply);
+    EXPECT_EQ(Bytes(reinterpret_cast<uint8_t*>(&thread_board), reinterpret_cast<uint8_t*>(&thread_board + 1)),
+              boardBefore);
+    ASSERT_EQ(PendingLearnCount, c.queued);
+    if (c.queued) {
+      const PendingLearnRecord& p = PendingLearnRecords[0];
+      EXPECT_EQ(p.Depth, c.game.iteration * 4 + 2);
+      EXPECT_EQ(p.OldScore, c.game.b);
+      EXPECT_EQ(p.NewScore, c.game.c);
+      EXPECT_EQ(MoveText(p.MoveWord), "c2c4");
+      EXPECT_STREQ(p.Text, "rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - c2c4");
+      auto keys = QueuedKeys();
+      EXPECT_EQ(p.Key1, keys.first);
+      EXPECT_EQ(p.Key2, keys.second);
+    }
+  }
+}
+
+TEST_F(LearnStepTest, OtherGamesAndBookMovesAreNotLearned) {
+  struct Case {
+    const char* name;
+    void (*spoil)();
+  } cases[] = {
+      {"last move from the book", [] { RecentBookFlags[9] = 1; }},
+      {"previous move from the book", [] { RecentBookFlags[8] = 1; }},
+      {"other current position", [] { RecentKeys[9] ^= 1; }},
+      {"other previous position", [] { RecentKeys[8] ^= 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PendingLearnCount = 0;
+    Play({30, -20, 7});
+    c.spoil();
+    LearnFromLastMoves();
+    EXPECT_EQ(PendingLearnCount, 0);
+  }
+}
+
+TEST_F(LearnStepTest, KnownDepthDecidesWhetherToQueue) {
+  auto keys = QueuedKeys();
+  AppendLearnRecord(keys.first, keys.second, 30, 5, 0);
+  for (auto [iteration, queued] : std::vector<std::pair<int, int>>{{7, 0}, {8, 1}}) {
+    PendingLearnCount = 0;
+    Play({30, -20, iteration});
+    LearnFromLastMoves();
+    EXPECT_EQ(PendingLearnCount, queued) << iteration;
+  }
+}
+
+TEST_F(LearnStepTest, QueueIsWrittenOnlyWhenConfirmed) {
+  LogLearningIntoFile = 1;
+  auto keys = QueuedKeys();
+  struct Case {
+    const char* name;
+    int32_t root;
+    int32_t recent[3];
+    int book;
+    int written, kept;
+  } cases[] = {
+      {"confirmed below -400", -401, {-30, -200, -401}, 0, 1, 0},
+      {"-400 is not enough, bad scores keep it", -400, {-30, -200, -400}, 0, 0, 1},
+      {"three harmless scores drop it", 0, {-9, 0, 50}, 0, 0, 0},
+      {"a book move drops it", -100, {-100, -100, -100}, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CloseLearnFile();
+    remove(LEARN);
+    Open();
+    PendingLearnCount = 0;
+    Play({30, -20, 7});
+    LearnFromLastMoves();
+    ASSERT_EQ(PendingLearnCount, 1);
+    // A later engine move in the same game, with no new drop to learn.
+    PlayMove("g8f6");
+    PlayMove("c1g5");
+    for (int i = 0; i < 3; i++) RecentScores[7 + i] = c.recent[i];
+    RecentKeys[9] = thread_board.Key;
+    RootScores[0] = c.root;
+    BookMovePlayed = c.book;
+    RecentBookFlags[9] = c.book;
+    LearnFromLastMoves();
+    EXPECT_EQ(PendingLearnCount, c.kept);
+    Found f = Find(keys.first, keys.second);
+    EXPECT_EQ(f.offset != 0, c.written != 0);
+    if (c.written) {
+      EXPECT_EQ(f.depth, 30);
+      EXPECT_EQ(f.eval, -20);
+    }
+  }
+}
+
+TEST_F(LearnStepTest, StoreRefreshesAndLogs) {
+  LogLearningIntoFile = 1;
+  PendingLearnCount = 0;
+  Play({30, -20, 7});
+  LearnFromLastMoves();
+  ASSERT_EQ(PendingLearnCount, 1);
+  PendingLearnRecord p = PendingLearnRecords[0];
+  FlushLearnRecords();
+  EXPECT_EQ(PendingLearnCount, 0);
+  size_t size = ReadFile(LEARN).size();
+  // The same position again, deeper: the record is rewritten in place.
+  PendingLearnRecords[0] = p;
+  PendingLearnRecords[0].Depth = 50;
+  PendingLearnRecords[0].NewScore = -60;
+  PendingLearnCount = 1;
+  FlushLearnRecords();
+  EXPECT_EQ(ReadFile(LEARN).size(), size);
+  Found f = Find(p.Key1, p.Key2);
+  EXPECT_EQ(f.depth, 50);
+  EXPECT_EQ(f.eval, -60);
+
+  std::ifstream log("learn.log");
+  std::string all((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_EQ(all,
+            "0\tAdd: Depth = 30\tOldEvaluation = 30\tEvaluaton = -20\t"
+            "FEN = rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - c2c4\n"
+            "1\tRefresh: Depth = 50\tOldEvaluation = 30\tEvaluaton = -60\t"
+            "FEN = rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - c2c4\n");
+}
+
+}  // namespace
