@@ -3,83 +3,18 @@
 start-up, "bkm" lists it, a search plays its move, book learning rewrites the
 counters in the file in place, and damaged books are refused or survived.
 
-The book writer computes the book keys with the same fixed key tables as the
-engine (SplitMix64 from the seed "VmxBook1", upper halves, rows W1 B1 W2 B2).
+The books are written by tools/make_book.py, which computes the book keys
+from the same fixed key tables as the engine.
 """
 import argparse, os, struct, subprocess, sys, tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 from transcript import command_for  # noqa: E402
+from make_book import make_book, read_positions  # noqa: E402
 
-MASK = (1 << 64) - 1
-
-
-def key_tables():
-    state, rows = 0x566D78426F6F6B31, []
-    for _ in range(4):
-        row = []
-        for _ in range(512):
-            state = (state + 0x9E3779B97F4A7C15) & MASK
-            z = state
-            z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & MASK
-            z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & MASK
-            z ^= z >> 31
-            row.append(z >> 32)
-        rows.append(row)
-    return rows
-
-
-TABLES = key_tables()
-CODES = {"k": 1, "n": 2, "p": 3, "r": 5, "b": 6, "q": 7}
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"
-
-
-def book_key(fen):
-    placement, side = fen.split()[:2]
-    k1 = k2 = 0
-    rank, file = 7, 0
-    for ch in placement:
-        if ch == "/":
-            rank, file = rank - 1, 0
-        elif ch.isdigit():
-            file += int(ch)
-        else:
-            idx = CODES[ch.lower()] * 64 + rank * 8 + file
-            white = ch.isupper()
-            k1 ^= TABLES[0 if white else 1][idx]
-            k2 ^= TABLES[2 if white else 3][idx]
-            file += 1
-    if side == "b":
-        k1 ^= 0x07D3ADEB
-    return k1, k2
-
-
-def signed(v):
-    return v - (1 << 32) if v >= 1 << 31 else v
-
-
-def square(text):
-    return (ord(text[1]) - ord("1")) * 8 + ord(text[0]) - ord("a")
-
-
-LAST_LIST = None  # (fen, entries) of the list written last by make_book
-
-
-def make_book(positions, version=1):
-    """positions: {fen: [(move, wins, losses)]}"""
-    global LAST_LIST
-    recs = sorted(((book_key(f), f) for f in positions), key=lambda r: (signed(r[0][0]), signed(r[0][1])))
-    LAST_LIST = (recs[-1][1], len(positions[recs[-1][1]]))
-    out = bytearray(b"~Velmordex openings book" + struct.pack("<III", version, 0, len(recs)))
-    lists = bytearray()
-    base = 36 + 12 * len(recs)
-    for (k1, k2), fen in recs:
-        out += struct.pack("<III", k1, k2, base + len(lists))
-        entries = positions[fen]
-        lists.append(len(entries))
-        for move, wins, losses in entries:
-            lists += bytes([square(move), square(move[2:]), wins, losses])
-    return bytes(out + lists)
 
 
 def run(exe, workdir, lines, timeout=60):
@@ -105,12 +40,12 @@ def main():
 
     with tempfile.TemporaryDirectory() as work:
         book = os.path.join(work, "Book.vxb")
-        positions = {
-            START: [("e2e4", 0, 0), ("d2d4", 255, 255)],
-            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b": [("c7c5", 4, 2)],
-            AFTER_E4_C5: [("b1c3", 1, 0), ("g1f3", 6, 2)],
-        }
-        data = make_book(positions)
+        positions = read_positions(
+            START + " KQkq - 0 1 | e2e4 0 0 | d2d4 255 255\n"
+            "# after 1. e4\n"
+            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b | c7c5 4 2\n"
+            + AFTER_E4_C5 + " | b1c3 1 0 | g1f3 6 2\n")
+        data, order = make_book(positions)
         with open(book, "wb") as f:
             f.write(data)
 
@@ -157,7 +92,7 @@ def main():
             expect(code == 0, f"{name}: exit code {code}", out)
             expect(message in out and "No book loaded..." in out, f"{name}: not refused", out)
         # A book cut inside its last move list: the entries that remain count.
-        last, count = LAST_LIST
+        last, count = order[-1], len(positions[order[-1]])
         with open(book, "wb") as f:
             f.write(data[:-3])
         code, out = run(exe, work, ["position fen " + last + " KQkq - 0 2", "bkm", "quit"])
