@@ -11,7 +11,7 @@ import argparse, os, struct, subprocess, sys, tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
-from transcript import command_for  # noqa: E402
+from transcript import ALL, command_for  # noqa: E402
 from make_book import make_book, read_positions  # noqa: E402
 
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"
@@ -78,6 +78,19 @@ def main():
         code, out = run(exe, work, ["position startpos moves e2e4 c7c5 g1f3 d7d6", "reset", "quit"])
         with open(book, "rb") as f:
             expect(f.read() == learned, "reset learned with the engine to move", out)
+
+        # Every program reads the same book and learns the same bytes into it.
+        for other in ALL:
+            path = os.path.join(args.bindir, other)
+            if other == os.path.basename(exe) or not os.path.exists(path):
+                continue
+            with open(book, "wb") as f:
+                f.write(data)
+            code, out = run(path, work, ["bkm", "position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4", "reset",
+                                         "quit"], timeout=120)
+            expect(code == 0 and all(w in out for w in want), f"{other}: bkm listing", out)
+            with open(book, "rb") as f:
+                expect(f.read() == learned, f"{other}: learned other bytes", out)
 
         # Damaged books: refused at load, or cut to what lies in the file.
         cases = [
