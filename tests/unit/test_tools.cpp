@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -168,6 +169,33 @@ TEST_F(PgnReader, ProgressEveryHundredGames) {
   std::string csv;
   std::string out = RunPgn(pgn, csv);
   EXPECT_EQ(out, "Processed 100 games, hit/game = 0.000...              \r");
+}
+
+TEST_F(PgnReader, RandomTextIsSurvived) {
+  // Mutated games and random text from the characters the reader cares
+  // about must end without a hang or a read outside a buffer; runs of move
+  // characters stay below the length that ends the program.
+  const std::string alphabet = "[]{}()\"\n .-0123456789abcdefghxKQRBNO=+#!?$*/:;%\\";
+  const std::string game =
+      "[Event \"x\"]\n[Result \"1-0\"]\n[PlyCount \"9\"]\n\n1. e4 e5 2. Nf3 {c} Nc6 (2... d6) 3. Bb5 a6 1-0\n\n";
+  uint32_t x = 2024;
+  auto next = [&](uint32_t n) { return x = x * 1103515245u + 12345u, (x >> 8) % n; };
+  for (int round = 0; round < 200; round++) {
+    std::string text;
+    if (round % 2) {
+      for (int i = 0; i < 400; i++) text += alphabet[next(uint32_t(alphabet.size()))];
+    } else {
+      text = game + game;
+      for (int i = 0; i < 6; i++) text[next(uint32_t(text.size()))] = alphabet[next(uint32_t(alphabet.size()))];
+    }
+    int run = 0;
+    for (char& c : text) {
+      run = (c >= 'a' && c <= 'h') || (c >= '0' && c <= '8') || (c && std::strchr("-:=BKNOQRx", c)) ? run + 1 : 0;
+      if (run == 12) c = ' ', run = 0;
+    }
+    std::string csv;
+    RunPgn(text, csv);
+  }
 }
 
 TEST_F(PgnReaderDeathTest, OverlongMoveTokenEndsTheProgram) {
