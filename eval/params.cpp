@@ -3,6 +3,8 @@
 // reaches; the derived tables are rebuilt by InitEvalTables.
 #include "eval/params.h"
 
+#include <cstring>
+
 // ---------------------------------------------------------------------------
 // Material and imbalance.
 
@@ -504,4 +506,12 @@ void InitKingZoneDanger() {
 void ResetBishopEndingScales() {
   for (int t = 0; t < 2; t++)
     for (int i = 0; i < 36; i++) BishopEndingScale[t][i] = 256;
+}
+
+void ClearParameterFileTables() {
+  std::memset(LowMaterialTable, 0, sizeof LowMaterialTable);
+  std::memset(RookEndingTable, 0, sizeof RookEndingTable);
+  std::memset(PruneStatsHits, 0, sizeof PruneStatsHits);
+  std::memset(PruneStatsTotal, 0, sizeof PruneStatsTotal);
+  std::memset(LowMaterialKingTable, 0, sizeof LowMaterialKingTable);
 }

@@ -240,3 +240,6 @@ extern ScorePair RaceLoosePawns[9], RaceLoosePawnsSafe[9];
 void InitKingZoneDanger();
 // Both BishopEndingScale tables = 256 (1.0).
 void ResetBishopEndingScales();
+// Zeroes the large tables that only the parameter file fills (low-material
+// tables, rook-ending table, prune statistics).
+void ClearParameterFileTables();

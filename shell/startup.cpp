@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include "board/attacks.h"
 #include "board/fen.h"
-#include "eval/params.h"
 #include "board/zobrist.h"
+#include "eval/params.h"
+#include "eval/setup_tables.h"
+#include "eval/values_file.h"
 #include "search/external.h"
 #include "search/stack.h"
 #include "shell/commands.h"
@@ -24,20 +26,21 @@ void BuildStartupTables() {
   InitKingZoneDanger();
   AllocTokenBuffers();
   InitHashKeys();
-  // InitializeBitMasks (it builds LowerCaseMap as well; until then it is filled here)
-  InitLowerCaseMap();
+  InitializeBitMasks();
   InitializeBitBoards();
   InitMagics();
-  // BuildPieceSquareTables
+  BuildPieceSquareTables();
   ResetRecentMoves();
-  // InitKnightDistance, InitKnightIntercept
+  InitKnightDistance();
+  InitKnightIntercept();
   ResetBishopEndingScales();
-  // LoadValues
+  LoadValues();
   ClearCaptureHistory();
 }
 
 void StartEngine() {
   // 1. Zero the evaluation tables that the parameter file fills.
+  ClearParameterFileTables();
   // 2. First group of defaults.
   SetEarlyDefaults();
   InputBuffer[0] = '\0';

@@ -1,0 +1,61 @@
+// The parameter file "values.txt": one decimal number per line in a fixed
+// order. The order is described by one table of rows that drives the reader
+// (and, in the tests, a writer); LoadValues reads the file and rebuilds every
+// table derived from the parameters.
+#pragma once
+#include <cstdint>
+
+// How the numbers of one row reach their target.
+enum class ValueMode : uint8_t {
+  Plain,          // count numbers into target[0..count-1]
+  Mirrored,       // number i into target[i] and target[i with its file mirrored]
+  HalfBoard,      // 32 numbers for files a..d (a1, b1, c1, d1, a2, ...), copied to h..e
+  Skip,           // read and dropped
+  Alternate2,     // entry i of target, then entry i of target2, for i = 0, 1, ...
+  Alternate3,     // entry i of target, target2, target3 in turn
+  MaterialPairs,  // base then low value for the piece codes 3, 5, 2, 6, 7
+  PinPairs,       // target is a [8][8] table; the 12 (pinning, pinned) pairs in file order
+  Imbalance,      // the piece-configuration work table, nested order of the counts
+  PawnImbalance,  // the piece-and-pawn work table, at most two pawns a side
+  PrunePairs,     // 64-bit (hits, total) pairs of the prune statistics
+};
+
+// One row of the file layout: numbers first .. first + count - 1 (1-based).
+struct ValueRow {
+  int32_t first;
+  int32_t count;
+  ValueMode mode;
+  int32_t* target;
+  int32_t* target2;
+  int32_t* target3;
+};
+
+constexpr int VALUE_ROW_COUNT = 267;
+constexpr int VALUES_FILE_NUMBERS = 171641;
+extern const ValueRow ValueRows[VALUE_ROW_COUNT];
+
+// The order of the 12 pin pairs of the file: {pinning code, pinned code}.
+extern const int8_t PinPairOrder[12][2];
+// Piece codes of the MaterialPairs row, in file order.
+extern const int8_t MaterialPairCodes[5];
+
+// Work tables of the material-table build (filled by the file, read by
+// InitEvalTables). Static storage: a load never fails to get them.
+extern int32_t ImbalanceTable[54][54];
+extern int32_t PawnImbalanceTable[486][486];
+extern int32_t TimeScaleTable[486][486];
+
+// Reads "values.txt" from the working directory and rebuilds the derived tables.
+void LoadValues();
+// The same from another file (the messages still name "values.txt").
+void LoadValuesFrom(const char* path);
+
+// Sets the load-time defaults and reads the file into the parameters and the
+// three work tables; prints "Error loading values.txt" when it cannot be opened.
+// Returns the number of numbers read.
+int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImbalance)[486],
+                   int32_t (*timeScale)[486]);
+
+// The clean-up pass after every load: mirrors the symmetric tables and
+// corrects out-of-range parameters with a "fix [...]; " message each.
+void FixValues();
