@@ -221,7 +221,10 @@ int64_t ScaleForSideAhead(int64_t total, int pmW, int pmB, int wp, int bp) {
   if (lead >= 4) return total;
   const int cls = lead < 0 ? 0 : lead == 0 ? 1 : lead <= 2 ? 2 : 3;
   const int pawns = std::min(total < 0 ? bp : wp, 3);
-  const int64_t scaled = total * int64_t(MaterialScale[4 * cls + pawns]);
+  int64_t scaled;
+  // Only absurd parameters overflow here; they saturate.
+  if (__builtin_mul_overflow(total, int64_t(MaterialScale[4 * cls + pawns]), &scaled))
+    scaled = (total < 0) != (MaterialScale[4 * cls + pawns] < 0) ? INT64_MIN : INT64_MAX;
   return scaled >> 6;  // arithmetic shift
 }
 

@@ -419,12 +419,16 @@ void ReadRow(NumberReader& in, const ValueRow& row, int32_t (*imbalance)[54],
       }
       break;
     case ValueMode::Alternate2:
-      for (int i = 0; i < row.count; i++) in.Read32(&(i & 1 ? row.target2 : row.target)[i >> 1]);
+      for (int i = 0; i < row.count / 2; i++) {
+        in.Read32(row.target + i);
+        in.Read32(row.target2 + i);
+      }
       break;
     case ValueMode::Alternate3:
-      for (int i = 0; i < row.count; i++) {
-        int32_t* t = i % 3 == 0 ? row.target : i % 3 == 1 ? row.target2 : row.target3;
-        in.Read32(&t[i / 3]);
+      for (int i = 0; i < row.count / 3; i++) {
+        in.Read32(row.target + i);
+        in.Read32(row.target2 + i);
+        in.Read32(row.target3 + i);
       }
       break;
     case ValueMode::MaterialPairs:

@@ -27,11 +27,17 @@ std::vector<int64_t> CurrentValuesFileNumbers() {
         for (int j = 0; j < 32; j++) out.push_back(row.target[(j >> 2) * 8 + (j & 3)]);
         break;
       case ValueMode::Alternate2:
-        for (int i = 0; i < row.count; i++) out.push_back((i & 1 ? row.target2 : row.target)[i >> 1]);
+        for (int i = 0; i < row.count / 2; i++) {
+          out.push_back(row.target[i]);
+          out.push_back(row.target2[i]);
+        }
         break;
       case ValueMode::Alternate3:
-        for (int i = 0; i < row.count; i++)
-          out.push_back((i % 3 == 0 ? row.target : i % 3 == 1 ? row.target2 : row.target3)[i / 3]);
+        for (int i = 0; i < row.count / 3; i++) {
+          out.push_back(row.target[i]);
+          out.push_back(row.target2[i]);
+          out.push_back(row.target3[i]);
+        }
         break;
       case ValueMode::MaterialPairs:
         for (int code : MaterialPairCodes) {
