@@ -27,11 +27,6 @@ const int32_t FutilityDepthBase[7] = {0, 81, 323, 484, 2011, 8521, 29817};
 const int32_t FutilityOppMaterial[128] = {528, 528, 528, 119, 119, 160, 64, 95, 88, 67, 54, 33, 33, 33, 33};
 const int32_t FutilityOwnMaterial[128] = {381, 381, 381, 128, 128, 201, 121, 121, 80, 58, 50, 57, 58, 50, 1};
 const int32_t FutilityMoveBonus[8] = {30, 12, 5, 0, -5, -7, -9, -10};
-// Indexed by clamp(gap / 25, -20, 20) + 20.
-const int32_t ReductionByGap[41] = {-100, -100, -100, -100, -100, -100, -100, -100, -24, -24, -24, -24, -24, -24,
-                                    -4,   -3,   -3,   -2,   -2,   3,    4,    3,    -3,  -3,  -3,  -3,  -4,  -4,
-                                    -6,   -6,   -6,   -6,   -15,  -15,  -15,  -15,  -15, -15, -15, -15, -15};
-const int32_t ReductionByRate[11] = {4, 2, 1, 0, -1, -2, -3, -4, -5, -6, -8};
 const int32_t ProbCutDepthMargin[16] = {100, 100, 100, 100, 100, 100, 90, 80, 70, 60, 50, 45, 40, 35, 30, 25};
 const int32_t ProbCutMoveMargin[8] = {80, 30, 15, 10, 8, 6, 4, 0};
 const int32_t HistoryPenaltyWeight[17] = {1, 4, 9, 16, 25, 36, 49, 64, 81, 100, 121, 144, 169, 196, 225, 256, 289};
@@ -558,48 +553,24 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
         const int childEval = -Evaluate();
         const int gain = Max(0, childEval - eval);
         const int gap = best - childEval;
-        int bb;
-        if (gap > 300) bb = nodeType == CUT_NODE ? count - 4 : nodeType == PV_NODE ? count - 8 : count + 7;
-        else bb = nodeType == CUT_NODE ? count - 13 : nodeType == PV_NODE ? count - 33 : count + 7;
-        if ((node.MoveFlags & MF_CHECK) && nodeType != ALL_NODE) bb -= 9;
-        bb -= ReductionByGap[Max(-20, Min(20, gap / 25)) + 20];
+        ReductionInputs in;
+        in.depth = depth;
+        in.ext = ext;
+        in.count = count;
+        in.gap = gap;
+        in.gain = gain;
+        in.nodeType = nodeType;
+        in.moveFlags = node.MoveFlags;
         const bool ending = b.PieceMaterial[o] <= EndingThreshold ||
                             (b.PieceBB[QUEEN][o] == 0 && b.PieceMaterial[o] <= EndingThresholdNoQueen);
-        bb += ReductionByRate[Min(PruneRate[ending ? 1 : 0][HistoryGroup[piece]][from + 64 * to][s], 10)];
-        int r;
-        bool toFlags = false;
-        if (bb <= -34) r = ext - 4;
-        else if (bb <= -3) r = ext - 8;
-        else if (count <= 2) { r = ext - 8; toFlags = true; }
-        else if (bb <= 25) r = ext - 12;
-        else if (count <= 4) { r = ext - 12; toFlags = true; }
-        else if (bb <= 42) r = ext - 16;
-        else r = ext - 20;
-        if (!toFlags) {
-          if (depth + r >= 8 && count > 12 && Ply > 0 && -parent.StaticEval > childEval && stage != STAGE_EVASIONS &&
-              !grandparent.InCheck)
-            r -= 4;
-          if (depth + r >= 8 && !improving && count > 16 && moveScore <= 0) r -= 4;
-        }
-        const bool losing = seeFlag == SEE_LOSING;
-        if (!losing) {
-          auto gainRule = [&]() {
-            if (r < -8 && gap > 0 && gap < gain && gain > 5 && count <= 15) r = -8;
-          };
-          if (node.MoveFlags != 0) {
-            r = Max(r, 4 - depth);
-            if (r < -8) {
-              if (node.MoveFlags & (MF_CHECK | MF_PASSED_PUSH)) r = -8;
-              else gainRule();
-            }
-          } else {
-            if (count < 8) r = Max(r, 4 - depth);
-            gainRule();
-          }
-        }
-        const bool notPrunable = stage == STAGE_QUIETS ? !prunable : !losing;
-        if (notPrunable) r = Max(r, 8 - depth);
-        r = Min(r, -8);
+        in.pruneRate = PruneRate[ending ? 1 : 0][HistoryGroup[piece]][from + 64 * to][s];
+        in.losing = seeFlag == SEE_LOSING;
+        in.notPrunable = stage == STAGE_QUIETS ? !prunable : !in.losing;
+        in.improving = improving;
+        in.moveScore = moveScore;
+        in.deeperAllowed = Ply > 0 && -parent.StaticEval > childEval && stage != STAGE_EVASIONS && !grandparent.InCheck;
+        const int r = ReductionDepthChange(in);
+        const bool losing = in.losing;
         if (losing) node.Reduced = 1;
         node.MoveFlags |= MF_REDUCED;
         Ply++;

@@ -31,6 +31,25 @@ extern const int32_t ProbCutDepthMargin[16];
 extern const int32_t ProbCutMoveMargin[8];
 extern const int32_t HistoryPenaltyWeight[17];
 
+// What the depth change of a late quiet move depends on.
+struct ReductionInputs {
+  int depth;        // the node's depth (quarter plies)
+  int ext;          // the move's depth change from MoveExtension
+  int count;        // reducible moves so far at the node, this one included
+  int gap;          // best score minus the evaluation after the move
+  int gain;         // how much the move raised the evaluation (0 or more)
+  int nodeType;     // PV_NODE, CUT_NODE or ALL_NODE
+  int moveFlags;    // the move's marks (MoveExtension)
+  int pruneRate;    // the stored prune rate of the move, per mille
+  bool losing;      // SeeFlag is SEE_LOSING
+  bool notPrunable; // the move must keep two plies at least
+  bool improving;   // the evaluation rose since two plies up
+  int moveScore;    // the move's ordering score
+  bool deeperAllowed;  // not the evasions, the parent's evaluation above the child's, no check two plies up
+};
+// The child depth change (negative) of a reduced search.
+int ReductionDepthChange(const ReductionInputs& in);
+
 int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType);
 // Nonzero when the move uncovers an attack of a slider of the side to move on target.
 int DiscoveredAttackPiece(Move move, int target);
