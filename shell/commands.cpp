@@ -9,6 +9,8 @@
 #include "board/notation.h"
 #include "board/perft.h"
 #include "board/position.h"
+#include "eval/setup_tables.h"
+#include "eval/values_file.h"
 #include "search/drivers.h"
 #include "search/external.h"
 #include "search/hash.h"
@@ -61,7 +63,7 @@ void CommandMove() {
 void CommandPgnEval(int) { ProcessPgnFile("c:\\work\\source.pgn"); }
 void CommandQuit(int) { ExitEngine(0); }
 void CommandClean(int) { ClearAllTables(); }
-void CommandReload(int) { /* LoadValues() */ }
+void CommandReload(int) { LoadValues(); }
 void CommandHelp(int) { /* CommandHelp (help text) */ }
 void CommandNew(int) { NewGame(); }
 void CommandPost(int) { /* CommandPost: Post = 1 */ }
@@ -400,7 +402,9 @@ void ClearAllTables() {
 int SetTablebasePath(const char* text) { return SetTablebasePathFrom(text); }
 
 void SelfTest(const char* path) {
-  // BuildPieceSquareTables, then the two left-right symmetric parameter tables.
+  // BuildPieceSquareTables, then the two left-right symmetric parameter tables
+  // (the connected-pawn placement, which every load already repeats).
+  BuildPieceSquareTables();
   ClearAllTables();
   ProcessPgnFile(path);
 }
