@@ -1,0 +1,122 @@
+// The evaluation's front door: the lazy material cut and its edges, the
+// cache and the fifty-move scaling.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "board/fen.h"
+#include "board/position.h"
+#include "board/zobrist.h"
+#include "eval/evaluate.h"
+#include "search/drivers.h"
+
+namespace {
+
+// Sets a position and the lazy window; restores the globals afterwards.
+class FrontDoor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedBoard_ = thread_board;
+    savedCache_ = EvalCache;
+    savedEntries_ = EvalCacheEntries;
+    savedSide_ = ComputerSide;
+    savedLow_ = LazyMarginLow;
+    savedHigh_ = LazyMarginHigh;
+    cache_.assign(EVAL_CACHE_DEFAULT_ENTRIES, EvalCacheEntry{});
+    cache_[0].Key = ~uint64_t(0);
+    EvalCache = cache_.data();
+    EvalCacheEntries = EVAL_CACHE_DEFAULT_ENTRIES;
+    ComputerSide = WHITE;
+  }
+  void TearDown() override {
+    thread_board = savedBoard_;
+    EvalCache = savedCache_;
+    EvalCacheEntries = savedEntries_;
+    ComputerSide = savedSide_;
+    LazyMarginLow = savedLow_;
+    LazyMarginHigh = savedHigh_;
+  }
+  void Set(const char* fen, int low, int high) {
+    ASSERT_TRUE(LoadFEN(fen)) << fen;
+    LazyMarginLow = low;
+    LazyMarginHigh = high;
+  }
+  EvalCacheEntry& Slot() {
+    return cache_[EvalCacheIndex(thread_board.Key ^ CastleKeys[thread_board.CastlingRights])];
+  }
+
+  std::vector<EvalCacheEntry> cache_;
+
+ private:
+  ThreadBoard savedBoard_;
+  EvalCacheEntry* savedCache_;
+  int32_t savedEntries_, savedSide_, savedLow_, savedHigh_;
+};
+
+// White: queen, rook and five pawns; Black: five pawns. White is 1400 ahead.
+constexpr const char* kQueenUp = "4k3/pp3ppp/8/8/8/8/PP3PPP/3QK2R w K - 0 1";
+
+}  // namespace
+
+// Each case seeds the cache slot of its position with 777: a lazy return
+// gives the material difference, the full path finds 777 in the cache.
+TEST_F(FrontDoor, LazyCutAndItsEdges) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    int low, high, result;
+  };
+  const Case cases[] = {
+      {"far ahead", kQueenUp, -100, 100, 1400},
+      {"black to move, window turned round", "4k3/pp3ppp/8/8/8/8/PP3PPP/3QK2R b K - 0 1", -100, 100, -1400},
+      {"equal to the upper margin", kQueenUp, -1000, 1400, 777},
+      {"a black pawn on its seventh takes 100", "4k3/1p3ppp/8/8/8/8/p4PPP/3QK2R w K - 0 1", -100, 1150, 777},
+      {"... and the rest is still beyond the margin", "4k3/1p3ppp/8/8/8/8/p4PPP/3QK2R w K - 0 1", -100, 1000, 1100},
+      {"a black pawn on its sixth takes 50", "4k3/1p3ppp/8/8/8/p7/5PPP/3QK2R w K - 0 1", -100, 1000, 1150},
+      {"queen and two pawns convert", "4k3/8/8/8/8/8/PP6/3QK3 w - - 0 1", -100, 100, 1100},
+      {"queen and one pawn need more than 9", "4k3/8/8/8/8/8/P7/3QK3 w - - 0 1", -100, 100, 777},
+      {"far behind, opponent converts", "4k3/8/8/8/8/8/PP6/3QK3 b - - 0 1", -100, 100, -1100},
+      {"far behind, a pawn on the seventh", "4k3/8/8/8/8/8/PP4p1/3QK3 b - - 0 1", -100, 950, 777},
+  };
+  for (const Case& c : cases) {
+    Set(c.fen, c.low, c.high);
+    EvalCacheEntry& slot = Slot();
+    slot.Key = thread_board.Key ^ CastleKeys[thread_board.CastlingRights];
+    slot.Score[thread_board.SideToMove] = 777;
+    thread_eval_info.AttackedBy[WHITE] = 1;
+    EXPECT_EQ(Evaluate(), c.result) << c.name;
+    if (c.result != 777) {
+      EXPECT_EQ(thread_eval_info.Cacheable, 0) << c.name;
+      EXPECT_EQ(thread_eval_info.AttackedBy[WHITE], 0u) << c.name;
+    }
+    slot = EvalCacheEntry{};
+  }
+}
+
+TEST_F(FrontDoor, CacheHitsAndTheOtherSide) {
+  Set(kQueenUp, -5000, 5000);
+  const int first = Evaluate();
+  EvalCacheEntry& slot = Slot();
+  ASSERT_EQ(slot.Key, thread_board.Key ^ CastleKeys[thread_board.CastlingRights]);
+  EXPECT_EQ(slot.Score[WHITE], first);
+  // A hit returns the stored score and restores the stored attack sets.
+  slot.Score[WHITE] = 1234;
+  slot.AttackedBy[BLACK] = 0x55;
+  thread_eval_info.AttackedBy[BLACK] = 0;
+  EXPECT_EQ(Evaluate(), 1234);
+  EXPECT_EQ(thread_eval_info.AttackedBy[BLACK], 0x55u);
+  // The other side's slot holds TempoSwing - s or the empty mark.
+  EXPECT_TRUE(slot.Score[BLACK] == EVAL_SCORE_EMPTY || slot.Score[BLACK] != 1234);
+}
+
+TEST_F(FrontDoor, FiftyMoveScaling) {
+  struct Case { int rule50, stored, result; };
+  const Case cases[] = {{8, 1000, 1000}, {9, 1000, 992}, {100, 1000, 281}, {136, 1000, 0}, {9, -1, -1}, {60, -1, -1}};
+  for (const Case& c : cases) {
+    Set(kQueenUp, -5000, 5000);
+    thread_board.Rule50 = c.rule50;
+    Slot().Key = thread_board.Key ^ CastleKeys[thread_board.CastlingRights];
+    Slot().Score[WHITE] = int16_t(c.stored);
+    EXPECT_EQ(Evaluate(), c.result) << c.rule50 << " " << c.stored;
+  }
+}
