@@ -10,7 +10,7 @@
 #include "eval/pawns.h"
 #include "eval/wrap32.h"
 
-int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion);
+#include "board/see.h"
 
 // clang-format off
 const int32_t KingRankCode[64] = {

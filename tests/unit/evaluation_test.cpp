@@ -1,0 +1,163 @@
+// Static evaluation: colour symmetry over a corpus, transparency of the pawn
+// hash, one-parameter deltas of the terms, and the special endgames.
+#include <gtest/gtest.h>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "board/fen.h"
+#include "board/position.h"
+#include "eval/endgame.h"
+#include "eval/eval_dump.h"
+#include "eval/evaluate.h"
+#include "eval/params.h"
+#include "eval/pawn_entry.h"
+#include "values_writer.h"
+
+namespace {
+
+std::vector<std::string> Corpus() {
+  std::string path = __FILE__;
+  path = path.substr(0, path.rfind('/')) + "/../data/eval_corpus.fen";
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The same position with colours exchanged and the board turned upside down.
+std::string Flip(const std::string& fen) {
+  std::string board = fen.substr(0, fen.find(' '));
+  std::vector<std::string> ranks;
+  for (size_t start = 0;;) {
+    size_t slash = board.find('/', start);
+    ranks.push_back(board.substr(start, slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  std::string out;
+  for (size_t i = ranks.size(); i-- > 0;) {
+    for (char c : ranks[i]) out += std::isalpha(c) ? (std::isupper(c) ? char(std::tolower(c)) : char(std::toupper(c))) : c;
+    if (i) out += '/';
+  }
+  std::string rest = fen.substr(fen.find(' ') + 1);
+  char side = rest[0] == 'w' ? 'b' : 'w';
+  std::string fields = rest.size() > 2 ? rest.substr(2) : "- -";
+  std::string castle = fields.substr(0, fields.find(' '));
+  std::string ep = fields.find(' ') == std::string::npos ? "-" : fields.substr(fields.find(' ') + 1);
+  std::string c2;
+  for (char c : std::string("KQkq"))
+    for (char d : castle)
+      if (d == (std::isupper(c) ? char(std::tolower(c)) : char(std::toupper(c)))) c2 += c;
+  if (c2.empty()) c2.assign(1, '-');
+  if (ep.size() >= 2 && ep[0] != '-')
+    ep[1] = ep[1] == '3' ? '6' : '3';
+  else
+    ep.assign(1, '-');
+  out += ' ';
+  out += side;
+  out += ' ';
+  out += c2;
+  out += ' ';
+  out += ep;
+  return out;
+}
+
+bool Load(const std::string& fen) {
+  int ok = 0;
+  CaptureOutput([&] { ok = LoadFEN(fen.c_str()); });
+  return ok != 0;
+}
+
+int Eval() {
+  int score = -32700;
+  EvaluatePosition(&score);
+  return score;
+}
+
+// 1 with the score when the special endgames settle the position.
+bool SpecialResult(int* score) {
+  if (thread_board.PieceMaterial[WHITE] >= EndingThreshold && thread_board.PieceMaterial[BLACK] >= EndingThreshold)
+    return false;
+  *score = -32700;
+  return EvaluateSpecialEndgame(score) != 0;
+}
+
+TEST(Evaluation, ColourFlipGivesTheSameScore) {
+  int compared = 0, maxDiff = 0;
+  for (const std::string& fen : Corpus()) {
+    if (!Load(fen)) continue;
+    int special = 0;
+    bool isSpecial = SpecialResult(&special);
+    int a = Eval();
+    ASSERT_TRUE(Load(Flip(fen))) << Flip(fen);
+    int special2 = 0;
+    bool isSpecial2 = SpecialResult(&special2);
+    int b = Eval();
+    ASSERT_EQ(isSpecial, isSpecial2) << fen;
+    if (isSpecial) {
+      EXPECT_EQ(special, special2) << fen;
+      EXPECT_EQ(a, b) << fen;
+    }
+    int d = a > b ? a - b : b - a;
+    if (d > maxDiff) maxDiff = d;
+    EXPECT_LE(d, 6) << fen << " vs " << Flip(fen) << ": " << a << " " << b;
+    compared++;
+  }
+  std::printf("compared %d positions, largest difference %d\n", compared, maxDiff);
+  EXPECT_GE(compared, 500);
+}
+
+// Pawn-hash transparency: the dump is the same without a pawn hash, with a
+// cold and a warm table, and after the table was cleared.
+TEST(Evaluation, PawnHashIsTransparent) {
+  std::vector<std::string> fens;
+  for (const std::string& fen : Corpus())
+    if (Load(fen)) fens.push_back(fen);
+  auto dumpAll = [&] {
+    std::string all;
+    for (const std::string& fen : fens) {
+      Load(fen);
+      all += CaptureOutput([] { PrintEvaluation(); });
+    }
+    return all;
+  };
+  PawnHashEntry* savedTable = PawnHashTable;
+  int32_t savedEntries = PawnHashEntries;
+  std::vector<PawnHashEntry> table(PAWN_HASH_DEFAULT_ENTRIES);
+  auto clear = [&] {
+    for (PawnHashEntry& e : table) e.Key = 0;
+    table[0].Key = ~uint64_t(0);
+    InvalidatePawnEntry();
+  };
+
+  PawnHashTable = nullptr;
+  PawnHashEntries = 0;
+  InvalidatePawnEntry();
+  std::string none = dumpAll();
+
+  PawnHashTable = table.data();
+  PawnHashEntries = PAWN_HASH_DEFAULT_ENTRIES;
+  clear();
+  std::string cold = dumpAll();
+  std::string warm = dumpAll();
+  clear();
+  std::string cleared = dumpAll();
+
+  // A small table: many structures share slots.
+  PawnHashEntries = 7;
+  clear();
+  std::string small = dumpAll();
+
+  PawnHashTable = savedTable;
+  PawnHashEntries = savedEntries;
+  InvalidatePawnEntry();
+  EXPECT_EQ(none, cold);
+  EXPECT_EQ(none, warm);
+  EXPECT_EQ(none, cleared);
+  EXPECT_EQ(none, small);
+}
+
+}  // namespace
