@@ -1,9 +1,8 @@
-// Settings and search globals the evaluation reads but other modules own.
-// The definitions in eval_deps.cpp are weak fallbacks that the owners'
-// definitions replace at link time.
+// Globals the evaluation reads but other modules own: the settings (shell)
+// and the colour the engine plays (search). The definition of ComputerSide in
+// eval_deps.cpp is a weak fallback that the search's definition replaces.
 #pragma once
 #include <cstdint>
+#include "shell/settings.h"
 
-extern int32_t ComputerSide;      // the colour the engine plays
-extern int32_t AggressivityHalf;  // half of the Aggressivity setting, percent
-extern int32_t CowardiceHalf;     // half of the Cowardice setting, percent
+extern int32_t ComputerSide;  // the colour the engine plays
