@@ -9,6 +9,7 @@
 #include "board/notation.h"
 #include "board/perft.h"
 #include "board/position.h"
+#include "eval/eval_dump.h"
 #include "search/drivers.h"
 #include "search/external.h"
 #include "search/hash.h"
@@ -137,7 +138,7 @@ void CommandTime(int) { /* CommandTime(n) */ }
 void CommandOtime(int) {}
 void CommandEasy(int) { /* CommandEasy: PonderActive = 0 */ }
 void CommandHard(int) { /* CommandHard: PonderActive = Pondering */ }
-void CommandEvl(int) { /* the evaluation dump */ }
+void CommandEvl(int) { PrintEvaluation(); }
 void CommandUndo(int) { TakeBack(); }
 void CommandFritz(int) { FritzMode = 1; }
 void CommandXboard(int) { /* CommandXboard */ }
