@@ -13,6 +13,7 @@
 #include "eval/evaluate.h"
 #include "eval/params.h"
 #include "eval/pawn_entry.h"
+#include "search/stack.h"
 #include "values_writer.h"
 
 namespace {
@@ -158,6 +159,54 @@ TEST(Evaluation, PawnHashIsTransparent) {
   EXPECT_EQ(none, warm);
   EXPECT_EQ(none, cleared);
   EXPECT_EQ(none, small);
+}
+
+// Endgames whose result the special rules settle, with the expected score
+// for the side to move.
+TEST(Evaluation, SpecialEndgames) {
+  struct Case { const char* name; const char* fen; int score; };
+  const Case cases[] = {
+      {"won KPK, pawn side to move (KpkWinScore[4])", "4k3/8/4K3/4P3/8/8/8/8 w - -", 860},
+      {"won KPK, defender to move", "4k3/8/4K3/4P3/8/8/8/8 b - -", -860},
+      {"won KPK for Black, rotated probe", "8/8/8/8/4p3/4k3/8/4K3 b - -", 860},
+      {"KPK stalemate", "4k3/4P3/4K3/8/8/8/8/8 b - -", 0},
+      {"KPK, defender in front holds", "8/8/4k3/8/4P3/4K3/8/8 w - -", 0},
+      {"two knights cannot win", "k7/8/8/8/8/8/8/1NNK4 w - -", 0},
+      {"bishops of one colour cannot win", "k7/8/8/8/8/8/8/1B1BK3 b - -", 0},
+      {"wrong-colour bishop", "k7/8/8/P7/8/8/8/2B1K3 w - -", 0},
+      {"wrong-colour bishop, Black", "2b1k3/8/8/8/p7/8/8/K7 b - -", 0},
+      {"queen against a pawn on h2", "8/8/3Q4/8/1K6/8/7p/7k w - -", 0},
+      {"queen against a pawn on h2, pawn to move", "8/8/3Q4/8/1K6/8/7p/7k b - -", 0},
+      {"queen against a pawn on a7 (mirrored)", "K7/P7/8/8/6k1/8/8/5q2 b - -", 0},
+      {"edge stalemate trap", "K7/8/k7/4b2p/8/8/8/8 w - -", 0},
+      {"edge mate trap", "K6r/8/k7/8/8/8/8/8 w - -", -32700},
+      {"edge mate trap, Black", "8/8/8/8/8/K7/8/k6R b - -", -32700},
+      {"rook against a pawn that holds", "k7/6PK/8/8/8/8/8/r7 b - -", 0},
+      {"bare kings", "8/8/4k3/8/8/3K4/8/8 w - -", 0},
+  };
+  Ply = 0;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Load(c.fen)) << c.name;
+    EXPECT_EQ(Eval(), c.score) << c.name;
+    if (c.score == -32700) {
+      EXPECT_EQ(thread_eval_info.Cacheable, 0) << c.name << ": a ply-dependent mate is cached";
+    }
+  }
+  // A pawn that can still capture is not blocked: no stalemate here.
+  ASSERT_TRUE(Load("8/8/8/1pn5/1P6/k1n5/8/K7 w - -"));
+  EXPECT_LT(Eval(), -200);
+  // King, bishop and knight: the defending king is worse off in a corner of
+  // the bishop's colour (light bishop: a8, h1) than in the other corner.
+  ASSERT_TRUE(Load("7k/8/8/8/8/8/8/1K1BN3 w - -"));
+  int wrongCorner = Eval();
+  ASSERT_TRUE(Load("k7/8/8/8/8/8/8/1K1BN3 w - -"));
+  int rightCorner = Eval();
+  EXPECT_EQ(rightCorner - wrongCorner, 7 * 20);  // seven squares nearer, KbnCornerStep each
+  // The side ahead that cannot win (a lone knight against a pawn) keeps
+  // nothing but the tempo terms.
+  ASSERT_TRUE(Load("8/8/8/8/3k4/8/2p5/K1N5 w - -"));
+  Eval();
+  EXPECT_EQ(thread_eval_info.TempoSwing, thread_eval_info.ToMoveBonus[WHITE] + thread_eval_info.ToMoveBonus[BLACK] + 16);
 }
 
 }  // namespace
