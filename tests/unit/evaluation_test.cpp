@@ -14,6 +14,8 @@
 #include "eval/params.h"
 #include "eval/pawn_entry.h"
 #include "search/stack.h"
+#include "eval/values_file.h"
+#include "shell/settings.h"
 #include "values_writer.h"
 
 namespace {
@@ -207,6 +209,80 @@ TEST(Evaluation, SpecialEndgames) {
   ASSERT_TRUE(Load("8/8/8/8/3k4/8/2p5/K1N5 w - -"));
   Eval();
   EXPECT_EQ(thread_eval_info.TempoSwing, thread_eval_info.ToMoveBonus[WHITE] + thread_eval_info.ToMoveBonus[BLACK] + 16);
+}
+
+// Parameter files that are all zero but for one number: each designed
+// position shows that number's exact effect against the all-zero file.
+constexpr int VALUES_FILE_NUMBERS = 171641;
+
+void LoadOneNumber(int line, int value) {
+  std::vector<int64_t> numbers(VALUES_FILE_NUMBERS, 0);
+  if (line > 0) numbers[line - 1] = value;
+  std::string path = WriteNumbersFile("one_number", numbers);
+  CaptureOutput([&] { LoadValuesFrom(path.c_str()); });
+  std::remove(path.c_str());
+  InvalidatePawnEntry();
+}
+
+TEST(Evaluation, OneParameterDeltas) {
+  ParameterSnapshot snapshot;
+  AggressivityHalf = CowardiceHalf = 50;
+  Ply = 0;
+  struct Case {
+    const char* term;
+    int line, value;
+    const char* fen;
+    int delta;  // change of the score for the side to move
+  };
+  const Case cases[] = {
+      // Pawn structure: White's e3 pawn is doubled; PawnDoubled endgame entry
+      // 63 - e3 = 43 (d6 from Black's side). The table is read mirrored, so
+      // the number for e6 (44) is the one that fills both. No pieces: the
+      // endgame half counts in full, against White to move.
+      {"PawnDoubled eg", 141418 + 44, 40, "4k3/8/8/8/8/4P3/4P3/4K3 w - -", -40},
+      // Passers and races: the a5 pawn runs (3 moves, White to move: count
+      // 2, plus 1 for the move) and Black has no runner: RaceWin[3] for White.
+      {"RaceWin", 141538 + 3, 70, "7k/8/8/P7/8/8/8/7K w - -", 70},
+      // Mobility: White's knight on a1 reaches two squares; KnightMobility
+      // middlegame [2] = 256 blends with 256 - current_phase (units 2: 235).
+      {"KnightMobility mg", 170866 + 2, 256, "4k3/8/8/3n4/8/8/8/N3K3 w - -", 21},
+      // Shelter: only White's king needs shelter (White has a lone rook);
+      // Shelter[0] = 400 at 50% = 200 for Black's king terms, blended with
+      // 256 - black_phase (Black's units 6: phase 128) = 100.
+      {"Shelter", 4790, 400, "r3k3/8/8/8/8/8/q7/4K2R w - -", -100},
+      // Special endgames: EndingThreshold 9 lets the rules run; a won king and
+      // pawn ending scores KpkWinScore[4] = 860 (fixed values) instead of the
+      // plain material count.
+      {"EndingThreshold", 3125, 9, "4k3/8/4K3/4P3/8/8/8/8 w - -", 0},
+      // Drawish scaling: EndingThresholdNoQueen 14 lets the scaling run; rook
+      // against bishop without pawns is scaled by DrawScale[32] = 0.
+      {"EndingThresholdNoQueen", 3126, 14, "4k3/8/8/8/5b2/8/8/R3K3 w - -", 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Load(c.fen)) << c.term;
+    LoadOneNumber(0, 0);
+    int base = Eval();
+    LoadOneNumber(c.line, c.value);
+    int with = Eval();
+    if (c.line == 3125) {
+      EXPECT_EQ(with, 860) << c.term;
+    } else if (c.line == 3126) {
+      EXPECT_NE(base, 0) << c.term;
+      EXPECT_EQ(with, 0) << c.term;
+    } else {
+      EXPECT_EQ(with - base, c.delta) << c.term;
+    }
+  }
+  // King attack: a safe knight check on f2 against the king on h1 adds
+  // SafeKnightCheck to Black's danger (the knight does not reach the zone).
+  ASSERT_TRUE(Load("k2q4/8/8/8/4n3/8/6PP/1R5K w - -"));
+  LoadOneNumber(0, 0);
+  Eval();
+  EXPECT_EQ(thread_eval_info.danger[BLACK], 0);
+  LoadOneNumber(3243, 9);
+  Eval();
+  EXPECT_EQ(thread_eval_info.danger[BLACK], 9);
+  InvalidatePawnEntry();
 }
 
 }  // namespace
