@@ -1,13 +1,6 @@
-// Weak fallback definitions of globals owned by the search and the
-// evaluation's front door, so that the evaluation links (in the tests, say) before or without
-// them; the owners' ordinary definitions take precedence.
-#include "eval/eval_deps.h"
-#include "board/types.h"
-
-__attribute__((weak)) int32_t ComputerSide = BLACK;
-
-// The evaluation record and the material loader belong to the front door of
-// the evaluation; these fallbacks carry its definitions until it is linked.
+// Weak fallback definitions of the evaluation record and the material loader,
+// which belong to the evaluation's front door: they let the evaluation terms
+// link (in the tests, say) before it; its ordinary definitions take precedence.
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
