@@ -11,6 +11,7 @@
 #include "eval/evaluate.h"
 #include "eval/params.h"
 #include "eval/setup_tables.h"
+#include "eval/wrap32.h"
 
 PawnHashEntry* PawnHashTable = nullptr;
 int32_t PawnHashEntries = PAWN_HASH_DEFAULT_ENTRIES;
@@ -46,7 +47,7 @@ static int ShelterFileCode(int colour, int f, uint64_t own, uint64_t enemy) {
 // against the defender's pawns on `shelterFiles`.
 static int StormSum(int by, uint64_t attackers, uint64_t defenders, uint64_t stormFiles,
                     uint64_t shelterFiles) {
-  int sum = 0;
+  int32_t sum = 0;
   uint64_t ranks = by == BLACK ? (RankMask(1) | RankMask(2) | RankMask(3) | RankMask(4))
                                : (RankMask(3) | RankMask(4) | RankMask(5) | RankMask(6));
   uint64_t targets = defenders & shelterFiles;
@@ -62,7 +63,7 @@ static int StormSum(int by, uint64_t attackers, uint64_t defenders, uint64_t sto
       kind = 1;  // blocked
     else
       kind = 2;  // free
-    sum += StormTable[kind][k];
+    AddTo(sum, StormTable[kind][k]);
   }
   return sum;
 }
@@ -81,8 +82,8 @@ void EvaluatePawnShelters() {
                    ShelterFileCode(colour, 7, own, enemy) << 6;
     int queenSide = ShelterFileCode(colour, 2, own, enemy) | ShelterFileCode(colour, 1, own, enemy) << 3 |
                     ShelterFileCode(colour, 0, own, enemy) << 6;
-    int ks = ShelterPattern[kingSide] + StormSum(colour ^ 1, enemy, own, filesEH, filesFH);
-    int qs = ShelterPattern[queenSide] + StormSum(colour ^ 1, enemy, own, filesAD, filesAC);
+    int ks = Add32(ShelterPattern[kingSide], StormSum(colour ^ 1, enemy, own, filesEH, filesFH));
+    int qs = Add32(ShelterPattern[queenSide], StormSum(colour ^ 1, enemy, own, filesAD, filesAC));
     int base = colour == WHITE ? SHELTER_WHITE_KING_SIDE : SHELTER_BLACK_KING_SIDE;
     thread_board.PawnEntry.Shelter[base] = SaturateByte(ks);
     thread_board.PawnEntry.Shelter[base + 1] = SaturateByte(qs);

@@ -285,4 +285,25 @@ TEST(Evaluation, OneParameterDeltas) {
   InvalidatePawnEntry();
 }
 
+// Absurd parameters give absurd scores, but the evaluation and the dump stay
+// inside their tables and their arithmetic (the sanitizer build checks).
+TEST(Evaluation, HostileParameterFile) {
+  ParameterSnapshot snapshot;
+  const int64_t pattern[] = {2147483647LL, -2147483648LL, -1, 1000000, 127, -100000, 65535, 0};
+  for (int shift = 0; shift < 2; shift++) {
+    std::vector<int64_t> numbers(VALUES_FILE_NUMBERS);
+    for (size_t i = 0; i < numbers.size(); i++) numbers[i] = pattern[(i + shift * 3) % 8];
+    std::string path = WriteNumbersFile("hostile", numbers);
+    CaptureOutput([&] { LoadValuesFrom(path.c_str()); });
+    std::remove(path.c_str());
+    for (const std::string& fen : Corpus()) {
+      if (!Load(fen)) continue;
+      InvalidatePawnEntry();
+      Eval();
+      CaptureOutput([] { PrintEvaluation(); });
+    }
+  }
+  InvalidatePawnEntry();
+}
+
 }  // namespace
