@@ -651,6 +651,14 @@ void ScaleDrawishEndings() {
   }
   // 2. The rest only with little material on one side.
   if (pmW > EndingThresholdNoQueen && pmB > EndingThresholdNoQueen) return;
+  // The side ahead is read from the sign of FinalScore, which holds the
+  // side-dependent queen-check terms: with the other side to move it would be
+  // FinalScore - TempoSwing. When the two signs differ the rules below may pick
+  // another side, so the result no longer carries over to the other side.
+  {
+    int32_t other = Sub32(ei.FinalScore, ei.TempoSwing);
+    if ((ei.FinalScore > 0) != (other > 0) || (ei.FinalScore < 0) != (other < 0)) ei.SideIndependent = 0;
+  }
 
   // 3. Three pawns or one pawn on the board.
   const int pawnCount = PopCount(wp | bp);

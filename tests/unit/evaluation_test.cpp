@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "board/attack_tests.h"
 #include "board/fen.h"
 #include "board/position.h"
 #include "eval/endgame.h"
@@ -283,6 +284,28 @@ TEST(Evaluation, OneParameterDeltas) {
   Eval();
   EXPECT_EQ(thread_eval_info.danger[BLACK], 9);
   InvalidatePawnEntry();
+}
+
+// TempoSwing gives the score of the same position with the other side to
+// move whenever the evaluation declares itself side-independent; that is what
+// the evaluation cache stores for the other side.
+TEST(Evaluation, TempoSwingPredictsTheOtherSideToMove) {
+  int predicted = 0;
+  for (const std::string& fen : Corpus()) {
+    if (!Load(fen)) continue;
+    const ThreadBoard& b = thread_board;
+    if (IsSquareAttacked(BLACK, b.KingSquare[WHITE]) || IsSquareAttacked(WHITE, b.KingSquare[BLACK])) continue;
+    GamePly = 0;  // no en-passant history: the side to move changes below
+    int s = Eval();
+    int swing = thread_eval_info.TempoSwing, independent = thread_eval_info.SideIndependent;
+    thread_board.SideToMove ^= 1;
+    int other = Eval();
+    if (independent) {
+      EXPECT_EQ(other, swing - s) << fen;
+      predicted++;
+    }
+  }
+  EXPECT_GT(predicted, 400);
 }
 
 // Absurd parameters give absurd scores, but the evaluation and the dump stay
