@@ -241,6 +241,10 @@ TEST(Evaluation, OneParameterDeltas) {
       // the number for e6 (44) is the one that fills both. No pieces: the
       // endgame half counts in full, against White to move.
       {"PawnDoubled eg", 141418 + 44, 40, "4k3/8/8/8/8/4P3/4P3/4K3 w - -", -40},
+      // Black pawns on a7 and a6: a6 is doubled (entry 40, filled from h6 = 47),
+      // a7 is not (its entry 48, filled from h7 = 55, stays unused).
+      {"PawnDoubled eg, a6 behind a7", 141418 + 47, 40, "4k3/p7/p7/8/8/8/8/4K3 b - -", -40},
+      {"PawnDoubled eg, a7 not doubled", 141418 + 55, 40, "4k3/p7/p7/8/8/8/8/4K3 b - -", 0},
       // Passers and races: the a5 pawn runs (3 moves, White to move: count
       // 2, plus 1 for the move) and Black has no runner: RaceWin[3] for White.
       {"RaceWin", 141538 + 3, 70, "7k/8/8/P7/8/8/8/7K w - -", 70},
