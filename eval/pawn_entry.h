@@ -23,6 +23,18 @@ struct PawnHashEntry {
 #endif
 };
 #pragma pack(pop)
+
+// The pawn hash: PawnHashEntries records (0 = no table), allocated, cleared
+// and resized with the other hash tables. Slot of a key: its low 32 bits,
+// unsigned, modulo the number of entries.
+extern PawnHashEntry* PawnHashTable;
+extern int32_t PawnHashEntries;
+constexpr int32_t PAWN_HASH_DEFAULT_ENTRIES = 0x40000;
+
+// Marks thread_board.PawnEntry as describing no pawn structure; called when
+// the pawn hash is cleared or reallocated.
+void InvalidatePawnEntry();
+
 #if UINTPTR_MAX == 0xffffffffu
 static_assert(sizeof(PawnHashEntry) == 36);
 #else

@@ -26,6 +26,7 @@ void AllocEvalCache() {
 
 void ClearPawnHash() {
   ClearKeyedTable(PawnHashTable, (uint64_t(PawnHashEntries) + 2) * sizeof(PawnHashEntry));
+  InvalidatePawnEntry();
 }
 
 void ClearEvalCache() {

@@ -11,6 +11,7 @@
 #include "board/position.h"
 #include "eval/setup_tables.h"
 #include "eval/values_file.h"
+#include "eval/eval_dump.h"
 #include "search/drivers.h"
 #include "search/external.h"
 #include "search/hash.h"
@@ -139,7 +140,7 @@ void CommandTime(int) { /* CommandTime(n) */ }
 void CommandOtime(int) {}
 void CommandEasy(int) { /* CommandEasy: PonderActive = 0 */ }
 void CommandHard(int) { /* CommandHard: PonderActive = Pondering */ }
-void CommandEvl(int) { /* the evaluation dump */ }
+void CommandEvl(int) { PrintEvaluation(); }
 void CommandUndo(int) { TakeBack(); }
 void CommandFritz(int) { FritzMode = 1; }
 void CommandXboard(int) { /* CommandXboard */ }

@@ -1,0 +1,9 @@
+#!/bin/sh
+# Full evaluations per second over the evaluation corpus, for the build with
+# the population-count instruction and for the one with the software count.
+here=$(cd "$(dirname "$0")/.." && pwd)
+corpus="$here/tests/data/eval_corpus.fen"
+for variant in popcnt softcount; do
+  printf 'EvaluatePosition (%s): ' "$variant"
+  "$here/build/eval_bench_$variant" "$corpus" "${BENCH_SECONDS:-3}" 2>&1 >/dev/null
+done

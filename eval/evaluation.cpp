@@ -1,0 +1,764 @@
+// The full static evaluation of thread_board. Every term is summed from
+// Black's point of view (a term that favours Black is added, one that favours
+// White subtracted); the sum is turned round for White to move at the end.
+#include <cmath>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/position.h"
+#include "eval/endgame.h"
+#include "eval/evaluate.h"
+#include "eval/king_safety.h"
+#include "eval/material.h"
+#include "eval/params.h"
+#include "eval/passed_pawns.h"
+#include "eval/pawns.h"
+#include "eval/setup_tables.h"
+#include "eval/sigmoid.h"
+#include "eval/wrap32.h"
+
+namespace {
+
+constexpr uint64_t FILE_A = 0x0101010101010101ULL;
+constexpr uint64_t FILE_H = FILE_A << 7;
+constexpr uint64_t FileMask(int f) { return FILE_A << f; }
+constexpr uint64_t RankMask(int r) { return 0xffULL << (8 * r); }
+constexpr uint64_t FILES_AC = FileMask(0) | FileMask(1) | FileMask(2);
+constexpr uint64_t FILES_FH = FileMask(5) | FileMask(6) | FileMask(7);
+
+int Chebyshev(int a, int b) {
+  int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
+  df = df < 0 ? -df : df;
+  dr = dr < 0 ? -dr : dr;
+  return df > dr ? df : dr;
+}
+
+// A set of pawn files: 37 when empty, 1..36 for one or two files in
+// increasing order of the set ({a} 1, {b} 2, {a,b} 3, ...), 0 for three or
+// more.
+struct FileSetClassTable {
+  int32_t v[256];
+  constexpr FileSetClassTable() : v() {
+    v[0] = 37;
+    int next = 1;
+    for (int b = 1; b < 256; b++) {
+      int n = 0;
+      for (int i = 0; i < 8; i++) n += (b >> i) & 1;
+      v[b] = n <= 2 ? next++ : 0;
+    }
+  }
+};
+constexpr FileSetClassTable FileSetClass;
+
+// 0 on the edge, 1 on the next ring, 2 on the ring after, 3 in the centre.
+struct CentralityTable {
+  int32_t v[64];
+  constexpr CentralityTable() : v() {
+    for (int s = 0; s < 64; s++) {
+      int f = s & 7, r = s >> 3;
+      int df = f < 7 - f ? f : 7 - f, dr = r < 7 - r ? r : 7 - r;
+      v[s] = df < dr ? df : dr;
+    }
+  }
+};
+constexpr CentralityTable SquareCentrality;
+
+// Everything one colour's pieces need while they are scored.
+struct Side {
+  int us, them;
+  uint64_t own, enemy;         // men
+  uint64_t enemyPawnAttacks;   // squares the enemy pawns attack
+  int enemyKing;
+  bool attackKing;             // the enemy king still needs shelter
+  int32_t sign;                // +1 for Black, -1 for White
+  int rel(int sq) const { return us == BLACK ? sq : 63 - sq; }     // Black-oriented square tables
+  int flank(int sq) const { return us == BLACK ? sq : sq ^ 56; }   // FlankPieceSquare
+  int relRank(int sq) const { return us == BLACK ? RankOf(sq) : 7 - RankOf(sq); }  // 0 = enemy's back rank
+};
+
+// Adds a Black-positive term: + for Black's pieces, - for White's.
+inline void AddPair(const Side& s, ScorePair v) {
+  if (s.sign > 0)
+    AddTo(thread_eval_info.PairScore, v);
+  else
+    SubFrom(thread_eval_info.PairScore, v);
+}
+
+// King-attack terms of one piece of side s on square p with attacks A:
+// zone pressure and safe zone squares, or the first safe checking square.
+void PieceAttack(const Side& s, int p, uint64_t A, uint64_t checkSquares, int32_t safeCheck, int32_t units) {
+  EvalInfo& ei = thread_eval_info;
+  uint64_t zone = ei.KingZone[s.them];
+  if (A & zone) {
+    AddTo(ei.AttackUnits[s.us], units);
+    for (uint64_t z = A & zone & ~s.own; z;) {
+      int sq = PopLowestBit(&z);
+      if (IsSquareSafe(sq, p)) ei.SafeZoneSquares[s.them] |= SquareBit(sq);
+    }
+    return;
+  }
+  for (uint64_t c = A & checkSquares; c;) {
+    int sq = PopLowestBit(&c);
+    if (IsSquareSafe(sq, p)) {
+      AddTo(ei.danger[s.us], safeCheck);
+      AddTo(ei.AttackUnits[s.us], units);
+      return;
+    }
+  }
+}
+
+// PinBonus of a slider on p (pinning code `code`) against the enemy king.
+void PinTerm(const Side& s, int p, uint64_t pseudo, int code) {
+  if (!(pseudo & SquareBit(s.enemyKing))) return;
+  uint64_t between = InBetween[p][s.enemyKing] & ~SquareBit(p);
+  if (between & s.own) return;
+  uint64_t pinned = between & s.enemy;
+  if (pinned && !(pinned & (pinned - 1))) AddPair(s, PinBonus[code][thread_board.Board[LowestBit(pinned)]]);
+}
+
+// Trapped-piece index: rank class of the piece (seen from its own side: own
+// back rank 0, next rank 1, enemy back rank 3, else 2), safe squares, and
+// the safe squares in the inner field, empty or not.
+int TrappedIndex(const Side& s, int sq, uint64_t safeSet, int safe) {
+  int ownRank = s.us == BLACK ? 7 - RankOf(sq) : RankOf(sq);
+  int rc = ownRank == 0 ? 0 : ownRank == 1 ? 1 : ownRank == 7 ? 3 : 2;
+  uint64_t filesBG = ~(FILE_A | FILE_H);
+  uint64_t inner = s.us == BLACK ? filesBG & (RankMask(1) | RankMask(2) | RankMask(3) | RankMask(4) | RankMask(5))
+                                 : filesBG & (RankMask(2) | RankMask(3) | RankMask(4) | RankMask(5) | RankMask(6));
+  int a = safe < 2 ? safe : 2;
+  int k = PopCount(safeSet & inner);
+  int e = PopCount(safeSet & inner & ~s.own);
+  k = k < 2 ? k : 2;
+  e = e < 2 ? e : 2;
+  return ((rc * 3 + a) * 3 + k) * 3 + e;
+}
+
+// Outpost terms of a knight or bishop on sq.
+void OutpostTerm(const Side& s, int sq, const ScorePair* outpost, const ScorePair* defended,
+                 const ScorePair* defendedBishop) {
+  const ThreadBoard& b = thread_board;
+  int r = RankOf(sq);
+  if (s.us == BLACK ? r > 5 : r < 2) return;
+  uint64_t fileAhead = s.us == BLACK ? FileAheadBlack[sq] : FileAheadWhite[sq];
+  if (b.PieceBB[PAWN][s.them] & PassedPawnMask[s.us][sq] & ~fileAhead) return;
+  int t = s.rel(sq);
+  AddPair(s, outpost[t]);
+  uint64_t defenders = b.PieceBB[PAWN][s.us] & PawnAttacks[s.them][sq];
+  if (!defenders) return;
+  uint64_t colourSet = (LightSquares & SquareBit(sq)) ? LightSquares : DarkSquares;
+  bool single = !(defenders & (defenders - 1));
+  if (single && (b.PieceBB[BISHOP][s.them] & colourSet))
+    AddPair(s, defendedBishop[t]);
+  else
+    AddPair(s, defended[t]);
+}
+
+// Blend of the king and passer terms of one colour with its own phase.
+int32_t SideTerms(int colour, int phase) {
+  const EvalInfo& ei = thread_eval_info;
+  return Add32(Mul32(ei.PasserTerms[colour], phase), Mul32(ei.KingTerms[colour], 256 - phase)) >> 8;
+}
+
+int32_t Blend(ScorePair v, int phase) {
+  return Add32(Mul32(ScorePairMg(v), 256 - phase), Mul32(ScorePairEg(v), phase)) >> 8;
+}
+
+// Zone scan and attack value of `attacker` against the other king.
+void KingAttack(int attacker, const uint64_t attackedNoKing[2]) {
+  EvalInfo& ei = thread_eval_info;
+  const ThreadBoard& b = thread_board;
+  const int defender = attacker ^ 1;
+  const int ksq = b.KingSquare[defender];
+  const int kf = FileOf(ksq);
+  const int front = defender == WHITE ? 1 : -1;  // rank step toward the enemy
+  const int rankCode = KingRankCode[defender == WHITE ? ksq : 63 - ksq];
+  for (uint64_t zone = ei.KingZone[defender]; zone;) {
+    int z = PopLowestBit(&zone);
+    uint64_t zb = SquareBit(z);
+    int code = rankCode;
+    if (attackedNoKing[defender] & zb) code |= 4;
+    if (b.PieceBB[PAWN][defender] & zb)
+      code |= 1 << 3;
+    else if (b.Pieces[defender] & zb)
+      code |= 2 << 3;
+    else if (b.Pieces[attacker] & zb)
+      code |= 3 << 3;
+    int dr = RankOf(z) - RankOf(ksq);
+    if (dr == front)
+      code |= 1 << 5;
+    else if (dr == -front)
+      code |= 2 << 5;
+    else if ((kf >= 4 && FileOf(z) < kf) || (kf <= 3 && FileOf(z) > kf))
+      code |= 3 << 5;
+    if (!(attackedNoKing[attacker] & zb)) code |= 1 << 7;
+    if (ei.SafeZoneSquares[defender] & zb) code |= 1 << 8;
+    AddTo(ei.danger[attacker], KingZoneDanger[code < 384 ? code : 383]);
+  }
+  int d = Clamp32(ei.danger[attacker], 0, 127);
+  ei.danger[attacker] = d;
+  int32_t x = Mul32(Mul32(KingAttackTable[d], PressureSigmoid[PressureSigmoidIndex(ei.AttackUnits[attacker])]),
+                    ShelterScale[ei.shelter_penalty[defender]]) >> 15;
+  x = Mul32(x, b.PieceBB[QUEEN][attacker] ? QUEEN_ATTACK_FACTOR : NO_QUEEN_ATTACK_FACTOR) >> 13;
+  x = Mul32(Mul32(Add32(256, AttackHorrorSigmoid[HorrorWeightIndex(b.AttackWeight[attacker])]),
+                  Add32(256, DefendHorrorSigmoid[HorrorWeightIndex(b.DefendWeight[defender])])),
+            x) >> 16;
+  int32_t A = Mul32(x, DevelopmentAttackScale[ei.Development[attacker]]) >> 6;
+  if (A > 0) {
+    int32_t ms = attacker == BLACK ? ei.MaterialScore : Sub32(0, ei.MaterialScore);
+    AddTo(ei.KingTerms[attacker], Mul32(HorrorSigmoid[1000 + Clamp32(ms, -1000, 1000)], A) >> 8);
+  }
+  ei.ToMoveBonus[attacker] = Mul32(KingAttackToMove, A) >> 6;
+}
+
+// Queen checks against `defender`'s king: safe squares from which the
+// attacker's queen could check.
+int32_t QueenCheckValue(int attacker, const uint64_t attackedNoKing[2]) {
+  const EvalInfo& ei = thread_eval_info;
+  int defender = attacker ^ 1;
+  uint64_t X = (ei.RookCheckSquares[defender] | ei.BishopCheckSquares[defender]) & ei.QueenAttacksBy[attacker] &
+               ~thread_board.Pieces[attacker] & ~attackedNoKing[defender];
+  int n = PopCount(X) + PopCount(X & ~ei.KingZone[defender]);
+  return QueenSafeCheck[n < 6 ? n : 6];
+}
+
+// Pieces of one side: rooks, knights, queens and bishops with mobility,
+// files, outposts, pins and king-attack terms.
+void RookTerms(const Side& s) {
+  EvalInfo& ei = thread_eval_info;
+  const ThreadBoard& b = thread_board;
+  const uint64_t occ = b.AllPieces;
+  const uint64_t allPawns = b.PieceBB[PAWN][WHITE] | b.PieceBB[PAWN][BLACK];
+  const int seventh = s.us == BLACK ? 1 : 6, backRank = s.us == BLACK ? 0 : 7;
+  const int enemyHome = s.us == BLACK ? 0 : 7;   // the enemy king's first rank
+  const int enemySecond = s.us == BLACK ? 1 : 6;
+  const bool enemyKingHome = RankOf(s.enemyKing) == enemyHome;
+  const bool enemyKingNearHome = enemyKingHome || RankOf(s.enemyKing) == enemySecond;
+  for (uint64_t set = b.PieceBB[ROOK][s.us]; set;) {
+    int r = PopLowestBit(&set);
+    int f = FileOf(r);
+    uint64_t A = RookAttacks(r, occ);
+    AddPair(s, FlankPieceSquare[1][ei.KingFlanks[s.us]][r ^ (s.us == BLACK ? 0 : 56)]);
+    if (!(allPawns & FileMask(f)))
+      AddPair(s, RookOpenFile[f]);
+    else if (!(b.PieceBB[PAWN][s.us] & FileMask(f)))
+      AddPair(s, RookHalfOpenFile[f]);
+    if (RankOf(r) == seventh) {
+      if (enemyKingHome || (b.PieceBB[PAWN][s.them] & RankMask(seventh))) {
+        AddPair(s, Rook7th);
+        if (A & (b.PieceBB[ROOK][s.us] | b.PieceBB[QUEEN][s.us]) & RankMask(seventh)) AddPair(s, Rook7thConnected);
+        const uint64_t innerSeventh = RankMask(seventh) & ~(FILE_A | FILE_H);  // b..g
+        if (enemyKingHome && b.PawnEntry.PassedVector[s.us] && !(s.enemy & innerSeventh)) AddPair(s, Rook7thPasser);
+      }
+    } else if (RankOf(r) == backRank) {
+      if (PopCount(b.PieceBB[ROOK][s.us]) + 2 * PopCount(b.PieceBB[QUEEN][s.us]) > 1 && enemyKingNearHome)
+        AddPair(s, RookBackRank);
+    }
+    if (b.PawnEntry.WeakFiles[s.them] & (1 << f)) {
+      if (A & b.PieceBB[PAWN][s.them] & FileMask(f))
+        AddPair(s, RookAttacksWeakPawn[f]);
+      else
+        AddPair(s, RookOnWeakPawnFile[f]);
+    }
+    ei.RookAttacksBy[s.us] |= A;
+    ei.AttackedBy[s.us] |= A;
+    AddPair(s, RookMobility[PopCount(A & ~s.own)]);
+    AddPair(s, RookSafeMobility[PopCount(A & ~s.enemyPawnAttacks & ~ei.BlockedPawns[s.us])]);
+    if (s.attackKing) {
+      PieceAttack(s, r, A, ei.RookCheckSquares[s.them], SafeRookCheck, RookAttackUnits);
+      uint64_t behindAhead = s.us == BLACK ? FileAheadBlack[r] : FileAheadWhite[r];
+      if (!(b.PieceBB[PAWN][s.us] & behindAhead)) {
+        int fd = f - FileOf(s.enemyKing);
+        AddTo(ei.danger[s.us], RookFileDanger[fd < 0 ? -fd : fd]);
+      }
+    }
+    PinTerm(s, r, RookPseudoAttacks[r], ROOK);
+  }
+}
+
+void KnightTerms(const Side& s) {
+  EvalInfo& ei = thread_eval_info;
+  const ThreadBoard& b = thread_board;
+  int closed = PopCount(ei.BlockedPawns[s.them]);
+  for (uint64_t set = b.PieceBB[KNIGHT][s.us]; set;) {
+    int n = PopLowestBit(&set);
+    uint64_t A = KnightAttacks[n];
+    uint64_t safeSet = A & ~s.enemyPawnAttacks & ~ei.BlockedPawns[s.us];
+    int safe = PopCount(safeSet);
+    AddPair(s, KnightClosed[closed]);
+    AddPair(s, FlankPieceSquare[0][ei.KingFlanks[s.us]][s.flank(n)]);
+    AddPair(s, KnightMobility[PopCount(A & ~s.own)]);
+    AddPair(s, KnightSafeMobility[safe]);
+    ei.KnightAttacksBy[s.us] |= A;
+    ei.AttackedBy[s.us] |= A;
+    if (safe < 5) AddPair(s, KnightTrapped[TrappedIndex(s, n, safeSet, safe)]);
+    OutpostTerm(s, n, KnightOutpost, KnightOutpostDefended, KnightOutpostDefendedBishop);
+    if (s.attackKing) PieceAttack(s, n, A, ei.KnightCheckSquares[s.them], SafeKnightCheck, KnightAttackUnits);
+  }
+}
+
+void QueenTerms(const Side& s) {
+  EvalInfo& ei = thread_eval_info;
+  const ThreadBoard& b = thread_board;
+  const uint64_t occ = b.AllPieces;
+  const int seventh = s.us == BLACK ? 1 : 6, backRank = s.us == BLACK ? 0 : 7;
+  const int enemyHome = s.us == BLACK ? 0 : 7, enemySecond = s.us == BLACK ? 1 : 6;
+  for (uint64_t set = b.PieceBB[QUEEN][s.us]; set;) {
+    int q = PopLowestBit(&set);
+    uint64_t A = RookAttacks(q, occ) | BishopAttacks(q, occ);
+    AddPair(s, FlankPieceSquare[3][ei.KingFlanks[s.us]][s.flank(q)]);
+    int kr = RankOf(s.enemyKing);
+    if (RankOf(q) == backRank && (kr == enemyHome || kr == enemySecond)) {
+      AddPair(s, QueenBackRank);
+    } else if (RankOf(q) == seventh && (kr == enemyHome || (b.PieceBB[PAWN][s.them] & RankMask(seventh))) &&
+               (A & (b.PieceBB[QUEEN][s.us] | b.PieceBB[ROOK][s.us]) & RankMask(seventh))) {
+      AddPair(s, QueenRank7);
+    }
+    ei.QueenAttacksBy[s.us] |= A;
+    ei.AttackedBy[s.us] |= A;
+    AddPair(s, QueenMobility[PopCount(A & ~s.own)]);
+    AddPair(s, QueenSafeMobility[PopCount(A & ~s.enemyPawnAttacks & ~ei.BlockedPawns[s.us])]);
+    if (s.attackKing) {
+      PieceAttack(s, q, A, ei.QueenCheckSquares[s.them], SafeQueenCheck, QueenAttackUnits);
+      int32_t v = QueenKingDistance[Chebyshev(q, s.enemyKing)];
+      uint64_t behindAhead = s.us == BLACK ? FileAheadBlack[q] : FileAheadWhite[q];
+      if (!(b.PieceBB[PAWN][s.us] & behindAhead)) {
+        int fd = FileOf(q) - FileOf(s.enemyKing);
+        int32_t w = QueenFileDanger[fd < 0 ? -fd : fd];
+        if (w > v) v = w;
+      }
+      AddTo(ei.danger[s.us], v);
+    }
+    PinTerm(s, q, QueenPseudoAttacks[q], QUEEN);
+  }
+}
+
+void BishopTerms(const Side& s) {
+  EvalInfo& ei = thread_eval_info;
+  const ThreadBoard& b = thread_board;
+  const uint64_t bishops = b.PieceBB[BISHOP][s.us];
+  if (!bishops) return;
+  const uint64_t occ = b.AllPieces;
+  const uint64_t ownPawns = b.PieceBB[PAWN][s.us];
+  const uint64_t allPawns = b.PieceBB[PAWN][WHITE] | b.PieceBB[PAWN][BLACK];
+  // 1. Own pawns on the bishop's colour, and those of them that are fixed.
+  if (!(bishops & (bishops - 1))) {
+    uint64_t L = (bishops & LightSquares) ? LightSquares : DarkSquares;
+    uint64_t onColour = ownPawns & L;
+    uint64_t stopped = occ | s.enemyPawnAttacks;
+    uint64_t fixed = onColour & (s.us == BLACK ? stopped << 8 : stopped >> 8);
+    AddPair(s, Sub32(0, Add32(BishopColourPawns[PopCount(onColour)], BishopFixedPawns[PopCount(fixed)])));
+  }
+  // 2. Bishop against knight with pawns on both wings.
+  if (b.PieceMaterial[s.us] < 9 && b.PieceMaterial[s.us] == b.PieceMaterial[s.them] &&
+      !b.PieceBB[BISHOP][s.them] && (allPawns & FILES_FH) && (allPawns & FILES_AC))
+    AddPair(s, BishopWingPawns);
+  // 3. Fianchetto in front of the castled king.
+  {
+    auto rel = [&](int sq) { return s.us == WHITE ? sq : sq ^ 56; };
+    int k = b.KingSquare[s.us];
+    if (!ei.ENDING[s.us] && FileOf(k) >= 5 && !(ownPawns & SquareBit(rel(14))) && (ownPawns & SquareBit(rel(22))) &&
+        (KingAttacks[k] & SquareBit(rel(14))) &&
+        (bishops & (SquareBit(rel(5)) | SquareBit(rel(7)) | SquareBit(rel(14)))))
+      AddPair(s, Fianchetto);
+  }
+  // 4. Each bishop.
+  for (uint64_t set = bishops; set;) {
+    int sq = PopLowestBit(&set);
+    uint64_t A = BishopAttacks(sq, occ);
+    AddPair(s, FlankPieceSquare[2][ei.KingFlanks[s.us]][s.flank(sq)]);
+    ei.BishopAttacksBy[s.us] |= A;
+    ei.AttackedBy[s.us] |= A;
+    if (s.attackKing) PieceAttack(s, sq, A, ei.BishopCheckSquares[s.them], SafeBishopCheck, BishopAttackUnits);
+    PinTerm(s, sq, BishopPseudoAttacks[sq], BISHOP);
+    uint64_t safeSet = A & ~s.enemyPawnAttacks & ~ei.BlockedPawns[s.us];
+    int safe = PopCount(safeSet);
+    AddPair(s, BishopMobility[PopCount(A & ~s.own)]);
+    AddPair(s, BishopSafeMobility[safe]);
+    if (safe < 5) AddPair(s, BishopTrapped[TrappedIndex(s, sq, safeSet, safe)]);
+    OutpostTerm(s, sq, BishopOutpost, BishopOutpostDefended, BishopOutpostDefendedBishop);
+  }
+}
+
+// King-pawn proximity of `colour`'s pawns against the enemy king (a value in
+// favour of the enemy... before the caller's sign).
+int32_t ProximityOf(int colour) {
+  const ThreadBoard& b = thread_board;
+  const EvalInfo& ei = thread_eval_info;
+  int32_t term = 0;
+  const int enemy = colour ^ 1;
+  const uint64_t pawns = b.PieceBB[PAWN][colour];
+  const int ek = b.KingSquare[enemy];
+  const uint64_t enemyPawnAttacks = colour == WHITE ? ei.BlackPawnAttacks : ei.WhitePawnAttacks;
+  const int32_t materialWeight = ProximityMaterialWeight[b.PieceMaterial[colour]];
+  const int ekRank = colour == WHITE ? 7 - RankOf(ek) : RankOf(ek);  // its distance from its own first rank... seen from the pawns
+  for (uint64_t set = pawns & ~(colour == WHITE ? ei.WhitePawnAttacks : ei.BlackPawnAttacks); set;) {
+    int p = PopLowestBit(&set);
+    int dist = Chebyshev(p, ek);
+    dist = dist < 1 ? 1 : dist > 6 ? 6 : dist;
+    int fd = FileOf(p) - FileOf(ek);
+    fd = fd < 0 ? -fd : fd;
+    int far = ekRank > fd ? ekRank : fd;
+    far = far < 5 ? far : 5;
+    int ahead = colour == WHITE ? p + 8 : p - 8;
+    int flags = (ei.PassedPawns[colour] & SquareBit(p)) ? 2 : 0;
+    if ((enemyPawnAttacks | pawns | b.Pieces[enemy]) & SquareBit(ahead)) flags |= 1;
+    int rank = colour == WHITE ? RankOf(p) : 7 - RankOf(p);
+    int ri = rank - 2 < 0 ? 0 : rank - 2;
+    AddTo(term, Mul32(Mul32(ProximityRankWeight[ri], materialWeight), KingPawnProximity[dist - 1][far * 4 + flags]) >> 12);
+  }
+  return term;
+}
+
+}  // namespace
+
+int ScaleScore(int s, int f) { return Mul32(s, f) >> 8; }
+
+void EvaluatePosition(int* score) {
+  EvalInfo& ei = thread_eval_info;
+  ThreadBoard& b = thread_board;
+  const int stm = b.SideToMove;
+  const int wk = b.KingSquare[WHITE], bk = b.KingSquare[BLACK];
+  const uint64_t wp = b.PieceBB[PAWN][WHITE], bp = b.PieceBB[PAWN][BLACK];
+
+  // 1. A clean record.
+  std::memset(&ei, 0, sizeof ei);
+  ei.SideIndependent = 1;
+  ei.Cacheable = 1;
+
+  // 2. King flanks.
+  int qW = FileOf(wk) < 4, qB = FileOf(bk) < 4;
+  ei.KingFlanks[WHITE] = 2 * qW + qB;
+  ei.KingFlanks[BLACK] = qW + 2 * qB;
+
+  // 3. Material, or the special endgames with little material.
+  if (b.PieceMaterial[BLACK] < EndingThreshold || b.PieceMaterial[WHITE] < EndingThreshold) {
+    if (EvaluateSpecialEndgame(score)) {
+      ei.MaterialScore = b.Material[BLACK] - b.Material[WHITE];
+      return;
+    }
+    ei.PairScore = Mul32(*score, 65537);
+  } else {
+    if (b.MaterialIndex == MATERIAL_INDEX_NONE)
+      ei.MaterialScore = EvaluateMaterial();
+    else
+      ei.MaterialScore = b.Material[BLACK] - b.Material[WHITE] + MaterialTable[b.MaterialIndex].Imbalance;
+    LoadMaterialInfo();
+    ei.PairScore = Mul32(ei.MaterialScore, 65537);
+    b.Pawns = wp | bp;
+  }
+
+  // 4. Piece-square sum, weighted by the pawns of both sides.
+  {
+    int nw = PopCount(wp), nb = PopCount(bp);
+    nw = nw < 3 ? nw : 3;
+    nb = nb < 3 ? nb : 3;
+    int behind, ahead;
+    if (ei.MaterialScore > 0) {
+      behind = nw, ahead = nb;
+    } else if (ei.MaterialScore < 0) {
+      behind = nb, ahead = nw;
+    } else {
+      behind = nw > nb ? nw : nb, ahead = nw > nb ? nb : nw;
+    }
+    int32_t w = PstPawnWeight[behind + 4 * ahead];
+    int32_t mg = Mul32(ScorePairMg(b.PstScore), w) >> 8, eg = Mul32(ScorePairEg(b.PstScore), w) >> 8;
+    AddTo(ei.PairScore, MakeScorePair(mg, eg));
+  }
+
+  // 5. Pawn structure.
+  EvaluatePawns();
+  const PawnHashEntry& pe = b.PawnEntry;
+
+  // 6. Rook endings and low material.
+  if (b.PieceMaterial[BLACK] == 5 && b.PieceMaterial[WHITE] == 5 && (wp | bp)) {
+    int x = FileSetClass.v[pe.PawnFiles[BLACK]], y = FileSetClass.v[pe.PawnFiles[WHITE]];
+    int x2 = FileSetClass.v[ByteReverse[pe.PawnFiles[BLACK]] & 255], y2 = FileSetClass.v[ByteReverse[pe.PawnFiles[WHITE]] & 255];
+    int32_t t = Add32(Sub32(RookEndingTable[x][y], RookEndingTable[y][x]),
+                      Sub32(RookEndingTable[x2][y2], RookEndingTable[y2][x2])) >> 1;
+    AddTo(ei.PairScore, Mul32(t, 65537));
+  } else {
+    const MaterialEntry& me = MaterialTable[b.MaterialIndex];
+    if (me.LowMaterialRow[0] >= 0 && me.LowMaterialRow[1] >= 0) {
+      int cb = PawnFileClass[pe.PawnFiles[BLACK]], cw = PawnFileClass[pe.PawnFiles[WHITE]];
+      int32_t t = Sub32(LowMaterialTable[me.LowMaterialRow[0]][cb][cw != 0],
+                        LowMaterialTable[me.LowMaterialRow[1]][cw][cb != 0]) >> 1;
+      int pmB = b.PieceMaterial[BLACK], pmW = b.PieceMaterial[WHITE];
+      if (pmB != pmW) {
+        int diff = pmB > pmW ? pmB - pmW : pmW - pmB;
+        int lead = diff >= 5 ? 2 : diff >= 3 ? 1 : 0;
+        int kd = Chebyshev(wk, bk);
+        kd = kd < 2 ? 2 : kd > 5 ? 5 : kd;
+        if (pmB > pmW)
+          AddTo(t, LowMaterialKingTable[lead][kd - 2][SquareCentrality.v[bk]][SquareCentrality.v[wk]]);
+        else
+          SubFrom(t, LowMaterialKingTable[lead][kd - 2][SquareCentrality.v[wk]][SquareCentrality.v[bk]]);
+      }
+      AddTo(ei.PairScore, Mul32(t, 65537));
+    }
+  }
+
+  // 7. Ending terms.
+  if (ei.ENDING[WHITE] || ei.ENDING[BLACK]) {
+    if (b.PieceMaterial[WHITE] == 5 && b.PieceMaterial[BLACK] == 6 && b.PieceBB[KNIGHT][BLACK])
+      SubFrom(ei.PairScore, RookVsMinorsPasser[ByteBitCount[pe.PassedVector[WHITE]]]);
+    if (b.PieceMaterial[BLACK] == 5 && b.PieceMaterial[WHITE] == 6 && b.PieceBB[KNIGHT][WHITE])
+      AddTo(ei.PairScore, RookVsMinorsPasser[ByteBitCount[pe.PassedVector[BLACK]]]);
+    if (b.PieceMaterial[WHITE] == 0 && b.PieceMaterial[BLACK] == 0) {
+      ei.SideIndependent = 0;
+      int kW = FileOf(wk), kB = FileOf(bk), s = stm == BLACK;
+      int lowB = ByteLowBit[pe.PawnFiles[BLACK]], highB = ByteHighBit[pe.PawnFiles[BLACK]];
+      int lowW = ByteLowBit[pe.PawnFiles[WHITE]], highW = ByteHighBit[pe.PawnFiles[WHITE]];
+      if (kB < kW - s) {
+        if (bp && kW < lowB && kW < highW) SubFrom(ei.PairScore, PawnEndingKingCutoff);
+      } else if (kW + s < kB) {
+        if (bp && kW > highB && kW > lowW) SubFrom(ei.PairScore, PawnEndingKingCutoff);
+      }
+      if (kB > kW - s + 1) {
+        if (wp && kB < lowW && kB < highB) AddTo(ei.PairScore, PawnEndingKingCutoff);
+      } else if (kB < kW + s - 1) {
+        if (wp && kB > highW && kB > lowB) AddTo(ei.PairScore, PawnEndingKingCutoff);
+      }
+    }
+  }
+
+  // 8. Passed pawns; one pawn each is a pure race.
+  if (pe.PassedVector[BLACK] || pe.PassedVector[WHITE]) {
+    ei.PairScore = EvaluatePassedPawns(ei.PairScore, ei.KingTerms, ei.PasserTerms);
+    if (b.Material[BLACK] == 100 && b.Material[WHITE] == 100) {
+      int32_t u = Add32(Sub32(ei.PasserTerms[BLACK], ei.PasserTerms[WHITE]), ScorePairEg(ei.PairScore));
+      double A = PawnRaceScale[0], S = PawnRaceScale[1];
+      double au = u < 0 ? -double(u) : double(u);
+      double v = A / (1.0 + std::exp(-S * au / 1000.0)) - A / 2.0;
+      double r = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+      int32_t vi = r != r ? 0 : r > 2147483647.0 ? 2147483647 : r < -2147483648.0 ? INT32_MIN : int32_t(r);
+      int32_t result = Mul32(vi, u) >> 6;
+      *score = stm == BLACK ? result : Sub32(0, result);
+      return;
+    }
+  }
+
+  // 9. King shelters.
+  if (!ei.ENDING[BLACK])
+    SubFrom(ei.KingTerms[WHITE], EvaluateBlackKingShelter());
+  else
+    ei.shelter_penalty[BLACK] = 0;
+  if (!ei.ENDING[WHITE])
+    SubFrom(ei.KingTerms[BLACK], EvaluateWhiteKingShelter());
+  else
+    ei.shelter_penalty[WHITE] = 0;
+
+  // 10. Squares from which a piece would check each king.
+  const uint64_t occ = b.AllPieces;
+  for (int c = WHITE; c <= BLACK; c++) {
+    int k = b.KingSquare[c];
+    uint64_t notEnemy = ~b.Pieces[c ^ 1];
+    ei.RookCheckSquares[c] = RookAttacks(k, occ) & notEnemy;
+    ei.BishopCheckSquares[c] = BishopAttacks(k, occ) & notEnemy;
+    ei.QueenCheckSquares[c] = ei.RookCheckSquares[c] | ei.BishopCheckSquares[c];
+    ei.KnightCheckSquares[c] = KnightAttacks[k] & notEnemy;
+  }
+
+  const uint64_t whitePawnAttacks = ((wp & ~FILE_A) << 7) | ((wp & ~FILE_H) << 9);
+  const uint64_t blackPawnAttacks = ((bp & ~FILE_A) >> 9) | ((bp & ~FILE_H) >> 7);
+
+  // 11. Pawns only.
+  if (b.PieceMaterial[WHITE] == 0 && b.PieceMaterial[BLACK] == 0) {
+    ei.FinalScore = Sub32(Add32(Blend(ei.PairScore, b.current_phase), SideTerms(BLACK, b.black_phase)),
+                          SideTerms(WHITE, b.white_phase));
+    if (b.PieceMaterial[WHITE] < EndingThreshold || b.PieceMaterial[BLACK] < EndingThreshold) {
+      if ((ei.CannotWin[BLACK] && ei.FinalScore > 0) || (ei.CannotWin[WHITE] && ei.FinalScore < 0))
+        ei.FinalScore = 0;
+    }
+    ei.WhitePawnAttacks = whitePawnAttacks;
+    ei.BlackPawnAttacks = blackPawnAttacks;
+    ei.AttackedBy[WHITE] |= KingAttacks[wk] | whitePawnAttacks;
+    ei.AttackedBy[BLACK] |= KingAttacks[bk] | blackPawnAttacks;
+  } else {
+    // 12. King zones, back rank without luft, rooks shut in by their king.
+    ei.KingZone[WHITE] = KingAttacks[wk];
+    ei.KingZone[BLACK] = KingAttacks[bk];
+    if (RankOf(wk) == 0) {
+      uint64_t second = ei.KingZone[WHITE] & RankMask(1);
+      if (!(second & ~wp)) AddTo(ei.PairScore, BackRankNoLuft);
+      int f = FileOf(wk);
+      int idx = f >= 5 ? 7 - f : f <= 2 ? 3 + f : -1;
+      if (idx >= 0 && (b.PieceBB[ROOK][WHITE] & TrappedRookMask[idx])) AddTo(ei.PairScore, RookTrappedByKing);
+    }
+    if (RankOf(bk) == 7) {
+      uint64_t second = ei.KingZone[BLACK] & RankMask(6);
+      if (!(second & ~bp)) SubFrom(ei.PairScore, BackRankNoLuft);
+      int f = FileOf(bk);
+      int idx = f >= 5 ? 6 + 7 - f : f <= 2 ? 9 + f : -1;
+      if (idx >= 0 && (b.PieceBB[ROOK][BLACK] & TrappedRookMask[idx])) SubFrom(ei.PairScore, RookTrappedByKing);
+    }
+
+    // 13. Pawn attacks, blocked pawns, pawns in the enemy king zone.
+    ei.WhitePawnAttacks = whitePawnAttacks;
+    ei.BlackPawnAttacks = blackPawnAttacks;
+    ei.BlockedPawns[WHITE] = wp & ((wp | b.Pieces[BLACK]) >> 8);
+    ei.BlockedPawns[BLACK] = bp & ((bp | b.Pieces[WHITE]) << 8);
+    ei.AttackedBy[WHITE] |= whitePawnAttacks;
+    ei.AttackedBy[BLACK] |= blackPawnAttacks;
+    if (!ei.ENDING[WHITE]) {
+      int n = PopCount(ei.KingZone[WHITE] & blackPawnAttacks);
+      AddTo(ei.danger[BLACK], Mul32(PawnZoneDanger, n));
+      AddTo(ei.AttackUnits[BLACK], Mul32(PawnZoneUnits, n));
+    }
+    if (!ei.ENDING[BLACK]) {
+      int n = PopCount(ei.KingZone[BLACK] & whitePawnAttacks);
+      AddTo(ei.danger[WHITE], Mul32(PawnZoneDanger, n));
+      AddTo(ei.AttackUnits[WHITE], Mul32(PawnZoneUnits, n));
+    }
+
+    Side black{BLACK, WHITE, b.Pieces[BLACK], b.Pieces[WHITE], whitePawnAttacks, wk, !ei.ENDING[WHITE], 1};
+    Side white{WHITE, BLACK, b.Pieces[WHITE], b.Pieces[BLACK], blackPawnAttacks, bk, !ei.ENDING[BLACK], -1};
+
+    // 14. Rooks.
+    RookTerms(black);
+    RookTerms(white);
+
+    // 15. King-pawn proximity.
+    {
+      int32_t term = 0;
+      if (b.PieceMaterial[WHITE] < 9) term = ProximityOf(WHITE);
+      if (b.PieceMaterial[BLACK] < 9) SubFrom(term, ProximityOf(BLACK));
+      if (term) AddTo(ei.PairScore, Mul32(term, 65537));
+    }
+
+    // 16. Blocked pawns.
+    AddTo(ei.PairScore, Sub32(BlockedPawnCount[PopCount(ei.BlockedPawns[WHITE])],
+                              BlockedPawnCount[PopCount(ei.BlockedPawns[BLACK])]));
+
+    // 17-19. Knights, queens, bishops.
+    KnightTerms(black);
+    KnightTerms(white);
+    QueenTerms(black);
+    QueenTerms(white);
+    BishopTerms(black);
+    BishopTerms(white);
+
+    // 20. Attack unions; the king's own attacks are kept apart for the zone
+    // scan and the queen checks, which look at pieces and pawns only.
+    uint64_t attackedNoKing[2] = {ei.AttackedBy[WHITE], ei.AttackedBy[BLACK]};
+    ei.AttackedBy[WHITE] |= KingAttacks[wk];
+    ei.AttackedBy[BLACK] |= KingAttacks[bk];
+    for (int c = 0; c < 2; c++) ei.MinorAttacksBy[c] = ei.KnightAttacksBy[c] | ei.BishopAttacksBy[c];
+
+    // 21. Threats.
+    for (int c = 0; c < 2; c++) {
+      int e = c ^ 1;
+      uint64_t pawnAtt = c == WHITE ? whitePawnAttacks : blackPawnAttacks;
+      uint64_t threatened = ((b.Pieces[e] & ~SquareBit(b.KingSquare[e])) & ei.AttackedBy[c] & ~ei.AttackedBy[e]) |
+                            ((b.PieceBB[KNIGHT][e] | b.PieceBB[BISHOP][e]) & pawnAtt) |
+                            (b.PieceBB[ROOK][e] & (pawnAtt | ei.MinorAttacksBy[c])) |
+                            (b.PieceBB[QUEEN][e] & (pawnAtt | ei.MinorAttacksBy[c] | ei.RookAttacksBy[c]));
+      (c == WHITE ? ei.WhiteThreats : ei.BlackThreats) = PopCount(threatened);
+    }
+    {
+      int d = ei.WhiteThreats - ei.BlackThreats;
+      int i = Clamp32(4 - d, 1, 7), j = Clamp32(4 + d, 1, 7);
+      AddTo(ei.ToMoveBonus[WHITE], ThreatToMove[i]);
+      AddTo(ei.ToMoveBonus[BLACK], ThreatToMove[j]);
+      AddTo(ei.PairScore, Sub32(ThreatScore[i], ThreatScore[j]));
+    }
+
+    // 22. King contact.
+    if (ei.KingZone[WHITE] & ei.KingZone[BLACK]) {
+      if (!ei.ENDING[WHITE]) {
+        AddTo(ei.danger[BLACK], KingContactDanger);
+        AddTo(ei.AttackUnits[BLACK], KingContactUnits);
+      }
+      if (!ei.ENDING[BLACK]) {
+        AddTo(ei.danger[WHITE], KingContactDanger);
+        AddTo(ei.AttackUnits[WHITE], KingContactUnits);
+      }
+    }
+
+    // 23. Development and the shape of the wing pawns in front of it.
+    {
+      int pattern[2], centre[2];
+      for (int c = 0; c < 2; c++) {
+        auto rel = [&](int sq) { return c == WHITE ? sq : sq ^ 56; };
+        int m = 0;
+        uint64_t k = SquareBit(b.KingSquare[c]);
+        if (k & (SquareBit(rel(2)) | SquareBit(rel(3)) | SquareBit(rel(4)) | SquareBit(rel(5)))) m |= 1;
+        if (b.PieceBB[QUEEN][c] & SquareBit(rel(3))) m |= 2;
+        if (b.PieceBB[KNIGHT][c] & SquareBit(rel(1))) m |= 4;
+        if (b.PieceBB[KNIGHT][c] & SquareBit(rel(6))) m |= 8;
+        if (b.PieceBB[BISHOP][c] & SquareBit(rel(2))) m |= 16;
+        if (b.PieceBB[BISHOP][c] & SquareBit(rel(5))) m |= 32;
+        ei.Development[c] = Clamp32(DevelopmentClass[m], 0, 5);
+        uint64_t pawns = b.PieceBB[PAWN][c];
+        int pat = 0;
+        for (int f = 1; f <= 6; f++)
+          if (pawns & SquareBit(rel(8 + f))) pat |= 1 << (f - 1);
+        pattern[c] = pat;
+        int cnt = 0;
+        for (int f = 3; f <= 4; f++)
+          if ((pawns & SquareBit(rel(8 + f))) && (occ & SquareBit(rel(16 + f)))) cnt++;
+        centre[c] = cnt;
+      }
+      int32_t mgTerm = Sub32(Mul32(Add32(WingPawnShapeMg[pattern[BLACK]], CentreBlockMg[centre[BLACK]]),
+                                   DevelopmentWeight[ei.Development[BLACK]]),
+                             Mul32(Add32(WingPawnShapeMg[pattern[WHITE]], CentreBlockMg[centre[WHITE]]),
+                                   DevelopmentWeight[ei.Development[WHITE]]));
+      int32_t egTerm = Sub32(Mul32(Add32(WingPawnShapeEg[pattern[BLACK]], CentreBlockEg[centre[BLACK]]),
+                                   DevelopmentWeight[ei.Development[BLACK]]),
+                             Mul32(Add32(WingPawnShapeEg[pattern[WHITE]], CentreBlockEg[centre[WHITE]]),
+                                   DevelopmentWeight[ei.Development[WHITE]]));
+      SubFrom(ei.PairScore, MakeScorePair(mgTerm >> 5, egTerm >> 5));
+    }
+
+    // 24. Shelter against queens, then the king-zone attacks.
+    for (int attacker = BLACK; attacker >= WHITE; attacker--) {
+      int defender = attacker ^ 1;
+      if (ei.ENDING[defender] || !b.PieceBB[QUEEN][attacker]) continue;
+      int k = ei.shelter_penalty[defender] < 15 ? ei.shelter_penalty[defender] : 15;
+      int32_t w = ShelterQueenWeight[ei.Development[attacker]];
+      AddTo(ei.KingTerms[attacker], Mul32(ShelterQueenMg[k], w) >> 6);
+      AddTo(ei.PasserTerms[attacker], Mul32(ShelterQueenEg[k], w) >> 6);
+    }
+    if (!ei.ENDING[WHITE]) KingAttack(BLACK, attackedNoKing);
+    if (!ei.ENDING[BLACK]) KingAttack(WHITE, attackedNoKing);
+
+    // 25. Blend, queen checks and the drawish scaling.
+    ei.BlendedScore = Sub32(Add32(Blend(ei.PairScore, b.current_phase), SideTerms(BLACK, b.black_phase)),
+                            SideTerms(WHITE, b.white_phase));
+    ei.FinalScore = ei.BlendedScore;
+    if (b.PieceBB[QUEEN][BLACK]) {
+      int32_t v = QueenCheckValue(BLACK, attackedNoKing);
+      if (stm == BLACK) {
+        AddTo(ei.FinalScore, v);
+        AddTo(ei.TempoSwing, Sub32(v, v >> 1));
+      } else {
+        AddTo(ei.FinalScore, v >> 1);
+        AddTo(ei.TempoSwing, Sub32(v >> 1, v));
+      }
+    }
+    if (b.PieceBB[QUEEN][WHITE]) {
+      int32_t v = QueenCheckValue(WHITE, attackedNoKing);
+      if (stm == WHITE) {
+        SubFrom(ei.FinalScore, v);
+        SubFrom(ei.TempoSwing, Sub32(v, v >> 1));
+      } else {
+        SubFrom(ei.FinalScore, v >> 1);
+        SubFrom(ei.TempoSwing, Sub32(v >> 1, v));
+      }
+    }
+    ScaleDrawishEndings();
+  }
+
+  // 26. Tempo and the side to move's sign.
+  int phaseIndex = Clamp32((b.current_phase - 1 < 0 ? 0 : b.current_phase - 1) >> 5, 0, 7);
+  int32_t t = TempoTable[phaseIndex];
+  int32_t bB = Add32(ei.ToMoveBonus[BLACK], t), bW = Add32(ei.ToMoveBonus[WHITE], t);
+  if (stm == BLACK) {
+    AddTo(ei.FinalScore, bB);
+    ei.TempoSwing = Add32(Add32(bB, bW), ei.TempoSwing);
+    *score = ei.FinalScore;
+  } else {
+    SubFrom(ei.FinalScore, bW);
+    ei.TempoSwing = Sub32(Add32(bW, bB), ei.TempoSwing);
+    *score = Sub32(0, ei.FinalScore);
+  }
+}

@@ -1,0 +1,113 @@
+// King shelter (pawn cover of each king, castling prospects) and the exchange
+// test used by the king-attack terms.
+#include "eval/king_safety.h"
+
+#include "board/attacks.h"
+#include "board/position.h"
+#include "eval/eval_deps.h"
+#include "eval/evaluate.h"
+#include "eval/params.h"
+#include "eval/pawns.h"
+#include "eval/wrap32.h"
+
+#include "board/see.h"
+
+// clang-format off
+const int32_t KingRankCode[64] = {
+    0, 0, 1, 1, 1, 1, 0, 0,
+    2, 2, 2, 2, 2, 2, 2, 2,
+    3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3};
+// clang-format on
+
+static constexpr uint64_t FileMask(int f) { return 0x0101010101010101ULL << f; }
+
+int IsSquareSafe(int to, int from) {
+  int colour = (thread_board.Pieces[WHITE] >> from) & 1 ? WHITE : BLACK;
+  int saved = thread_board.SideToMove;
+  thread_board.SideToMove = colour;
+  int safe = StaticExchangeSafe(to, from, thread_board.Board[from], thread_board.Board[to], NO_PIECE);
+  thread_board.SideToMove = saved;
+  return safe;
+}
+
+// Cover of one file by `colour`'s pawns: open and half-open values from the
+// given tables, else 0/1/2 for the nearest own pawn on the own second, third
+// or a further rank.
+static int FileCover(int colour, int file, const int32_t* openValue, const int32_t* halfOpenValue, int i) {
+  uint64_t own = thread_board.PieceBB[PAWN][colour] & FileMask(file);
+  uint64_t any = (thread_board.PieceBB[PAWN][WHITE] | thread_board.PieceBB[PAWN][BLACK]) & FileMask(file);
+  if (!any) return openValue[i];
+  if (!own) return halfOpenValue[i];
+  int second = colour == WHITE ? 1 : 6, third = colour == WHITE ? 2 : 5;
+  if (own & (0xffULL << (8 * second))) return 0;
+  if (own & (0xffULL << (8 * third))) return 1;
+  return 2;
+}
+
+// The shelter of `colour`'s king. Squares are seen from the king's own side:
+// `rel` maps a White-view square to the real one.
+static int KingShelter(int colour) {
+  const ThreadBoard& b = thread_board;
+  const int enemy = colour ^ 1;
+  const int ksq = b.KingSquare[colour];
+  auto rel = [&](int sq) { return colour == WHITE ? sq : sq ^ 56; };
+  const int kf = FileOf(ksq);
+  const int shortRight = colour == WHITE ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT;
+  const int longRight = colour == WHITE ? CASTLE_WHITE_LONG : CASTLE_BLACK_LONG;
+  const uint8_t* shelter = &b.PawnEntry.Shelter[colour == WHITE ? SHELTER_WHITE_KING_SIDE : SHELTER_BLACK_KING_SIDE];
+  const int kingSideByte = shelter[0], queenSideByte = shelter[1];
+  const uint64_t ownPawns = b.PieceBB[PAWN][colour];
+  const uint64_t enemyPawnOrBishop = b.PieceBB[PAWN][enemy] | b.PieceBB[BISHOP][enemy];
+  const bool enemyQueen = b.PieceBB[QUEEN][enemy] != 0;
+
+  int32_t s = KingSquareShelter[colour == WHITE ? ksq : 63 - ksq];
+  int32_t r = 0;
+  if (!(b.CastlingRights & (shortRight | longRight))) {
+    if (kf <= 3) {
+      AddTo(s, queenSideByte);
+      if (!(ownPawns & SquareBit(rel(9))) && (enemyPawnOrBishop & SquareBit(rel(18))) && enemyQueen)
+        AddTo(s, ShelterHole);  // b2 gone, c3 taken
+      if (kf == 3) {
+        AddTo(s, FileCover(colour, 3, CentreKingOpenFile, CentreKingHalfOpenFile, 0));
+        AddTo(s, FileCover(colour, 2, CentreKingOpenFile, CentreKingHalfOpenFile, 1));
+        AddTo(s, FileCover(colour, 4, CentreKingOpenFile, CentreKingHalfOpenFile, 2));
+        AddTo(s, 1);
+      }
+    } else {
+      AddTo(s, kingSideByte);
+      if (!(ownPawns & SquareBit(rel(14))) && (enemyPawnOrBishop & SquareBit(rel(21))) && enemyQueen)
+        AddTo(s, ShelterHole);  // g2 gone, f3 taken
+      if (kf == 4) {
+        AddTo(s, FileCover(colour, 3, CentreKingOpenFile, CentreKingHalfOpenFile, 1));
+        AddTo(s, FileCover(colour, 4, CentreKingOpenFile, CentreKingHalfOpenFile, 0));
+        AddTo(s, FileCover(colour, 5, CentreKingOpenFile, CentreKingHalfOpenFile, 2));
+        AddTo(s, 1);
+      }
+    }
+  } else {
+    r = (b.PieceBB[QUEEN][colour] & SquareBit(rel(3))) ? 0 : Sub32(0, CastleRightsBonus);
+    int32_t u = CastleBase;
+    AddTo(u, FileCover(colour, 4, CastleOpenFile, CastleHalfOpenFile, 0));
+    AddTo(u, FileCover(colour, 3, CastleOpenFile, CastleHalfOpenFile, 1));
+    AddTo(u, FileCover(colour, 5, CastleOpenFile, CastleHalfOpenFile, 2));
+    int32_t v = u;
+    if ((b.CastlingRights & longRight) && queenSideByte < v) v = queenSideByte;
+    if ((b.CastlingRights & shortRight) && kingSideByte < v) v = kingSideByte;
+    AddTo(s, Add32(Add32(Mul32(u, CastleCurrentWeight), Mul32(v, CastleTargetWeight)) >> 4, CastleShelterConstant));
+  }
+  int q = PopCount(b.PieceBB[QUEEN][enemy]), rk = PopCount(b.PieceBB[ROOK][enemy]);
+  int minors = PopCount(b.PieceBB[BISHOP][enemy] | b.PieceBB[KNIGHT][enemy]);
+  s = Mul32(s, ShelterMaterialScale[q < 1 ? q : 1][rk < 2 ? rk : 2][minors < 4 ? minors : 4]) >> 8;
+  int penalty = Clamp32(s, 0, 63);
+  thread_eval_info.shelter_penalty[colour] = penalty;
+  int32_t h = ComputerSide == colour ? CowardiceHalf : AggressivityHalf;
+  return Sub32(r, Mul32(h, Shelter[penalty]) / 100);
+}
+
+int EvaluateWhiteKingShelter() { return KingShelter(WHITE); }
+int EvaluateBlackKingShelter() { return KingShelter(BLACK); }

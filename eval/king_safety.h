@@ -1,0 +1,18 @@
+// King safety: the static-exchange test of the king attack and the pawn
+// shelter of each king. The king-attack terms themselves are part of
+// EvaluatePosition.
+#pragma once
+#include <cstdint>
+
+// 1 when the man on `from` could stand on `to` without losing material in the
+// exchange there (judged for the colour of that man), else 0.
+int IsSquareSafe(int to, int from);
+
+// Set shelter_penalty of that king and return minus its scaled shelter
+// penalty (plus the castling-rights term).
+int EvaluateWhiteKingShelter();
+int EvaluateBlackKingShelter();
+
+// Square code of a king's rank: 0 on a1, b1, g1, h1; 1 on c1-f1; 2 on the
+// second rank; 3 elsewhere (squares seen from the king's own side).
+extern const int32_t KingRankCode[64];

@@ -1,0 +1,461 @@
+// Passed pawns: a value per pawn from its advance, the kings around it, the
+// safety of its next step, support and the piece balance; rooks behind
+// passers; and, when the defender has no slider, the pawn race.
+#include "eval/passed_pawns.h"
+
+#include <initializer_list>
+
+#include "board/attacks.h"
+#include "board/position.h"
+#include "eval/bitbases.h"
+#include "eval/endgame.h"
+#include "eval/evaluate.h"
+#include "eval/params.h"
+#include "eval/setup_tables.h"
+#include "eval/sigmoid.h"
+#include "eval/wrap32.h"
+
+namespace {
+
+constexpr int NO_RACE = 99;
+constexpr uint64_t FileMask(int f) { return 0x0101010101010101ULL << f; }
+constexpr uint64_t RankMask(int r) { return 0xffULL << (8 * r); }
+
+int Chebyshev(int a, int b) {
+  int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
+  df = df < 0 ? -df : df;
+  dr = dr < 0 ? -dr : dr;
+  return df > dr ? df : dr;
+}
+int ClampRace(int v) { return v < 0 ? 0 : v > 7 ? 7 : v; }
+
+// Squares seen with the pawn's side as White: a Black pawn's position is
+// rotated (63 - square).
+int AsWhite(int colour, int sq) { return colour == WHITE ? sq : 63 - sq; }
+
+// Least valuable man of `set` and its exchange value, or -1 when empty.
+int LeastValuable(uint64_t set, int* value) {
+  static const int order[6] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING};
+  static const int values[6] = {1, 3, 3, 5, 9, 200};
+  for (int i = 0; i < 6; i++) {
+    uint64_t s = set & (thread_board.PieceBB[order[i]][WHITE] | thread_board.PieceBB[order[i]][BLACK]);
+    if (s) {
+      *value = values[i];
+      return LowestBit(s);
+    }
+  }
+  return -1;
+}
+
+// All men attacking t over the occupancy occ.
+uint64_t AttackersOf(int t, uint64_t occ) {
+  const ThreadBoard& b = thread_board;
+  uint64_t diag = b.PieceBB[BISHOP][WHITE] | b.PieceBB[BISHOP][BLACK] | b.PieceBB[QUEEN][WHITE] | b.PieceBB[QUEEN][BLACK];
+  uint64_t line = b.PieceBB[ROOK][WHITE] | b.PieceBB[ROOK][BLACK] | b.PieceBB[QUEEN][WHITE] | b.PieceBB[QUEEN][BLACK];
+  return (PawnAttacks[BLACK][t] & b.PieceBB[PAWN][WHITE]) | (PawnAttacks[WHITE][t] & b.PieceBB[PAWN][BLACK]) |
+         (KnightAttacks[t] & (b.PieceBB[KNIGHT][WHITE] | b.PieceBB[KNIGHT][BLACK])) |
+         (KingAttacks[t] & (b.PieceBB[KING][WHITE] | b.PieceBB[KING][BLACK])) | (BishopAttacks(t, occ) & diag) |
+         (RookAttacks(t, occ) & line);
+}
+
+// Can the pawn of `colour` on s step to its empty stop square t without
+// losing it? A simple exchange in whole pawns, the enemy capturing first.
+bool StopSquareSafe(int colour, int s, int t) {
+  const ThreadBoard& b = thread_board;
+  uint64_t occ = b.AllPieces & ~SquareBit(s);
+  uint64_t removed = SquareBit(s) | SquareBit(t);
+  int balance = -1;
+  for (;;) {
+    uint64_t att = AttackersOf(t, occ) & occ & ~removed;
+    int value;
+    int sq = LeastValuable(att & b.Pieces[colour ^ 1], &value);
+    if (sq < 0) return true;
+    occ &= ~SquareBit(sq);
+    removed |= SquareBit(sq);
+    balance += value;
+    if (balance < 0) return false;
+    att = AttackersOf(t, occ) & occ & ~removed;
+    sq = LeastValuable(att & b.Pieces[colour], &value);
+    if (sq < 0) return false;
+    if (value == 200 && balance > 100) return true;
+    occ &= ~SquareBit(sq);
+    removed |= SquareBit(sq);
+    balance -= value;
+    if (balance >= 0) return true;
+  }
+}
+
+// Values of one passed pawn of `colour` on s, subtracted from the other
+// colour's king and passer terms.
+void PasserValues(int colour, int s, int32_t* kingTerms, int32_t* passerTerms) {
+  const ThreadBoard& b = thread_board;
+  const int enemy = colour ^ 1;
+  const int t = colour == BLACK ? s - 8 : s + 8;
+  const int ownKing = b.KingSquare[colour], oppKing = b.KingSquare[enemy];
+  int flags = 0;
+  if (!(b.AllPieces & SquareBit(t)) && StopSquareSafe(colour, s, t)) flags |= PASSER_STOP_SAFE;
+  if (b.PieceBB[PAWN][colour] & (PawnAttacks[enemy][s] | PawnAttacks[enemy][t])) flags |= PASSER_SUPPORTED;
+  if (ByteBitCount[b.PawnEntry.PassedVector[colour]] <= 1) flags |= PASSER_ONLY;
+  if (PassedPawnMask[colour][s] & SquareBit(oppKing)) flags |= PASSER_KING_IN_FRONT;
+
+  auto kingIndex = [&](int k, int* rankClass, int* fileDist) {
+    int fd = FileOf(s) - FileOf(k);
+    fd = fd < 0 ? -fd : fd;
+    *fileDist = fd < 3 ? fd : 3;
+    int ahead = colour == BLACK ? RankOf(s) - RankOf(k) : RankOf(k) - RankOf(s);
+    *rankClass = Clamp32(ahead, -2, 3) + 2;
+  };
+  int rcOwn, fdOwn, rcOpp, fdOpp;
+  kingIndex(ownKing, &rcOwn, &fdOwn);
+  kingIndex(oppKing, &rcOpp, &fdOpp);
+  int race = 2 * Clamp32(Chebyshev(ownKing, t) - Chebyshev(oppKing, t), -4, 4) + 8;
+  if (RectangleMask[s][oppKing] & SquareBit(ownKing)) race += 1;
+  int32_t x = Add32(Add32(PasserKingOwn[rcOwn][fdOwn], PasserKingOpp[rcOpp][fdOpp]), PasserKingRace[race]);
+  int32_t y = PawnEndgameSigmoid[Clamp32(x, -150, 150) + 150];
+
+  int relRank = colour == WHITE ? RankOf(s) : 7 - RankOf(s);
+  int folded = FileOf(s) < 7 - FileOf(s) ? FileOf(s) : 7 - FileOf(s);
+  int m = Clamp32(b.PieceMaterial[colour] - b.PieceMaterial[enemy] + 6, 0, 12);
+  int32_t passer =
+      Mul32(Mul32(Mul32(Add32(PasserFlags[flags], y), PasserRank[relRank]), PasserFile[folded]) >> 12, PasserMaterial[m]) >> 6;
+  int32_t king = Mul32(Mul32(Mul32(PasserKingRank[relRank], PasserKingFlags[flags & 7]), PasserKingFile[folded]) >> 12,
+                       PasserKingMaterial[m]) >> 6;
+  SubFrom(passerTerms[enemy], passer);
+  SubFrom(kingTerms[enemy], king);
+}
+
+// Per-colour state of the race.
+struct RaceState {
+  int count = NO_RACE;
+  int square = -1;
+  void Offer(int rc, int sq) {
+    if (rc < count) {
+      count = rc;
+      square = sq;
+    }
+  }
+};
+
+// Race count of a pawn of P on s in the pawns-only case; NO_RACE when it can
+// be caught. May add the "blocked pawns, king and pawn wins" bonus to ps.
+int RaceCountPawnsOnly(int P, int s, uint32_t& ps) {
+  const ThreadBoard& b = thread_board;
+  EvalInfo& ei = thread_eval_info;
+  const int D = P ^ 1;
+  const int pk = b.KingSquare[P], dk = b.KingSquare[D];
+  const bool pToMove = b.SideToMove == P;
+  const int r = RankOf(s);
+  const int m = P == WHITE ? 7 - r : r;
+  const bool startRank = P == WHITE ? r == 1 : r == 6;
+  const uint64_t path = P == WHITE ? FileAheadWhite[s] : FileAheadBlack[s];
+  const uint64_t* sq = P == WHITE ? WhitePawnSquare : BlackPawnSquare;
+  const uint64_t* sqWide = P == WHITE ? WhitePawnSquareWide : BlackPawnSquareWide;
+  const int nb = PopCount(path & b.Pieces[P]);
+  const int stop = P == WHITE ? s + 8 : s - 8;
+  const int step = P == WHITE ? -8 : 8;  // toward P's own back rank
+  const int backRank = P == WHITE ? 0 : 7;
+
+  int rc = NO_RACE;
+  bool unstoppable = false;
+  if (!(path & b.Pieces[D])) {
+    int dkRank = RankOf(dk);
+    bool boxed = dkRank == (P == WHITE ? 7 : 0) && pk == dk + 2 * step && (b.PieceBB[PAWN][P] & SquareBit(dk + step)) &&
+                 dk != stop;
+    int stmBit = pToMove ? 0 : 1;
+    if (nb == 0) {
+      unstoppable = boxed || ProbeKPK(stmBit, AsWhite(P, s), AsWhite(P, pk), AsWhite(P, dk), &ei.SideIndependent);
+      if (unstoppable) {
+        rc = pToMove ? (startRank ? m - 2 : m - 1) : m;
+        if (PassedPawnMask[P][s] & SquareBit(dk)) rc -= 1;
+      }
+    } else {
+      unstoppable = !((pToMove ? sq[s] : sqWide[s]) & SquareBit(dk));
+      if (unstoppable) {
+        int fileGap = FileOf(pk) - FileOf(dk);
+        fileGap = fileGap < 0 ? -fileGap : fileGap;
+        rc = pToMove ? (startRank ? m - 2 : m - 1) : m;
+        int behind = pToMove ? nb - 1 : nb;
+        if ((FileOf(s) == 0 || FileOf(s) == 7) && (path & SquareBit(pk)) && fileGap < (pToMove ? 3 : 4)) {
+          rc = NO_RACE;
+        } else {
+          int v = s + behind * step;
+          if (v < 0 || v > 63 || RankOf(v) == backRank) {
+            rc = NO_RACE;
+          } else {
+            rc += nb;
+            if (sqWide[v] & SquareBit(dk)) rc = NO_RACE;
+          }
+        }
+      }
+    }
+  }
+  if (unstoppable && rc < NO_RACE) ei.SideIndependent = 0;
+  if (!unstoppable) {
+    // A pawn that cannot run may still win once the enemy pawns are stuck.
+    const uint64_t dPawns = b.PieceBB[PAWN][D];
+    bool dPawnsBlocked = P == WHITE ? !(dPawns & ~((b.PieceBB[PAWN][WHITE] | dPawns) << 8))
+                                    : !(dPawns & ~((b.PieceBB[PAWN][BLACK] | dPawns) >> 8));
+    if (dPawns && !b.PawnEntry.PassedVector[D] && !(path & b.PieceBB[PAWN][P]) && dPawnsBlocked &&
+        KpkBit(KpkScoreBitbase, KpkIndex(pToMove ? 0 : 1, AsWhite(P, s), AsWhite(P, pk), AsWhite(P, dk)))) {
+      int relRank = P == WHITE ? r : 7 - r;
+      if (P == BLACK)
+        ps += uint32_t(PasserKpkWin[relRank]);
+      else
+        ps -= uint32_t(PasserKpkWin[relRank]);
+    }
+  }
+  return unstoppable ? rc : NO_RACE;
+}
+
+// Race count of a pawn of P on s against knights only; NO_RACE when a knight
+// catches it.
+int RaceCountKnights(int P, int s) {
+  const ThreadBoard& b = thread_board;
+  EvalInfo& ei = thread_eval_info;
+  const int D = P ^ 1;
+  const int pk = b.KingSquare[P], dk = b.KingSquare[D];
+  const bool pToMove = b.SideToMove == P;
+  const uint64_t path = P == WHITE ? FileAheadWhite[s] : FileAheadBlack[s];
+  if (path & b.AllPieces) return NO_RACE;
+  if (!ProbeKPK(pToMove ? 0 : 1, AsWhite(P, s), AsWhite(P, pk), AsWhite(P, dk), &ei.SideIndependent)) return NO_RACE;
+  int q = s;
+  if (pToMove) {
+    bool startRank = P == WHITE ? RankOf(s) == 1 : RankOf(s) == 6;
+    q = P == WHITE ? s + (startRank ? 16 : 8) : s - (startRank ? 16 : 8);
+  }
+  bool promotion = P == WHITE ? RankOf(q) == 7 : RankOf(q) == 0;
+  for (uint64_t knights = b.PieceBB[KNIGHT][D]; knights;) {
+    int n = PopLowestBit(&knights);
+    if (promotion) {
+      if (KnightAttacks[n] & SquareBit(q)) return NO_RACE;
+      if (KnightAttacks[n] & KnightAttacks[q] & KnightAttacks[pk]) return NO_RACE;
+    } else {
+      int qq = AsWhite(D, q), kk = AsWhite(D, pk), nn = AsWhite(D, n);  // seen as a pawn running to rank 1
+      if (KnightIntercept[qq - 8][kk] & SquareBit(nn)) return NO_RACE;
+    }
+  }
+  ei.SideIndependent = 0;
+  return P == WHITE ? 7 - RankOf(q) : RankOf(q);
+}
+
+// Two passers at least two files apart: can the defending king stop both?
+void TwoPassers(int P, int A, int B, RaceState& race) {
+  const ThreadBoard& b = thread_board;
+  EvalInfo& ei = thread_eval_info;
+  const int pk = b.KingSquare[P];
+  const bool pToMove = b.SideToMove == P;
+  auto wins = [&](int pawn, int other) {
+    uint64_t path = P == WHITE ? FileAheadWhite[pawn] : FileAheadBlack[pawn];
+    if (path & SquareBit(pk)) {
+      const uint64_t* sq = P == WHITE ? WhitePawnSquare : BlackPawnSquare;
+      const uint64_t* sqWide = P == WHITE ? WhitePawnSquareWide : BlackPawnSquareWide;
+      bool narrow = !(sq[pawn] & SquareBit(other)), wide = !(sqWide[pawn] & SquareBit(other));
+      if (narrow != wide) ei.SideIndependent = 0;
+      return pToMove ? narrow : wide;
+    }
+    int i = KpkIndex(pToMove ? 0 : 1, AsWhite(P, pawn), AsWhite(P, pk), AsWhite(P, other));
+    if (KpkBit(KpkBitbase, i) != KpkBit(KpkBitbase, i ^ 1)) ei.SideIndependent = 0;
+    return KpkBit(KpkBitbase, i);
+  };
+  if (!wins(A, B) || !wins(B, A)) return;
+  auto moves = [&](int pawn) {
+    int r = RankOf(pawn);
+    int m = P == WHITE ? 7 - r : r;
+    if (pToMove) {
+      m -= 1;
+      if (P == WHITE ? r == 1 : r == 6) m -= 1;
+    }
+    return m;
+  };
+  int rcA = moves(A), rcB = moves(B);
+  uint64_t pathA = P == WHITE ? FileAheadWhite[A] : FileAheadBlack[A];
+  uint64_t pathB = P == WHITE ? FileAheadWhite[B] : FileAheadBlack[B];
+  if (pathA & SquareBit(pk))
+    rcA += 1;
+  else if (pathB & SquareBit(pk))
+    rcB += 1;
+  if (rcA >= rcB)
+    race.Offer(rcA, A);
+  else
+    race.Offer(rcB, B);
+}
+
+// Loose pawns of `side` (not next to its king, not protected by another own
+// pawn), its racing pawn excluded.
+int LoosePawns(int side, int racer) {
+  const ThreadBoard& b = thread_board;
+  uint64_t pawns = b.PieceBB[PAWN][side] & ~SquareBit(racer);
+  int n = 0;
+  for (uint64_t set = pawns; set;) {
+    int p = PopLowestBit(&set);
+    if (KingAttacks[b.KingSquare[side]] & SquareBit(p)) continue;
+    if (PawnAttacks[side ^ 1][p] & b.PieceBB[PAWN][side]) continue;
+    n++;
+  }
+  return n;
+}
+
+// The race is level or one move apart; `first` queens first. Adds the race
+// term to ps.
+void QueenFirst(int first, const RaceState race[2], uint32_t& ps) {
+  const ThreadBoard& b = thread_board;
+  const int second = first ^ 1;
+  const int idx = ClampRace(race[first].count);
+  const uint32_t sign = first == BLACK ? 1u : uint32_t(-1);
+  const int Q = first == WHITE ? 56 + FileOf(race[WHITE].square) : FileOf(race[BLACK].square);
+  const int P2 = second == WHITE ? 56 + FileOf(race[WHITE].square) : FileOf(race[BLACK].square);  // the other's promotion square
+  const uint64_t occ = b.AllPieces;
+  const uint64_t queen = QueenAttacks(Q, occ);
+  const int k2 = b.KingSquare[second], k1 = b.KingSquare[first];
+  const uint64_t queeningFile = FileMask(FileOf(Q));
+  const int racer1 = race[first].square, racer2 = race[second].square;
+  auto clearBetween = [&](int a, int c) { return !(InBetween[a][c] & ~SquareBit(a) & occ); };
+
+  if ((queen & SquareBit(k2)) || ((queeningFile & SquareBit(k2)) && clearBetween(k2, racer1))) {
+    ps += sign * uint32_t(RaceQueenCheck[idx]);
+    return;
+  }
+  // 1. The new queen controls the other's promotion square.
+  bool control = (queen & SquareBit(P2)) || ((queeningFile & SquareBit(racer2)) && clearBetween(racer2, racer1));
+  if (control && !(KingAttacks[P2] & SquareBit(k2))) {
+    ps += sign * uint32_t(RaceQueenControl[idx]);
+    return;
+  }
+  // 2. The defending king stands on its pawn's file and the queen skewers.
+  const uint64_t rank8 = first == WHITE ? 0xffULL << 56 : 0xffULL;
+  const uint64_t queenRank = RookAttacks(Q, occ) & rank8;
+  // Ranks 3..6 read the same from either side; the corner rule wants the
+  // defender's ranks 4..6.
+  const bool kingMid = RankOf(k2) >= 2 && RankOf(k2) <= 5;
+  const bool cornerRank = second == BLACK ? (RankOf(k2) >= 3 && RankOf(k2) <= 5) : (RankOf(k2) >= 2 && RankOf(k2) <= 4);
+  if (b.PieceMaterial[second] == 0 && kingMid) {
+    auto seen = [&](int target) {
+      return target != k1 && (RookAttacks(k2, occ) & SquareBit(target)) && FileOf(target) == FileOf(k2) &&
+             (queenRank & SquareBit(target));
+    };
+    int f2 = FileOf(racer2);
+    int target = (first == WHITE ? 56 : 0) + f2;
+    if (FileOf(k2) == f2 && seen(target)) {
+      ps += sign * uint32_t(RaceKingOnFile[idx]);
+      return;
+    }
+    for (int corner = 0; corner < 2 && cornerRank; corner++) {
+      int pawnFile = corner == 0 ? 1 : 6, kingFile = corner == 0 ? 0 : 7;
+      if (f2 != pawnFile || FileOf(k2) != kingFile) continue;
+      int cornerSq = (first == WHITE ? 56 : 0) + kingFile;
+      int nextSq = (first == WHITE ? 56 : 0) + pawnFile;
+      int farSq = (first == WHITE ? 0 : 56) + pawnFile;
+      bool fileOpen = !(InBetween[nextSq][farSq] & ~SquareBit(nextSq) & occ);
+      if (seen(cornerSq) && nextSq != k1 && (queenRank & SquareBit(nextSq)) && fileOpen) {
+        ps += sign * uint32_t(corner == 0 ? RaceKingCornerA[idx] : RaceKingCornerH[idx]);
+        return;
+      }
+    }
+  }
+  // 3. Loose pawns the new queen may pick up.
+  if (PopCount(b.PieceBB[PAWN][second]) >= 2) {
+    int n = LoosePawns(second, racer2);
+    if (n) {
+      uint64_t allPawnAttacks = 0;
+      for (int c = 0; c < 2; c++)
+        for (uint64_t p = b.PieceBB[PAWN][c]; p;) allPawnAttacks |= PawnAttacks[c][PopLowestBit(&p)];
+      uint64_t safe = queen & QueenAttacks(k2, occ) & ~QueenAttacks(P2, occ) & ~b.Pieces[first] & ~allPawnAttacks &
+                      ~(KingAttacks[k2] & ~KingAttacks[k1]);
+      ps += sign * uint32_t(safe ? RaceLoosePawnsSafe[n] : RaceLoosePawns[n]);
+    }
+  }
+}
+
+}  // namespace
+
+void EvaluatePassedPawnBlack(int square, int32_t* kingTerms, int32_t* passerTerms) {
+  PasserValues(BLACK, square, kingTerms, passerTerms);
+}
+
+void EvaluatePassedPawnWhite(int square, int32_t* kingTerms, int32_t* passerTerms) {
+  PasserValues(WHITE, square, kingTerms, passerTerms);
+}
+
+ScorePair EvaluatePassedPawns(ScorePair pairScore, int32_t* kingTerms, int32_t* passerTerms) {
+  const ThreadBoard& b = thread_board;
+  EvalInfo& ei = thread_eval_info;
+  uint32_t ps = uint32_t(pairScore);
+  RaceState race[2];
+  const uint64_t occ = b.AllPieces;
+
+  for (int P : {BLACK, WHITE}) {
+    const int D = P ^ 1;
+    const uint32_t sign = P == BLACK ? 1u : uint32_t(-1);
+    const bool dSliders = b.PieceBB[ROOK][D] | b.PieceBB[QUEEN][D] | b.PieceBB[BISHOP][D];
+    const bool pawnsOnly = !dSliders && !b.PieceBB[KNIGHT][D];
+    const bool knightsCase = !dSliders && b.PieceBB[KNIGHT][D];
+    int leftmost = -1, rightmost = -1;
+    for (uint64_t set = ei.PassedPawns[P]; set;) {
+      int s = P == BLACK ? LowestBit(set) : HighestBit(set);
+      set &= ~FileMask(FileOf(s));
+      if (P == BLACK)
+        EvaluatePassedPawnBlack(s, kingTerms, passerTerms);
+      else
+        EvaluatePassedPawnWhite(s, kingTerms, passerTerms);
+
+      // Rooks behind the passer.
+      const uint64_t behind = P == BLACK ? FileAheadWhite[s] : FileAheadBlack[s];
+      const uint64_t seen = RookAttacks(s, occ) & behind;
+      const int t = P == BLACK ? s : 63 - s;
+      const int stop = P == BLACK ? s - 8 : s + 8;
+      if (seen & b.PieceBB[ROOK][P]) {
+        ps += sign * uint32_t((b.Pieces[D] & SquareBit(stop)) ? RookBehindBlockedPasser[t] : RookBehindPasser[t]);
+      } else if (seen & b.PieceBB[ROOK][D]) {
+        ps -= sign * uint32_t(EnemyRookBehindPasser[t]);
+      }
+
+      if (pawnsOnly) {
+        race[P].Offer(RaceCountPawnsOnly(P, s, ps), s);
+        if (leftmost < 0 || FileOf(s) < FileOf(leftmost)) leftmost = s;
+        if (rightmost < 0 || FileOf(s) > FileOf(rightmost)) rightmost = s;
+      } else if (knightsCase) {
+        race[P].Offer(RaceCountKnights(P, s), s);
+      }
+    }
+    if (pawnsOnly && leftmost >= 0 && FileOf(rightmost) - FileOf(leftmost) >= 2)
+      TwoPassers(P, leftmost, rightmost, race[P]);
+    if (b.PieceMaterial[D] < 4) {
+      int n = ByteBitCount[b.PawnEntry.PassedVector[P]];
+      n = n < 4 ? n : 4;
+      const ScorePair* table =
+          b.PieceMaterial[D] == 0 ? PassersVsBare : !b.PieceBB[KNIGHT][D] ? PassersVsBishop : PassersVsKnight;
+      ps += sign * uint32_t(table[n]);
+    }
+  }
+
+  // Race resolution.
+  int B = race[BLACK].count, W = race[WHITE].count;
+  if (B == NO_RACE && W == NO_RACE) return ScorePair(ps);
+  ei.SideIndependent = 0;
+  if (b.SideToMove == WHITE) {
+    if (W != NO_RACE)
+      W += 1;
+    else
+      return ScorePair(ps + uint32_t(RaceWin[ClampRace(B)]));
+  } else if (B == NO_RACE) {
+    return ScorePair(ps - uint32_t(RaceWin[ClampRace(W)]));
+  }
+  if (W == NO_RACE) return ScorePair(ps + uint32_t(RaceWin[ClampRace(B)]));
+  if (B == NO_RACE) return ScorePair(ps - uint32_t(RaceWin[ClampRace(W)]));
+  int Bp = b.SideToMove == BLACK ? B + 1 : B;
+  if (W < B - 1)
+    ps -= uint32_t(RaceAheadTwo[ClampRace(W)]);
+  else if (W == B - 1)
+    ps -= uint32_t(RaceAheadOne[ClampRace(W)]);
+  else if (B < W - 2)
+    ps += uint32_t(RaceAheadTwo[ClampRace(Bp)]);
+  else if (B == W - 2)
+    ps += uint32_t(RaceAheadOne[ClampRace(Bp)]);
+  race[BLACK].count = B;
+  race[WHITE].count = W;
+  if (W == B)
+    QueenFirst(WHITE, race, ps);
+  else if (W == B + 1)
+    QueenFirst(BLACK, race, ps);
+  return ScorePair(ps);
+}

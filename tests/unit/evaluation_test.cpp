@@ -1,0 +1,336 @@
+// Static evaluation: colour symmetry over a corpus, transparency of the pawn
+// hash, one-parameter deltas of the terms, and the special endgames.
+#include <gtest/gtest.h>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "board/attack_tests.h"
+#include "board/fen.h"
+#include "board/position.h"
+#include "eval/endgame.h"
+#include "eval/eval_dump.h"
+#include "eval/evaluate.h"
+#include "eval/params.h"
+#include "eval/pawn_entry.h"
+#include "search/stack.h"
+#include "eval/values_file.h"
+#include "shell/settings.h"
+#include "values_writer.h"
+
+namespace {
+
+std::vector<std::string> Corpus() {
+  std::string path = __FILE__;
+  path = path.substr(0, path.rfind('/')) + "/../data/eval_corpus.fen";
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The same position with colours exchanged and the board turned upside down.
+std::string Flip(const std::string& fen) {
+  std::string board = fen.substr(0, fen.find(' '));
+  std::vector<std::string> ranks;
+  for (size_t start = 0;;) {
+    size_t slash = board.find('/', start);
+    ranks.push_back(board.substr(start, slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  std::string out;
+  for (size_t i = ranks.size(); i-- > 0;) {
+    for (char c : ranks[i]) out += std::isalpha(c) ? (std::isupper(c) ? char(std::tolower(c)) : char(std::toupper(c))) : c;
+    if (i) out += '/';
+  }
+  std::string rest = fen.substr(fen.find(' ') + 1);
+  char side = rest[0] == 'w' ? 'b' : 'w';
+  std::string fields = rest.size() > 2 ? rest.substr(2) : "- -";
+  std::string castle = fields.substr(0, fields.find(' '));
+  std::string ep = fields.find(' ') == std::string::npos ? "-" : fields.substr(fields.find(' ') + 1);
+  std::string c2;
+  for (char c : std::string("KQkq"))
+    for (char d : castle)
+      if (d == (std::isupper(c) ? char(std::tolower(c)) : char(std::toupper(c)))) c2 += c;
+  if (c2.empty()) c2.assign(1, '-');
+  if (ep.size() >= 2 && ep[0] != '-')
+    ep[1] = ep[1] == '3' ? '6' : '3';
+  else
+    ep.assign(1, '-');
+  out += ' ';
+  out += side;
+  out += ' ';
+  out += c2;
+  out += ' ';
+  out += ep;
+  return out;
+}
+
+bool Load(const std::string& fen) {
+  int ok = 0;
+  CaptureOutput([&] { ok = LoadFEN(fen.c_str()); });
+  return ok != 0;
+}
+
+int Eval() {
+  int score = -32700;
+  EvaluatePosition(&score);
+  return score;
+}
+
+// 1 with the score when the special endgames settle the position.
+bool SpecialResult(int* score) {
+  if (thread_board.PieceMaterial[WHITE] >= EndingThreshold && thread_board.PieceMaterial[BLACK] >= EndingThreshold)
+    return false;
+  *score = -32700;
+  return EvaluateSpecialEndgame(score) != 0;
+}
+
+TEST(Evaluation, ColourFlipGivesTheSameScore) {
+  int compared = 0, maxDiff = 0;
+  for (const std::string& fen : Corpus()) {
+    if (!Load(fen)) continue;
+    int special = 0;
+    bool isSpecial = SpecialResult(&special);
+    int a = Eval();
+    ASSERT_TRUE(Load(Flip(fen))) << Flip(fen);
+    int special2 = 0;
+    bool isSpecial2 = SpecialResult(&special2);
+    int b = Eval();
+    ASSERT_EQ(isSpecial, isSpecial2) << fen;
+    if (isSpecial) {
+      EXPECT_EQ(special, special2) << fen;
+      EXPECT_EQ(a, b) << fen;
+    }
+    int d = a > b ? a - b : b - a;
+    if (d > maxDiff) maxDiff = d;
+    EXPECT_LE(d, 6) << fen << " vs " << Flip(fen) << ": " << a << " " << b;
+    compared++;
+  }
+  std::printf("compared %d positions, largest difference %d\n", compared, maxDiff);
+  EXPECT_GE(compared, 500);
+}
+
+// Pawn-hash transparency: the dump is the same without a pawn hash, with a
+// cold and a warm table, and after the table was cleared.
+TEST(Evaluation, PawnHashIsTransparent) {
+  std::vector<std::string> fens;
+  for (const std::string& fen : Corpus())
+    if (Load(fen)) fens.push_back(fen);
+  auto dumpAll = [&] {
+    std::string all;
+    for (const std::string& fen : fens) {
+      Load(fen);
+      all += CaptureOutput([] { PrintEvaluation(); });
+    }
+    return all;
+  };
+  PawnHashEntry* savedTable = PawnHashTable;
+  int32_t savedEntries = PawnHashEntries;
+  std::vector<PawnHashEntry> table(PAWN_HASH_DEFAULT_ENTRIES);
+  auto clear = [&] {
+    for (PawnHashEntry& e : table) e.Key = 0;
+    table[0].Key = ~uint64_t(0);
+    InvalidatePawnEntry();
+  };
+
+  PawnHashTable = nullptr;
+  PawnHashEntries = 0;
+  InvalidatePawnEntry();
+  std::string none = dumpAll();
+
+  PawnHashTable = table.data();
+  PawnHashEntries = PAWN_HASH_DEFAULT_ENTRIES;
+  clear();
+  std::string cold = dumpAll();
+  std::string warm = dumpAll();
+  clear();
+  std::string cleared = dumpAll();
+
+  // A small table: many structures share slots.
+  PawnHashEntries = 7;
+  clear();
+  std::string small = dumpAll();
+
+  PawnHashTable = savedTable;
+  PawnHashEntries = savedEntries;
+  InvalidatePawnEntry();
+  EXPECT_EQ(none, cold);
+  EXPECT_EQ(none, warm);
+  EXPECT_EQ(none, cleared);
+  EXPECT_EQ(none, small);
+}
+
+// Endgames whose result the special rules settle, with the expected score
+// for the side to move.
+TEST(Evaluation, SpecialEndgames) {
+  struct Case { const char* name; const char* fen; int score; };
+  const Case cases[] = {
+      {"won KPK, pawn side to move (KpkWinScore[4])", "4k3/8/4K3/4P3/8/8/8/8 w - -", 860},
+      {"won KPK, defender to move", "4k3/8/4K3/4P3/8/8/8/8 b - -", -860},
+      {"won KPK for Black, rotated probe", "8/8/8/8/4p3/4k3/8/4K3 b - -", 860},
+      {"KPK stalemate", "4k3/4P3/4K3/8/8/8/8/8 b - -", 0},
+      {"KPK, defender in front holds", "8/8/4k3/8/4P3/4K3/8/8 w - -", 0},
+      {"two knights cannot win", "k7/8/8/8/8/8/8/1NNK4 w - -", 0},
+      {"bishops of one colour cannot win", "k7/8/8/8/8/8/8/1B1BK3 b - -", 0},
+      {"wrong-colour bishop", "k7/8/8/P7/8/8/8/2B1K3 w - -", 0},
+      {"wrong-colour bishop, Black", "2b1k3/8/8/8/p7/8/8/K7 b - -", 0},
+      {"queen against a pawn on h2", "8/8/3Q4/8/1K6/8/7p/7k w - -", 0},
+      {"queen against a pawn on h2, pawn to move", "8/8/3Q4/8/1K6/8/7p/7k b - -", 0},
+      {"queen against a pawn on a7 (mirrored)", "K7/P7/8/8/6k1/8/8/5q2 b - -", 0},
+      {"edge stalemate trap", "K7/8/k7/4b2p/8/8/8/8 w - -", 0},
+      {"edge mate trap", "K6r/8/k7/8/8/8/8/8 w - -", -32700},
+      {"edge mate trap, Black", "8/8/8/8/8/K7/8/k6R b - -", -32700},
+      {"rook against a pawn that holds", "k7/6PK/8/8/8/8/8/r7 b - -", 0},
+      {"bare kings", "8/8/4k3/8/8/3K4/8/8 w - -", 0},
+  };
+  Ply = 0;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Load(c.fen)) << c.name;
+    EXPECT_EQ(Eval(), c.score) << c.name;
+    if (c.score == -32700) {
+      EXPECT_EQ(thread_eval_info.Cacheable, 0) << c.name << ": a ply-dependent mate is cached";
+    }
+  }
+  // A pawn that can still capture is not blocked: no stalemate here.
+  ASSERT_TRUE(Load("8/8/8/1pn5/1P6/k1n5/8/K7 w - -"));
+  EXPECT_LT(Eval(), -200);
+  // King, bishop and knight: the defending king is worse off in a corner of
+  // the bishop's colour (light bishop: a8, h1) than in the other corner.
+  ASSERT_TRUE(Load("7k/8/8/8/8/8/8/1K1BN3 w - -"));
+  int wrongCorner = Eval();
+  ASSERT_TRUE(Load("k7/8/8/8/8/8/8/1K1BN3 w - -"));
+  int rightCorner = Eval();
+  EXPECT_EQ(rightCorner - wrongCorner, 7 * 20);  // seven squares nearer, KbnCornerStep each
+  // The side ahead that cannot win (a lone knight against a pawn) keeps
+  // nothing but the tempo terms.
+  ASSERT_TRUE(Load("8/8/8/8/3k4/8/2p5/K1N5 w - -"));
+  Eval();
+  EXPECT_EQ(thread_eval_info.TempoSwing, thread_eval_info.ToMoveBonus[WHITE] + thread_eval_info.ToMoveBonus[BLACK] + 16);
+}
+
+// Parameter files that are all zero but for one number: each designed
+// position shows that number's exact effect against the all-zero file.
+constexpr int VALUES_FILE_NUMBERS = 171641;
+
+void LoadOneNumber(int line, int value) {
+  std::vector<int64_t> numbers(VALUES_FILE_NUMBERS, 0);
+  if (line > 0) numbers[line - 1] = value;
+  std::string path = WriteNumbersFile("one_number", numbers);
+  CaptureOutput([&] { LoadValuesFrom(path.c_str()); });
+  std::remove(path.c_str());
+  InvalidatePawnEntry();
+}
+
+TEST(Evaluation, OneParameterDeltas) {
+  ParameterSnapshot snapshot;
+  AggressivityHalf = CowardiceHalf = 50;
+  Ply = 0;
+  struct Case {
+    const char* term;
+    int line, value;
+    const char* fen;
+    int delta;  // change of the score for the side to move
+  };
+  const Case cases[] = {
+      // Pawn structure: White's e3 pawn is doubled; PawnDoubled endgame entry
+      // 63 - e3 = 43 (d6 from Black's side). The table is read mirrored, so
+      // the number for e6 (44) is the one that fills both. No pieces: the
+      // endgame half counts in full, against White to move.
+      {"PawnDoubled eg", 141418 + 44, 40, "4k3/8/8/8/8/4P3/4P3/4K3 w - -", -40},
+      // Black pawns on a7 and a6: a6 is doubled (entry 40, filled from h6 = 47),
+      // a7 is not (its entry 48, filled from h7 = 55, stays unused).
+      {"PawnDoubled eg, a6 behind a7", 141418 + 47, 40, "4k3/p7/p7/8/8/8/8/4K3 b - -", -40},
+      {"PawnDoubled eg, a7 not doubled", 141418 + 55, 40, "4k3/p7/p7/8/8/8/8/4K3 b - -", 0},
+      // Passers and races: the a5 pawn runs (3 moves, White to move: count
+      // 2, plus 1 for the move) and Black has no runner: RaceWin[3] for White.
+      {"RaceWin", 141538 + 3, 70, "7k/8/8/P7/8/8/8/7K w - -", 70},
+      // Mobility: White's knight on a1 reaches two squares; KnightMobility
+      // middlegame [2] = 256 blends with 256 - current_phase (units 2: 235).
+      {"KnightMobility mg", 170866 + 2, 256, "4k3/8/8/3n4/8/8/8/N3K3 w - -", 21},
+      // Shelter: only White's king needs shelter (White has a lone rook);
+      // Shelter[0] = 400 at 50% = 200 for Black's king terms, blended with
+      // 256 - black_phase (Black's units 6: phase 128) = 100.
+      {"Shelter", 4790, 400, "r3k3/8/8/8/8/8/q7/4K2R w - -", -100},
+      // Special endgames: EndingThreshold 9 lets the rules run; a won king and
+      // pawn ending scores KpkWinScore[4] = 860 (fixed values) instead of the
+      // plain material count.
+      {"EndingThreshold", 3125, 9, "4k3/8/4K3/4P3/8/8/8/8 w - -", 0},
+      // Drawish scaling: EndingThresholdNoQueen 14 lets the scaling run; rook
+      // against bishop without pawns is scaled by DrawScale[32] = 0.
+      {"EndingThresholdNoQueen", 3126, 14, "4k3/8/8/8/5b2/8/8/R3K3 w - -", 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Load(c.fen)) << c.term;
+    LoadOneNumber(0, 0);
+    int base = Eval();
+    LoadOneNumber(c.line, c.value);
+    int with = Eval();
+    if (c.line == 3125) {
+      EXPECT_EQ(with, 860) << c.term;
+    } else if (c.line == 3126) {
+      EXPECT_NE(base, 0) << c.term;
+      EXPECT_EQ(with, 0) << c.term;
+    } else {
+      EXPECT_EQ(with - base, c.delta) << c.term;
+    }
+  }
+  // King attack: a safe knight check on f2 against the king on h1 adds
+  // SafeKnightCheck to Black's danger (the knight does not reach the zone).
+  ASSERT_TRUE(Load("k2q4/8/8/8/4n3/8/6PP/1R5K w - -"));
+  LoadOneNumber(0, 0);
+  Eval();
+  EXPECT_EQ(thread_eval_info.danger[BLACK], 0);
+  LoadOneNumber(3243, 9);
+  Eval();
+  EXPECT_EQ(thread_eval_info.danger[BLACK], 9);
+  InvalidatePawnEntry();
+}
+
+// TempoSwing gives the score of the same position with the other side to
+// move whenever the evaluation declares itself side-independent; that is what
+// the evaluation cache stores for the other side.
+TEST(Evaluation, TempoSwingPredictsTheOtherSideToMove) {
+  int predicted = 0;
+  for (const std::string& fen : Corpus()) {
+    if (!Load(fen)) continue;
+    const ThreadBoard& b = thread_board;
+    if (IsSquareAttacked(BLACK, b.KingSquare[WHITE]) || IsSquareAttacked(WHITE, b.KingSquare[BLACK])) continue;
+    GamePly = 0;  // no en-passant history: the side to move changes below
+    int s = Eval();
+    int swing = thread_eval_info.TempoSwing, independent = thread_eval_info.SideIndependent;
+    thread_board.SideToMove ^= 1;
+    int other = Eval();
+    if (independent) {
+      EXPECT_EQ(other, swing - s) << fen;
+      predicted++;
+    }
+  }
+  EXPECT_GT(predicted, 400);
+}
+
+// Absurd parameters give absurd scores, but the evaluation and the dump stay
+// inside their tables and their arithmetic (the sanitizer build checks).
+TEST(Evaluation, HostileParameterFile) {
+  ParameterSnapshot snapshot;
+  const int64_t pattern[] = {2147483647LL, -2147483648LL, -1, 1000000, 127, -100000, 65535, 0};
+  for (int shift = 0; shift < 2; shift++) {
+    std::vector<int64_t> numbers(VALUES_FILE_NUMBERS);
+    for (size_t i = 0; i < numbers.size(); i++) numbers[i] = pattern[(i + shift * 3) % 8];
+    std::string path = WriteNumbersFile("hostile", numbers);
+    CaptureOutput([&] { LoadValuesFrom(path.c_str()); });
+    std::remove(path.c_str());
+    for (const std::string& fen : Corpus()) {
+      if (!Load(fen)) continue;
+      InvalidatePawnEntry();
+      Eval();
+      CaptureOutput([] { PrintEvaluation(); });
+    }
+  }
+  InvalidatePawnEntry();
+}
+
+}  // namespace
