@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Mate problems (tests/data/mates.epd: mates in two and three, each checked
+with Debian's stockfish when the file was made) searched with "go depth 12":
+the last thinking line must give "score mate N", and the best move, the
+ponder move and every move of every principal variation must be legal, which
+Debian's stockfish decides ("go perft 1" after the moves before it)."""
+import argparse, os, shutil, subprocess, sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from transcript import command_for  # noqa: E402
+
+
+class Oracle:
+    """Legal moves of a position after some moves, from stockfish's perft."""
+
+    def __init__(self, exe):
+        self.p = subprocess.Popen([exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+        self.cache = {}
+        self.send("uci")
+        self.wait("uciok")
+
+    def send(self, text):
+        self.p.stdin.write(text + "\n")
+        self.p.stdin.flush()
+
+    def wait(self, word):
+        lines = []
+        while True:
+            line = self.p.stdout.readline()
+            if not line:
+                raise SystemExit("stockfish ended")
+            lines.append(line.strip())
+            if line.startswith(word):
+                return lines
+
+    def legal(self, fen, moves):
+        key = (fen, tuple(moves))
+        if key not in self.cache:
+            self.send("position fen %s moves %s" % (fen, " ".join(moves)) if moves else "position fen " + fen)
+            self.send("go perft 1")
+            out = self.wait("Nodes searched")
+            self.cache[key] = {l.split(":")[0] for l in out if ":" in l and not l.startswith("Nodes")}
+        return self.cache[key]
+
+    def check_line(self, fen, moves):
+        """Index of the first illegal move of moves, or -1."""
+        for i, m in enumerate(moves):
+            if m not in self.legal(fen, moves[:i]):
+                return i
+        return -1
+
+    def close(self):
+        self.send("quit")
+        self.p.wait(timeout=10)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bindir", required=True)
+    ap.add_argument("--sanitize", default="0")
+    args = ap.parse_args()
+    exe = os.path.join(args.bindir, "velmordex_x64_popcnt")
+    sf = shutil.which("stockfish") or "/usr/games/stockfish"
+    if not os.path.exists(sf):
+        print("stockfish is missing (make test-deps installs it)")
+        return 1
+    problems = []
+    with open(os.path.join(HERE, "..", "data", "mates.epd")) as f:
+        for line in f:
+            if line.strip():
+                fen, op = line.split(";")
+                problems.append((fen.strip(), int(op.split()[1])))
+    oracle = Oracle(sf)
+    workdir = os.path.join(args.bindir, "testwork", "search_mates")
+    os.makedirs(workdir, exist_ok=True)
+    # One engine process for the whole suite; each problem starts a new game.
+    eng = subprocess.Popen(command_for(exe), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, text=True, bufsize=1, cwd=workdir)
+
+    def send(text):
+        eng.stdin.write(text + "\n")
+        eng.stdin.flush()
+
+    def until(word):
+        out = []
+        while True:
+            line = eng.stdout.readline()
+            if not line:
+                raise SystemExit("engine ended early")
+            out.append(line.rstrip("\n"))
+            if line.startswith(word):
+                return out
+
+    send("uci")
+    until("uciok")
+    send("setoption name OwnBook value false")
+    failures = 0
+    for fen, n in problems:
+        send("ucinewgame")
+        send("position fen " + fen)
+        send("go depth 12")
+        out = until("bestmove")
+        infos = [l.split() for l in out if l.startswith("info depth") and " score " in l]
+        best = out[-1].split()
+        problems_here = []
+        if not infos:
+            problems_here.append("no thinking line")
+        else:
+            last = infos[-1]
+            i = last.index("score")
+            if last[i + 1:i + 3] != ["mate", str(n)]:
+                problems_here.append("last score %s, expected mate %d" % (" ".join(last[i + 1:i + 3]), n))
+            line = [best[1]] + ([best[3]] if len(best) >= 4 and best[2] == "ponder" else [])
+            if oracle.check_line(fen, line) >= 0:
+                problems_here.append("illegal bestmove/ponder %s" % " ".join(line))
+            for info in infos:
+                if "pv" in info:
+                    pv = info[info.index("pv") + 1:]
+                    bad = oracle.check_line(fen, pv)
+                    if bad >= 0:
+                        problems_here.append("illegal pv move %s in %s" % (pv[bad], " ".join(pv)))
+                        break
+        if problems_here:
+            failures += 1
+            print("FAIL %s: %s" % (fen, "; ".join(problems_here)))
+    send("quit")
+    try:
+        _, err = eng.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        eng.kill()
+        _, err = eng.communicate()
+    if eng.returncode != 0:
+        failures += 1
+        print("engine exit code %d" % eng.returncode)
+    if args.sanitize == "1" and err.strip():
+        failures += 1
+        print("sanitizer: " + err.strip()[:2000])
+    oracle.close()
+    print("%d of %d mate problems solved" % (len(problems) - failures, len(problems)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
