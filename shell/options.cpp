@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shell/input.h"
+#include "search/hash.h"
 #include "shell/settings.h"
 
 static int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }

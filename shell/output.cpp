@@ -7,10 +7,12 @@
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "search/hash.h"
+#include "search/drivers.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
-#include "tablebases/tb_probe.h"
+#include "search/external.h"
 
 int64_t LastInfoNodes;
 

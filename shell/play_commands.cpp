@@ -7,7 +7,9 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/fen.h"
-#include "search/repetition.h"
+
+#include "search/drivers.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "search/stack.h"
 #include "shell/game_state.h"

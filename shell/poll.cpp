@@ -9,13 +9,15 @@
 
 #include "board/notation.h"
 #include "board/position.h"
+#include "search/drivers.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
 #include "shell/output.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "tablebases/tb_probe.h"
+#include "search/external.h"
 
 char SearchCommandLine[4608];
 

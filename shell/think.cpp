@@ -7,10 +7,12 @@
 
 #include "board/notation.h"
 #include "board/position.h"
-#include "board/setup.h"
+#include "board/fen.h"
 #include "board/zobrist.h"
 #include "eval/material.h"
 #include "search/hash.h"
+#include "search/drivers.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "shell/output.h"
 #include "shell/poll.h"
