@@ -183,7 +183,11 @@ void CommandUciNewGame(int) {
 }
 
 void CommandSetOption(int n) { SetUciOption(n); }
-void CommandAnalyze(int) { AnalyzeMode(); }
+void CommandAnalyze(int) {
+  AnalyzeActive = 1;
+  AnalyzeMode();
+  AnalyzeActive = 0;
+}
 
 void AnswerOpponentMove() {
   if (ForceMode) return;

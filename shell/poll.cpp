@@ -47,7 +47,7 @@ static int CheckTimeBody(int earlyStop) {
   // 5. The time rules of a timed think.
   PollCountdown = PollInterval;
   if (DepthLimit != 999 || GoPonder) return 0;
-  const bool stable = MoveStack[0].Move == ExpectedBestMove;
+  const bool stable = MoveStack[0].Move == Move(ExpectedBestMove);
   if (!stable) ExpectedBestMove = 0;
   const int elapsed = Centiseconds() - StartTime;
   int t = TargetTime;
@@ -129,8 +129,12 @@ static void HandleTypedMove(const char* line) {
 void HandleSearchInput() {
   for (;;) {
     const int got = GetLine(0, SearchCommandLine);
-    // Nothing more can arrive once the input has ended.
-    if (got < 0) ExitEngine(0);
+    if (got < 0) {
+      // The input has ended: a search with limits may finish and answer, but
+      // one that only a command could end never would.
+      if (GoPonder || GoInfinite || PonderSearch || AnalyzeActive) ExitEngine(0);
+      return;
+    }
     if (got == 0) return;
     const char* line = SearchCommandLine;
     const unsigned char c = LowerCaseMap[(unsigned char)line[0]];

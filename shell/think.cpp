@@ -66,13 +66,6 @@ void ComputeTimeBudget() {
   PollInterval = TargetTime > 300 ? 50000 : TargetTime > 100 ? 20000 : 5000;
 }
 
-// The search without a clock: to MaxDepth, no time limit.
-static int ThinkWithoutClock() {
-  TargetTime = MaxTime = NO_TIME_LIMIT;
-  PollInterval = 50000;
-  return ThinkDepth(MaxDepth, 1);
-}
-
 // A node limit below the poll interval would be overshot by a whole interval.
 static void FitPollIntervalToNodeLimit() {
   if (NodeLimit > 0 && NodeLimit < PollInterval) PollInterval = NodeLimit < 1000 ? 1000 : NodeLimit;
