@@ -16,10 +16,10 @@
 > setoption name OwnBook value true
 > position startpos
 > go depth 3
-!waitfor bestmove .*
+!waitcount 1 bestmove .*
 > setoption name Hash value 1
 > go depth 3
-!waitfor bestmove .*
+!waitcount 2 bestmove .*
 > q
 < option name Aggressivity type spin min 0 max 300 default 300
 < option name Defensivity type spin min 0 max 300 default 0

@@ -7,19 +7,19 @@
 > go ponder wtime 2000 btime 2000
 !wait 300
 > ponderhit
-!waitfor bestmove .*
+!waitcount 1 bestmove .*
 > position startpos moves d2d4
 > go ponder wtime 60000 btime 60000
 !wait 300
 > stop
-!waitfor bestmove .*
+!waitcount 2 bestmove .*
 > position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1
 > go ponder depth 3
 !wait 500
 > isready
 !waitfor readyok
 > ponderhit
-!waitfor bestmove .*
+!waitcount 3 bestmove .*
 > q
 ~ bestmove [a-h][1-8][a-h][1-8].*
 ~ bestmove [a-h][1-8][a-h][1-8].*
