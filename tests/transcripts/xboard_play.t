@@ -14,7 +14,7 @@
 > e2e5
 > nopost
 > new
-> sd 3
+> time 300
 > easy
 > d2d4
 !waitcount 2 move .*
@@ -25,7 +25,7 @@
 ~ move [a-h][1-8][a-h][1-8][qrbn]?
 ~ Hint: [a-h][1-8][a-h][1-8]
 < Illegal move: e2e5
-~ 3 -?\d+ \d+ \d+( [a-h][1-8][a-h][1-8][qrbn]?)+
+~ \d+ -?\d+ \d+ \d+( [a-h][1-8][a-h][1-8][qrbn]?)+
 ~ move [a-h][1-8][a-h][1-8][qrbn]?
 < readyok
 !count 1 Hint: .*
