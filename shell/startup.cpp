@@ -1,5 +1,6 @@
 // Start-up sequence, command loop and ExitEngine.
 #include "shell/startup.h"
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include "board/attacks.h"
@@ -40,6 +41,10 @@ void BuildStartupTables() {
 
 void StartEngine() {
   // 1. Zero the evaluation tables that the parameter file fills.
+  // xboard interrupts an engine that did not announce otherwise before each
+  // move it sends; the engine reads its input itself, so the signal has
+  // nothing to tell it.
+  std::signal(SIGINT, SIG_IGN);
   ClearParameterFileTables();
   // 2. First group of defaults.
   SetEarlyDefaults();
