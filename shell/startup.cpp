@@ -40,11 +40,11 @@ void BuildStartupTables() {
 }
 
 void StartEngine() {
-  // 1. Zero the evaluation tables that the parameter file fills.
   // xboard interrupts an engine that did not announce otherwise before each
   // move it sends; the engine reads its input itself, so the signal has
   // nothing to tell it.
   std::signal(SIGINT, SIG_IGN);
+  // 1. Zero the evaluation tables that the parameter file fills.
   ClearParameterFileTables();
   // 2. First group of defaults.
   SetEarlyDefaults();
