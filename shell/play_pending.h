@@ -4,6 +4,5 @@
 #pragma once
 #include <cstdint>
 
-extern int32_t TransTableEntries;  // transposition table
 extern int32_t PawnHashEntries;    // pawn hash
 extern int32_t EvalCacheEntries;   // evaluation cache
