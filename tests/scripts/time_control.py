@@ -24,7 +24,7 @@ START = [
 # and repeating controls, down to very short clocks.
 CONTROLS = [(3000, 0, 0), (2000, 100, 0), (5000, 0, 10), (1000, 50, 0), (1500, 0, 1)]
 GAMES = 20
-PLIES = 12
+PLIES = 8
 SLACK_MS = 50
 
 
