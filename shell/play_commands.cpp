@@ -143,8 +143,23 @@ void CommandSd(int n) {
 }
 
 void CommandForce(int) { ForceMode = 1; }
-void CommandWhite(int) { thread_board.SideToMove = WHITE; }
-void CommandBlack(int) { thread_board.SideToMove = BLACK; }
+// Gives the move to a side. The moves played so far no longer fit a
+// position with the other side to move (taking one back would corrupt the
+// board), so the position is set up afresh from its own FEN text; a position
+// whose side not to move would then be in check is refused as such.
+static void SetSideToMove(int side) {
+  if (thread_board.SideToMove == side) return;
+  BuildFEN(MOVE_NONE);
+  char fen[FEN_TEXT_SIZE];
+  std::snprintf(fen, sizeof fen, "%s", FenText);
+  char* field = std::strchr(fen, ' ');
+  if (field == nullptr) return;
+  field[1] = side == WHITE ? 'w' : 'b';
+  LoadFEN(fen);
+}
+
+void CommandWhite(int) { SetSideToMove(WHITE); }
+void CommandBlack(int) { SetSideToMove(BLACK); }
 void CommandEasy(int) { PonderActive = 0; }
 void CommandHard(int) {
   if (Pondering) PonderActive = 1;
