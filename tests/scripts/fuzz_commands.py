@@ -135,7 +135,7 @@ class Session:
         self.p = subprocess.Popen(command_for(exe), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE, cwd=os.path.dirname(exe))
         self.lines, self.cond = [], threading.Condition()
-        self.err = []
+        self.err, self.sent = [], []
         threading.Thread(target=self._read, args=(self.p.stdout, self.lines), daemon=True).start()
         threading.Thread(target=self._read, args=(self.p.stderr, self.err), daemon=True).start()
 
@@ -146,8 +146,12 @@ class Session:
                 self.cond.notify_all()
 
     def send(self, text):
-        self.p.stdin.write(text + b"\n")
-        self.p.stdin.flush()
+        self.sent.append(text)
+        try:
+            self.p.stdin.write(text + b"\n")
+            self.p.stdin.flush()
+        except BrokenPipeError:
+            pass
 
     def bestmoves(self):
         return sum(1 for l in self.lines if l.startswith("bestmove"))
@@ -185,7 +189,9 @@ def session_phase(exe, rng, pool, count):
                 s.send(b"stop")
                 sent += 1
         if not s.wait_bestmoves(gos):
-            problems.append(f"no bestmove for \"go {limits}\" (go number {gos})")
+            code = s.p.poll()
+            problems.append(f"no bestmove for \"go {limits}\" (go number {gos}, exit code {code}); "
+                            f"last lines sent {s.sent[-6:]!r}; stderr {s.err[-5:]!r}")
             break
         if s.bestmoves() != gos:
             problems.append(f"{s.bestmoves()} bestmoves after {gos} searches")
