@@ -5,6 +5,7 @@
 
 #include "shell/input.h"
 #include "search/hash.h"
+#include "shell/book.h"
 #include "shell/settings.h"
 
 static int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -54,5 +55,7 @@ void SetUciOption(int n) {
     (void)raw;
   } else if (MatchKeyword("OpeningsBook", name)) {
     if (!hasValue) return;
+    char path[TB_PATH_SIZE];
+    if (CopyTrimmed(path, sizeof path, raw)) LoadBook(path);
   }
 }

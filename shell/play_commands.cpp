@@ -12,6 +12,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/stack.h"
+#include "shell/book.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
 #include "shell/poll.h"
@@ -190,11 +191,18 @@ void CommandXboard(int) {
 
 void CommandUciNewGame(int) {
   LastBestMove = 0;
+  // The game being left is learned as a draw unless it was learned already.
+  if (UseBookLearning && BookFile != nullptr && !BookLearnedThisGame && thread_board.SideToMove != ComputerSide &&
+      GamePly > SetupPly) {
+    unmake_move();
+    LearnBookGame(2);
+  }
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   ClearKillers();
   LastScore = 0;
   LastScoreSide = 0;
   SearchesSinceBook = 0;
+  BookLearnedThisGame = 0;
 }
 
 void CommandSetOption(int n) { SetUciOption(n); }

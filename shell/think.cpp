@@ -14,6 +14,7 @@
 #include "search/drivers.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "shell/book.h"
 #include "shell/output.h"
 #include "shell/poll.h"
 #include "shell/settings.h"
@@ -191,6 +192,12 @@ void ThinkAndMove() {
 
     // 8.
     if (NewGameRequest) break;
+
+    // 9. Book learning, once the score has left the book's bound.
+    if (UseBookLearning && BookFile != nullptr && !BookMovePlayed && !BookLearnedThisGame &&
+        (s > BookLearningBound || s < -BookLearningBound)) {
+      LearnBookGame(s < 0 ? 0 : 1);
+    }
 
     // 10. A ponder "go" holds its move back for "ponderhit" or "stop".
     const Move best = MoveStack[0].Move;
