@@ -6,6 +6,8 @@
 #include "shell/input.h"
 #include "search/hash.h"
 #include "shell/book.h"
+#include "tablebases/tb_registry.h"
+#include "tablebases/tb_root.h"
 #include "shell/settings.h"
 
 static int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -52,7 +54,8 @@ void SetUciOption(int n) {
       std::fflush(stdout);
       return;
     }
-    (void)raw;
+    init_tablebases(tb_path);
+    TbProbeLimit = TbMaxMen;
   } else if (MatchKeyword("OpeningsBook", name)) {
     if (!hasValue) return;
     char path[TB_PATH_SIZE];

@@ -12,7 +12,7 @@
 #include "search/search.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
-#include "search/external.h"
+#include "tablebases/tb_root.h"
 
 int64_t LastInfoNodes;
 

@@ -17,7 +17,7 @@
 #include "shell/output.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "search/external.h"
+#include "tablebases/tb_root.h"
 
 char SearchCommandLine[4608];
 
