@@ -1,6 +1,7 @@
-// Globals of other modules that the shell sets and that are not all on the
-// main line yet; play_pending.cpp holds weak stand-ins that the owners'
-// definitions replace at link time. Entries go as their owners land.
+// Globals of other modules that the shell and the search need and that are
+// not all on the main line yet; play_pending.cpp holds weak stand-ins that
+// the owners' definitions replace at link time. Entries go as their owners
+// land.
 #pragma once
 #include <cstdint>
 
