@@ -7,7 +7,7 @@
 > uci
 > setoption name MultiPV value 0
 > setoption name Hash value 0
-> setoption name PawnHash value 5000
+> setoption name PawnHash value -5
 > setoption name Clear Hash
 > setoption name NoSuchOption value 3
 > setoption name
