@@ -106,8 +106,11 @@ static void ReleaseHeldMove() {
   GoPonder = 0;
   const Move move = LastBestMove;
   char text[8], ponder[8];
-  if (move != 0) make_move(move, 1);
-  if (move != 0 && PonderMove != 0 && IsLegalMove(PonderMove)) {
+  // The position may have changed since ("black", "undo"): a move that no
+  // longer fits is announced but not played.
+  const int played = move != 0 && IsLegalMove(move);
+  if (played) make_move(move, 1);
+  if (played && PonderMove != 0 && IsLegalMove(PonderMove)) {
     std::printf("bestmove %s ponder %s\n", MoveToString(text, move), MoveToString(ponder, PonderMove));
   } else {
     std::printf("bestmove %s\n", MoveToString(text, move));
@@ -118,15 +121,20 @@ static void ReleaseHeldMove() {
 void CommandStop(int) { ReleaseHeldMove(); }
 void CommandPonderhit(int) { ReleaseHeldMove(); }
 
+// Seconds to centiseconds, kept below NO_TIME_LIMIT.
+static int32_t SecondsToCentiseconds(const char* text) {
+  const int32_t s = NonNegative(ReadDecimal(text));
+  return s > NO_TIME_LIMIT / 100 ? NO_TIME_LIMIT : s * 100;
+}
+
 void CommandLevel(int n) {
   if (n <= 4) {
     if (n > 1) MovesToGo = NonNegative(ReadDecimal(Tokens[1]));
-    if (n > 3) Increment = NonNegative(ReadDecimal(Tokens[3])) * 100;
+    if (n > 3) Increment = SecondsToCentiseconds(Tokens[3]);
   } else {
     MovesToGo = NonNegative(ReadDecimal(Tokens[1]));
-    Increment = NonNegative(ReadDecimal(Tokens[4])) * 100;
+    Increment = SecondsToCentiseconds(Tokens[4]);
   }
-  if (Increment > NO_TIME_LIMIT) Increment = NO_TIME_LIMIT;
 }
 
 void CommandTime(int n) {
@@ -134,9 +142,7 @@ void CommandTime(int n) {
 }
 
 void CommandSt(int n) {
-  if (n < 2) return;
-  const int32_t s = NonNegative(ReadDecimal(Tokens[1]));
-  MoveTime = s > NO_TIME_LIMIT / 100 ? NO_TIME_LIMIT : s * 100;
+  if (n >= 2) MoveTime = SecondsToCentiseconds(Tokens[1]);
 }
 
 void CommandSd(int n) {
