@@ -22,6 +22,7 @@
 #include "shell/settings.h"
 #include "shell/input.h"
 #include "shell/platform.h"
+#include "shell/play_commands.h"
 #include "shell/startup.h"
 #include "shell/tools.h"
 
@@ -58,16 +59,14 @@ void CommandMove() {
     return;
   }
   PlayGameMove(move);
-  // Unless ForceMode: GoPonder = 0, SearchMoveCount = 0, ThinkAndMove (AnswerOpponentMove).
+  AnswerOpponentMove();
 }
 
 void CommandPgnEval(int) { ProcessPgnFile("c:\\work\\source.pgn"); }
 void CommandQuit(int) { ExitEngine(0); }
 void CommandClean(int) { ClearAllTables(); }
 void CommandReload(int) { LoadValues(); }
-void CommandHelp(int) { /* CommandHelp (help text) */ }
 void CommandNew(int) { NewGame(); }
-void CommandPost(int) { /* CommandPost: Post = 1 */ }
 
 void CommandReset(int) {
   // Book learning of the game being left: a draw for the engine's moves.
@@ -83,7 +82,6 @@ void CommandReset(int) {
   BookLearnedThisGame = 0;
 }
 
-void CommandLevel(int) { /* CommandLevel(n) */ }
 void CommandMoves(int) { /* the legal-move list ("moves") */ }
 void CommandEdit(int) { EditBoard(); }
 
@@ -96,7 +94,6 @@ void CommandLoadFen(int) {
 
 void CommandEpdEval(int) { EpdEvaluate(Tokens[1]); }
 void CommandSelfTest(int) { SelfTest("c:\\work\\chess\\velmordex\\release\\source.pgn"); }
-void CommandNoPost(int) { /* CommandNoPost: Post = 0 */ }
 // "perft d": leaves of the legal tree of depth d and the time taken. The
 // depth is cut to what the history and the move stack hold.
 void CommandPerft(int n) {
@@ -115,12 +112,6 @@ void CommandPerft(int n) {
   std::printf("total moves = %llu time = %.2f\n", (unsigned long long)PerftLeaves, seconds);
   std::fflush(stdout);
 }
-void CommandSd(int) { /* CommandSd(n) */ }
-void CommandStop(int) { /* CommandStop */ }
-void CommandSt(int) { /* CommandSt(n) */ }
-void CommandGo(int) { /* CommandGo(n) */ }
-void CommandPonderhit(int) { /* CommandPonderhit */ }
-void CommandWhite(int) { /* CommandWhite: SideToMove = WHITE */ }
 
 // Take-backs never go below the position that was set up.
 void TakeBack() {
@@ -132,25 +123,17 @@ void CommandRemove(int) {
   TakeBack();
 }
 
-void CommandAnalyze(int) { /* AnalyzeMode */ }
-void CommandBlack(int) { /* CommandBlack: SideToMove = BLACK */ }
-void CommandForce(int) { /* CommandForce: ForceMode = 1 */ }
 void CommandBrd(int) { PrintBoard(); }
-void CommandTime(int) { /* CommandTime(n) */ }
 void CommandOtime(int) {}
-void CommandEasy(int) { /* CommandEasy: PonderActive = 0 */ }
-void CommandHard(int) { /* CommandHard: PonderActive = Pondering */ }
 void CommandEvl(int) { PrintEvaluation(); }
 void CommandUndo(int) { TakeBack(); }
 void CommandFritz(int) { FritzMode = 1; }
-void CommandXboard(int) { /* CommandXboard */ }
 
 void CommandMvd(int) {
   std::printf("castling flags = %d\n", thread_board.CastlingRights);
   std::fflush(stdout);
 }
 
-void CommandDemo(int) { /* CommandDemo */ }
 
 // The learning-file keys of the position, then the book moves.
 void CommandBkm(int) {
@@ -163,10 +146,6 @@ void CommandBkm(int) {
   std::fflush(stdout);
 }
 
-void CommandUciNewGame(int) { /* CommandUciNewGame */ }
-void CommandUci(int) { /* CommandUci */ }
-void CommandSetOption(int) { /* CommandSetOption(n) */ }
-void CommandIsReady(int) { /* CommandIsReady */ }
 void CommandEgtbStat(int) {
   std::printf("UseEGTB = %s\ntb_path = %s\n", UseEGTB ? "TRUE" : "FALSE", tb_path);
   if (TbProbeLimit != 0)

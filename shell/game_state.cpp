@@ -35,6 +35,7 @@ int32_t LastScoreSide;
 Move SearchMoves[MAX_SEARCH_MOVES];
 int32_t SearchMoveCount;
 int32_t GoInfinite;
+int32_t AnalyzeActive;
 
 uint64_t RecentKeys[10];
 int32_t RecentScores[10];

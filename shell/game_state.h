@@ -48,6 +48,8 @@ extern Move SearchMoves[MAX_SEARCH_MOVES];
 extern int32_t SearchMoveCount;
 // Set by "go infinite": the move is held back until "stop".
 extern int32_t GoInfinite;
+// Set while the xboard analyze mode runs.
+extern int32_t AnalyzeActive;
 
 // The engine's last ten moves, newest at index 9.
 extern uint64_t RecentKeys[10];

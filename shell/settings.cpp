@@ -11,6 +11,7 @@
 
 #include "eval/pawn_entry.h"
 #include "shell/book.h"
+#include "search/hash.h"
 #include "shell/input.h"
 #include "shell/game_state.h"
 #include "shell/play_pending.h"
@@ -145,7 +146,7 @@ static void HandleSettingsLine(int line) {
   if (MatchKeyword("TranspositionSizeMb", text)) {
     uint32_t n = ReadUnsigned(value);
     if (n <= 1024) {
-      TransTableEntries = int32_t((uint64_t(n) << 20) / HASH_ENTRY_BYTES);
+      TransTableEntries = int32_t((uint64_t(n) << 20) / HASH_ENTRY_SIZE);
     } else {
       Warn(line, "Incorrect hash size setting in Velmordex.ini; set to default");
       TransTableEntries = DEFAULT_TT_ENTRIES;
@@ -237,7 +238,7 @@ static const char* OnOff(int32_t flag) { return flag ? "on" : "off"; }
 
 void PrintSettingsSummary() {
   std::printf("Transposition size is %d entries (%lld bytes)\n", TransTableEntries,
-              (long long)TransTableEntries * HASH_ENTRY_BYTES);
+              (long long)TransTableEntries * HASH_ENTRY_SIZE);
   std::printf("Pawn hash size is %d entries (%lld bytes)\n", PawnHashEntries,
               (long long)PawnHashEntries * (long long)sizeof(PawnHashEntry));
   std::printf("Aggressivity = %d (%d)%%\nCowardice = %d (%d)%%\n", Aggressivity, AggressivityHalf, Cowardice,

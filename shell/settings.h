@@ -14,12 +14,6 @@ constexpr int32_t DEFAULT_EVAL_CACHE_ENTRIES = 0x80000;
 constexpr int32_t BOOK_LEARNING_KILL = 0;
 constexpr int32_t BOOK_LEARNING_DISCOVER = 1;
 
-// Record sizes the megabyte settings are divided by.
-#if UINTPTR_MAX == 0xffffffffu
-constexpr int32_t HASH_ENTRY_BYTES = 28;
-#else
-constexpr int32_t HASH_ENTRY_BYTES = 26;
-#endif
 
 // Every setting is a 0/1 flag or a signed 32-bit number, except tb_path.
 // The table sizes TransTableEntries, PawnHashEntries and EvalCacheEntries

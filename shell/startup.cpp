@@ -1,5 +1,6 @@
 // Start-up sequence, command loop and ExitEngine.
 #include "shell/startup.h"
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include "board/attacks.h"
@@ -18,6 +19,8 @@
 #include "tablebases/tb_registry.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
+#include "search/hash.h"
+#include "search/repetition.h"
 #include "tablebases/tb_registry.h"
 
 // Each step of the sequence depends on the tables built before it; new
@@ -39,6 +42,10 @@ void BuildStartupTables() {
 }
 
 void StartEngine() {
+  // xboard interrupts an engine that did not announce otherwise before each
+  // move it sends; the engine reads its input itself, so the signal has
+  // nothing to tell it.
+  std::signal(SIGINT, SIG_IGN);
   // 1. Zero the evaluation tables that the parameter file fills.
   ClearParameterFileTables();
   // 2. First group of defaults.
@@ -53,8 +60,8 @@ void StartEngine() {
   // 6. Settings file.
   ReadSettingsFile();
   // 7. Hash tables, then the repetition table.
-  //    (AllocHashTables and BuildRepetitionTable, once the evaluation's
-  //    pawn hash and cache are linked in.)
+  AllocHashTables();
+  BuildRepetitionTable();
   // 8. Seed the random generator with the time of day.
   EngineSrand(uint32_t(GetTime()));
   // 9. Opening book unless the settings file loaded one.

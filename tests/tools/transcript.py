@@ -23,6 +23,7 @@ A transcript file holds one directive per line:
   >raw TEXT         send TEXT with Python escapes (\\r, \\n) and no newline
   !wait MS          sleep MS milliseconds before the next input
   !waitfor REGEX    wait (within the timeout) until an output line matches
+  !waitcount N REGEX  wait (within the timeout) until N output lines match
   < TEXT            expected output line, exactly
   ~ REGEX           expected output line, a full match of the regular expression
   !not REGEX        no output line matches REGEX (checked over the whole output)
@@ -69,7 +70,10 @@ def parse(path):
         elif line.startswith("!wait "):
             steps.append(("wait", int(line.split()[1]) / 1000.0))
         elif line.startswith("!waitfor "):
-            steps.append(("waitfor", line[len("!waitfor "):]))
+            steps.append(("waitfor", (1, line[len("!waitfor "):])))
+        elif line.startswith("!waitcount "):
+            _, n, rx = line.split(" ", 2)
+            steps.append(("waitfor", (int(n), rx)))
         elif line.startswith("!not "):
             nots.append(line[len("!not "):])
         elif line.startswith("!count "):
@@ -155,12 +159,13 @@ def run_one(exe, workdir, opts, steps, files):
             elif kind == "wait":
                 time.sleep(arg)
             elif kind == "waitfor":
-                rx = re.compile(arg)
+                need, pattern = arg
+                rx = re.compile(pattern)
                 with cond:
-                    while not any(rx.fullmatch(l) for l in out):
+                    while sum(1 for l in out if rx.fullmatch(l)) < need:
                         left = deadline - time.monotonic()
                         if left <= 0 or proc.poll() is not None and not t1.is_alive():
-                            problems.append(f"never printed a line matching {arg!r}")
+                            problems.append(f"never printed {need} lines matching {pattern!r}")
                             break
                         cond.wait(min(left, 0.1))
                 if problems:

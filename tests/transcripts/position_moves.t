@@ -1,7 +1,9 @@
 # "position ... moves" plays the legal coordinate moves and skips the rest;
 # typed moves are checked; "undo" and "remove" never go below the set-up
-# position (here one with an en-passant field).
+# position (here one with an en-passant field). "force" keeps the engine
+# from answering the typed moves.
 > position startpos moves e2e4 e7e9 E7E5 g1f3 zz c7c5 g1f3
+> force
 > brd
 > e2e5
 > E2E4
@@ -9,6 +11,7 @@
 > remove
 > brd
 > position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1
+> force
 > undo
 > remove
 > brd

@@ -1,0 +1,175 @@
+// Thinking output.
+#include "shell/output.h"
+
+#include <cstdio>
+
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/zobrist.h"
+#include "search/hash.h"
+#include "search/drivers.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "shell/game_state.h"
+#include "shell/settings.h"
+#include "tablebases/tb_root.h"
+
+int64_t LastInfoNodes;
+
+// Centiseconds since the think began.
+static int Elapsed() { return Centiseconds() - StartTime; }
+
+static long long NodesPerSecond() {
+  const long long e = Elapsed();
+  return e <= 0 ? 0 : (long long)Nodes * 100 / e;
+}
+
+// Per mille of the table claimed by this search (0 when there is no table).
+static int HashFull() {
+  return TransTableEntries == 0 ? 0 : int((long long)HashFullCount * 1000 / TransTableEntries);
+}
+
+static void ResetInfoCountdown() { InfoCountdown = 100000 / PollInterval; }
+
+// Only real mates print as "mate n": tablebase wins (at most TB_WIN_SCORE)
+// stay centipawns.
+void FormatUciScore(char* out, int size, int s) {
+  if (s > TB_WIN_SCORE) {
+    std::snprintf(out, size, "mate %d ", (INFINITE_SCORE - s) >> 1);
+  } else if (s < -TB_WIN_SCORE) {
+    std::snprintf(out, size, "mate -%d ", (s + INFINITE_SCORE) >> 1);
+  } else {
+    std::snprintf(out, size, "cp %d ", s);
+  }
+}
+
+static int XboardScore(int s) {
+  if (s > MATE_THRESHOLD) return s + 67;
+  if (s < -MATE_THRESHOLD) return s - 67;
+  return s;
+}
+
+static const char* BoundWord(int bound) { return bound == 1 ? "upperbound " : bound == 2 ? "lowerbound " : ""; }
+
+HashEntry* FindHashEntry() {
+  if (TransTableEntries == 0) return nullptr;
+  const uint64_t key = PositionKey();
+  const uint32_t x = uint32_t(key ^ uint64_t(thread_board.SideToMove * 4));
+  const uint32_t index = TransTableEntries == 0x80000 ? x & 0x7ffff : x % uint32_t(TransTableEntries);
+  HashEntry* bucket = &TransTable[index];
+  for (int i = 0; i < 4; i++) {
+    HashEntry* e = &bucket[i];
+    if (e->Data == 0) return nullptr;
+    if (e->Key == key && int((e->Data >> 23) & 1) == thread_board.SideToMove) return e;
+  }
+  return nullptr;
+}
+
+void PrintPV(int rootIndex) {
+  char text[8];
+  const Move root = MoveStack[rootIndex].Move;
+  std::printf(" %s", MoveToString(text, root));
+  if (root == 0) return;
+  // 2. The walk starts from the root position.
+  Move madeRoot = 0;
+  if (GamePly > RootGamePly) {
+    madeRoot = GameHistory[GamePly - 1].Move;
+    unmake_move();
+  }
+  // 3.-4. The root move, then the table's moves, at most 20 in all.
+  make_move(root, 1);
+  int count = 1;
+  while (count < 20) {
+    HashEntry* e = FindHashEntry();
+    if (e == nullptr) break;
+    const Move move = e->Data & 0x1fffff;
+    // A colliding key could name a move of another position.
+    if (move == 0 || !IsLegalMove(move)) break;
+    e->Age = SearchAge;
+    if (GamePly == RootGamePly + 1) PonderMove = move;
+    make_move(move, 1);
+    std::printf(" %s", MoveToString(text, move));
+    count++;
+  }
+  // 5. Back to where we were.
+  while (count-- > 0) unmake_move();
+  if (madeRoot != 0) make_move(madeRoot, 1);
+}
+
+void PrintUciInfo(int force, int bound, int withPV) {
+  // 1. Early in the search only every 30000 nodes.
+  if (Nodes != 0 && (uint64_t)(Nodes - LastInfoNodes) <= 30000 && !force && Iteration <= 1) return;
+  // 2. A "go mate" search shows 0 until it has the mate it was asked for.
+  LastInfoNodes = Nodes;
+  int s = RootScores[0];
+  if (MateInMoves != 0 && MateInMoves != (INFINITE_SCORE - s) >> 1) s = 0;
+  // 3.
+  char score[32];
+  FormatUciScore(score, sizeof score, s);
+  std::printf("info depth %d seldepth %d score %s%snodes %lld time %d hashfull %d nps %lld tbhits %lld", Iteration + 1,
+              SelDepth, score, BoundWord(bound), (long long)Nodes, Elapsed() * 10, HashFull(), NodesPerSecond(),
+              (long long)TbHits);
+  // 4.
+  if (withPV) {
+    std::printf(" pv");
+    PrintPV(0);
+  } else {
+    char text[8];
+    std::printf(" currmove %s currmovenumber %d", MoveToString(text, MoveStack[RootMoveIndex].Move),
+                RootMoveIndex + 1);
+  }
+  // 5.
+  std::printf("\n");
+  ResetInfoCountdown();
+  std::fflush(stdout);
+}
+
+void PrintUciNps() {
+  if (Nodes == 0 || Nodes > 200000) {
+    std::printf("info nps %lld nodes %lld tbhits %lld hashfull %d\n", NodesPerSecond(), (long long)Nodes,
+                (long long)TbHits, HashFull());
+    std::fflush(stdout);
+  }
+  ResetInfoCountdown();
+}
+
+void PrintUciMultiPV(int boundLine, int bound) {
+  if (Nodes != 0 && Nodes <= 50000) return;
+  char text[8], score[32];
+  for (int i = 0; i < MultiPV && i < MoveCount; i++) {
+    FormatUciScore(score, sizeof score, RootScores[i]);
+    std::printf("info multipv %d depth %d seldepth %d score %s%s", i + 1, Iteration + 1, SelDepth, score,
+                i == boundLine ? BoundWord(bound) : "");
+    std::printf("nodes %lld time %d hashfull %d nps %lld tbhits %lld currmove %s currmovenumber %d pv",
+                (long long)Nodes, Elapsed() * 10, HashFull(), NodesPerSecond(), (long long)TbHits,
+                MoveToString(text, MoveStack[RootMoveIndex].Move), RootMoveIndex + 1);
+    PrintPV(i);
+    std::printf("\n");
+  }
+  ResetInfoCountdown();
+  std::fflush(stdout);
+}
+
+static void PrintXboardLine() {
+  std::printf("%d %d %d %lld", Iteration + 1, XboardScore(RootScores[0]), Elapsed(), (long long)Nodes);
+  PrintPV(0);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+static bool EarlyInSearch() { return Nodes > 0 && Nodes <= 100000 && Iteration <= 1; }
+
+void PrintThinking(int) {
+  if (!Post || EarlyInSearch()) return;
+  PrintXboardLine();
+}
+
+void PrintThinkingNow(int) {
+  if (!Post) return;
+  PrintXboardLine();
+}
+
+void PrintThinkingFlagged(int flag) {
+  if (!Post || (flag == 0 && EarlyInSearch())) return;
+  PrintXboardLine();
+}

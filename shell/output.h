@@ -1,0 +1,29 @@
+// Thinking output: UCI info lines, MultiPV blocks, xboard thinking lines and
+// the principal variation read back from the transposition table.
+#pragma once
+#include <cstdint>
+
+#include "board/types.h"
+
+struct HashEntry;
+
+// Nodes when the last full UCI info line was printed.
+extern int64_t LastInfoNodes;
+
+// bound: 1 upper, 2 lower, 3 exact. force prints also early in the search.
+void PrintUciInfo(int force, int bound, int withPV);
+void PrintUciNps();
+void PrintUciMultiPV(int boundLine, int bound);
+void PrintThinking(int unused);
+void PrintThinkingNow(int unused);
+void PrintThinkingFlagged(int flag);
+
+// " move move ..." from MoveStack[rootIndex] on through the table; no newline.
+// Sets PonderMove to the reply to the root move. The board is left as found.
+void PrintPV(int rootIndex);
+
+// The transposition entry of the current position, nullptr when none.
+HashEntry* FindHashEntry();
+
+// Appends the score in UCI form ("cp 12 ", "mate 3 ", "mate -2 ") to out.
+void FormatUciScore(char* out, int size, int score);

@@ -1,0 +1,392 @@
+// Handlers of the playing, clock, protocol and option commands.
+#include "shell/play_commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/fen.h"
+
+#include "search/drivers.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/stack.h"
+#include "shell/book.h"
+#include "shell/game_state.h"
+#include "shell/input.h"
+#include "shell/poll.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/think.h"
+
+// Only lower-case file letters name squares ('E2E4' is no move).
+static Move ParseTypedMove(const char* text) {
+  if (text[0] < 'a' || text[0] > 'h' || text[2] < 'a' || text[2] > 'h') return 0;
+  return ParseMoveText(text);
+}
+
+static int32_t NonNegative(int32_t v) { return v < 0 ? 0 : v; }
+
+// The value token after token i, 0 when there is none.
+static int32_t ValueAfter(int i, int n) { return i + 1 < n ? ReadDecimal(Tokens[i + 1]) : 0; }
+
+// Every "go" with arguments starts from clean limits, so that "go depth",
+// "go nodes" and "go movetime" do not inherit an earlier clock; a plain "go"
+// (xboard) keeps the clock that "level", "time", "st" and "sd" set.
+void CommandGo(int n) {
+  ForceMode = 0;
+  GoPonder = 0;
+  GoInfinite = 0;
+  SearchMoveCount = 0;
+  MateInMoves = 0;
+  if (n > 1) {
+    MovesToGo = 0;
+    MoveTime = 0;
+    MaxDepth = DEFAULT_MAX_DEPTH;
+    Increment = 0;
+    NodeLimit = 0;
+    RemainingTime = NO_CLOCK;
+  }
+  const int black = thread_board.SideToMove == BLACK;
+  for (int i = 1; i < n; i++) {
+    const char* t = Tokens[i];
+    if (MatchKeyword("btime", t)) {
+      if (black) RemainingTime = NonNegative(ValueAfter(i, n)) / 10;
+      i++;
+    } else if (MatchKeyword("wtime", t)) {
+      if (!black) RemainingTime = NonNegative(ValueAfter(i, n)) / 10;
+      i++;
+    } else if (MatchKeyword("binc", t)) {
+      if (black) Increment = NonNegative(ValueAfter(i, n)) / 10;
+      i++;
+    } else if (MatchKeyword("winc", t)) {
+      if (!black) Increment = NonNegative(ValueAfter(i, n)) / 10;
+      i++;
+    } else if (MatchKeyword("movestogo", t)) {
+      MovesToGo = NonNegative(ValueAfter(i, n));
+      i++;
+    } else if (MatchKeyword("depth", t)) {
+      MaxDepth = ValueAfter(i, n);
+      i++;
+    } else if (MatchKeyword("nodes", t)) {
+      NodeLimit = NonNegative(ValueAfter(i, n));
+      i++;
+    } else if (MatchKeyword("movetime", t)) {
+      // Below 10 ms still a (tiny) fixed time, not "no fixed time".
+      const int32_t ms = NonNegative(ValueAfter(i, n));
+      MoveTime = ms > 0 && ms < 10 ? 1 : ms / 10;
+      i++;
+    } else if (MatchKeyword("mate", t)) {
+      const int32_t v = ValueAfter(i, n);
+      MateInMoves = v < 1 ? 1 : v > 500 ? 500 : v;
+      i++;
+    } else if (MatchKeyword("infinite", t)) {
+      RemainingTime = INFINITE_TIME;
+      GoInfinite = 1;
+    } else if (MatchKeyword("searchmoves", t)) {
+      for (int j = i + 1; j < n && SearchMoveCount < MAX_SEARCH_MOVES; j++) {
+        if (!IsCoordinateMove(Tokens[j])) continue;
+        const Move move = ParseTypedMove(Tokens[j]);
+        if (move != 0) SearchMoves[SearchMoveCount++] = move;
+      }
+      break;
+    } else if (MatchKeyword("ponder", t)) {
+      GoPonder = 1;
+    }
+  }
+  ThinkAndMove();
+}
+
+// A "go ponder" whose search ended at its depth limit holds its move back;
+// "ponderhit" or "stop" plays and announces it. Without such a move both
+// commands do nothing, so that every "go" gets exactly one "bestmove".
+static void ReleaseHeldMove() {
+  if (!GoPonder) return;
+  GoPonder = 0;
+  const Move move = LastBestMove;
+  char text[8], ponder[8];
+  // The position may have changed since ("black", "undo"): a move that no
+  // longer fits is announced but not played.
+  const int played = move != 0 && IsLegalMove(move);
+  if (played) make_move(move, 1);
+  if (played && PonderMove != 0 && IsLegalMove(PonderMove)) {
+    std::printf("bestmove %s ponder %s\n", MoveToString(text, move), MoveToString(ponder, PonderMove));
+  } else {
+    std::printf("bestmove %s\n", MoveToString(text, move));
+  }
+  std::fflush(stdout);
+}
+
+void CommandStop(int) { ReleaseHeldMove(); }
+void CommandPonderhit(int) { ReleaseHeldMove(); }
+
+// Seconds to centiseconds, kept below NO_TIME_LIMIT.
+static int32_t SecondsToCentiseconds(const char* text) {
+  const int32_t s = NonNegative(ReadDecimal(text));
+  return s > NO_TIME_LIMIT / 100 ? NO_TIME_LIMIT : s * 100;
+}
+
+void CommandLevel(int n) {
+  if (n <= 4) {
+    if (n > 1) MovesToGo = NonNegative(ReadDecimal(Tokens[1]));
+    if (n > 3) Increment = SecondsToCentiseconds(Tokens[3]);
+  } else {
+    MovesToGo = NonNegative(ReadDecimal(Tokens[1]));
+    Increment = SecondsToCentiseconds(Tokens[4]);
+  }
+}
+
+void CommandTime(int n) {
+  if (n >= 2) RemainingTime = NonNegative(ReadDecimal(Tokens[1]));
+}
+
+void CommandSt(int n) {
+  if (n >= 2) MoveTime = SecondsToCentiseconds(Tokens[1]);
+}
+
+void CommandSd(int n) {
+  if (n >= 2) MaxDepth = ReadDecimal(Tokens[1]);
+}
+
+void CommandForce(int) { ForceMode = 1; }
+// Gives the move to a side. The moves played so far no longer fit a
+// position with the other side to move (taking one back would corrupt the
+// board), so the position is set up afresh from its own FEN text; a position
+// whose side not to move would then be in check is refused as such.
+static void SetSideToMove(int side) {
+  if (thread_board.SideToMove == side) return;
+  BuildFEN(MOVE_NONE);
+  char fen[FEN_TEXT_SIZE];
+  std::snprintf(fen, sizeof fen, "%s", FenText);
+  char* field = std::strchr(fen, ' ');
+  if (field == nullptr) return;
+  field[1] = side == WHITE ? 'w' : 'b';
+  LoadFEN(fen);
+}
+
+void CommandWhite(int) { SetSideToMove(WHITE); }
+void CommandBlack(int) { SetSideToMove(BLACK); }
+void CommandEasy(int) { PonderActive = 0; }
+void CommandHard(int) {
+  if (Pondering) PonderActive = 1;
+}
+void CommandPost(int) { Post = 1; }
+void CommandNoPost(int) { Post = 0; }
+
+void CommandIsReady(int) {
+  std::printf("readyok\n");
+  std::fflush(stdout);
+}
+
+void CommandUci(int) {
+  PrintUciIdentification();
+  UciMode = 1;
+  PonderActive = 0;
+}
+
+void CommandXboard(int) {
+  NodeLimit = 0;
+  MaxDepth = DEFAULT_MAX_DEPTH;
+  MovesToGo = 0;
+  MoveTime = 0;
+  MateInMoves = 0;
+  UciMode = 0;
+  PonderActive = Pondering;
+}
+
+void CommandUciNewGame(int) {
+  LastBestMove = 0;
+  // The game being left is learned as a draw unless it was learned already.
+  if (UseBookLearning && BookFile != nullptr && !BookLearnedThisGame && thread_board.SideToMove != ComputerSide &&
+      GamePly > SetupPly) {
+    unmake_move();
+    LearnBookGame(2);
+  }
+  std::memset(HistoryTable, 0, sizeof HistoryTable);
+  ClearKillers();
+  LastScore = 0;
+  LastScoreSide = 0;
+  SearchesSinceBook = 0;
+  BookLearnedThisGame = 0;
+}
+
+void CommandSetOption(int n) { SetUciOption(n); }
+void CommandAnalyze(int) {
+  AnalyzeActive = 1;
+  AnalyzeMode();
+  AnalyzeActive = 0;
+}
+
+void AnswerOpponentMove() {
+  if (ForceMode) return;
+  GoPonder = 0;
+  GoInfinite = 0;
+  SearchMoveCount = 0;
+  ThinkAndMove();
+}
+
+static const char* const HelpPage1[] = {
+    "analyze ................... Enters analyze mode",
+    "black ..................... Sets black to move and engine side to white",
+    "brd ....................... Prints a board",
+    "bkm ....................... Prints book moves for current position",
+    "easy ...................... Toggles pondering off",
+    "edit ...................... Edit board position",
+    "egtbstat .................. Displays current EGTB status",
+    "epdevl <f> ................ Produces static evaluations for EPD-file <f>",
+    "evl ....................... Shows static evaluation for current position",
+    "force ..................... Toggles autoplay off",
+    "go ........................ Starts search",
+    "hard ...................... Toggles pondering on",
+    "help ...................... Displays this help",
+    "level <m> <t> <i> ......... Sets ICS time controls",
+    "loadfen <e> ............... Sets FEN-position <e>",
+    "moves ..................... Displays all legal moves with ranking priorities",
+    "mvd ....................... Shows position flags",
+    "new ....................... Starts a new game",
+    "nopost .................... Toggles silent mode on",
+};
+
+static const char* const HelpPage2[] = {
+    "perft <d> ................. Tests the move generator/make_move with depth <d>",
+    "post ...................... Toggles silent mode off",
+    "q[uit] .................... Exits Velmordex",
+    "remove .................... Un-makes last moves of each side",
+    "sd <d> .................... Sets max search depth to <d>",
+    "st <t> .................... Sets max search time to <t>",
+    "time <t> .................. Sets remaining game time in milliseconds to <t>",
+    "uci ....................... UCI mode",
+    "undo ...................... Un-makes last move of one side",
+    "white ..................... Sets white to move and engine side to black\n",
+};
+
+void CommandHelp(int) {
+  std::printf("Velmordex commands:\n");
+  for (int i = 0; i < 78; i++) std::putchar('-');
+  std::printf("\n\n");
+  for (const char* line : HelpPage1) std::printf("%s\n", line);
+  std::printf("\nPress <enter> to continue....");
+  std::fflush(stdout);
+  char scratch[4608];
+  if (GetLine(1, scratch) < 0) ExitEngine(0);
+  std::printf("\n");
+  for (const char* line : HelpPage2) std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+
+// 1 when one side has no material left and the other at most a minor piece
+// and no pawns.
+static int InsufficientMaterial() {
+  for (int c = WHITE; c <= BLACK; c++) {
+    const int o = 1 - c;
+    if (thread_board.Material[o] == 0 && thread_board.Material[c] <= 300 &&
+        thread_board.PieceBB[PAWN][c] == 0) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// The engine plays both sides of every position in "openings.epd".
+void CommandDemo(int) {
+  std::FILE* f = std::fopen("openings.epd", "r");
+  if (!f) {
+    std::printf("Error opening file openings.epd...\n");
+    std::fflush(stdout);
+    return;
+  }
+  const int32_t savedPonder = PonderActive;
+  PonderActive = 0;
+  int game = 1;
+  char line[255];
+  while (std::fgets(line, sizeof line, f)) {
+    LoadFEN(line);
+    std::printf("-------------- Game #%d --------------\n", game++);
+    std::fflush(stdout);
+    for (;;) {
+      GoPonder = 0;
+      SearchMoveCount = 0;
+      const int ply = GamePly;
+      ThinkAndMove();
+      if (GamePly == ply || InsufficientMaterial() || IsRepetitionDraw()) break;
+      if (GamePly > 0 && GameHistory[GamePly - 1].Rule50 >= 100) break;
+      // The game record keeps room for a search.
+      if (GamePly >= MAX_GAME_MOVES) break;
+    }
+  }
+  PonderActive = savedPonder;
+  std::fclose(f);
+}
+
+// Plays a legal typed move in analyze mode, or reports it.
+static void PlayAnalyzedMove(Move move, const char* text, int announce) {
+  if (move != 0 && GamePly < MAX_GAME_MOVES && IsLegalMove(move)) {
+    if (announce) {
+      std::printf("move maked...\n");
+      std::fflush(stdout);
+    }
+    make_move(move, 1);
+  } else {
+    std::printf("Illegal move: %s\n", text);
+    std::fflush(stdout);
+  }
+}
+
+void AnalyzeMode() {
+  for (;;) {
+    // 1.
+    StartTime = Centiseconds();
+    StopSearch = 0;
+    TargetTime = MaxTime = NO_TIME_LIMIT;
+    PollInterval = 50000;
+    NewGameRequest = UndoRequest = ExitRequest = 0;
+    OpponentMove = 0;
+    // 2. The replies a typed move is looked up in.
+    GenerateLegalMoves(PONDER_LIST_START);
+    PonderReplyCount = MoveCount;
+    MoveCount = 0;
+    // 3.
+    ThinkDepth(100, 0);
+    // 4.-5. Requests that stopped the search.
+    if (OpponentMove != 0) {
+      char text[8];
+      PlayAnalyzedMove(OpponentMove, MoveToString(text, OpponentMove), 0);
+      continue;
+    }
+    if (NewGameRequest) {
+      NewGame();
+      continue;
+    }
+    if (ExitRequest) return;
+    if (UndoRequest) {
+      if (GamePly > SetupPly) unmake_move();
+      continue;
+    }
+    // 6. The search ended by itself: wait for the next line. "exit", "new"
+    //    and "undo" act here too, so analyze mode can always be left.
+    for (;;) {
+      if (GetLine(1, CommandLine) < 0) ExitEngine(0);
+      const char* line = CommandLine;
+      if (line[0] == '.') {
+        std::printf("stat01: 0 0 0 0 0\n");
+        std::fflush(stdout);
+        continue;
+      }
+      if (std::strncmp(line, "exit", 4) == 0) return;
+      if (std::strncmp(line, "new", 3) == 0) {
+        NewGame();
+        break;
+      }
+      if (std::strncmp(line, "undo", 4) == 0) {
+        if (GamePly > SetupPly) unmake_move();
+        break;
+      }
+      if (LowerCaseMap[(unsigned char)line[0]] == 'q') ExitEngine(0);
+      if (IsCoordinateMove(line)) {
+        PlayAnalyzedMove(ParseTypedMove(line), line, 1);
+        break;
+      }
+    }
+  }
+}

@@ -1,0 +1,234 @@
+// Polling during the search.
+#include "shell/poll.h"
+
+#include <poll.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/notation.h"
+#include "board/position.h"
+#include "search/drivers.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "shell/game_state.h"
+#include "shell/input.h"
+#include "shell/output.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "tablebases/tb_root.h"
+
+char SearchCommandLine[4608];
+
+// The body shared by the three time checks.
+static int CheckTimeBody(int earlyStop) {
+  // 1. Waiting input is executed first.
+  if (InputAvailable()) {
+    PollCountdown = PollInterval;
+    HandleSearchInput();
+    if (StopSearch) return 1;
+  }
+  // 2. The node limit.
+  if (NodeLimit != 0 && Nodes >= NodeLimit) return 1;
+  // 3. An xboard ponder search has no time rule; the short search for a move
+  //    to ponder on lasts about a second.
+  if (PonderSearch) {
+    if (FindingPonderMove == 1 && Centiseconds() - StartTime > 100) {
+      FindingPonderMove = 0;
+      return 1;
+    }
+    if (UciMode && --InfoCountdown < 0) PrintUciNps();
+    PollCountdown = PollInterval;
+    return 0;
+  }
+  // 4. Periodic node-rate lines for UCI clients.
+  if (UciMode && --InfoCountdown < 0) PrintUciNps();
+  // 5. The time rules of a timed think.
+  PollCountdown = PollInterval;
+  if (DepthLimit != 999 || GoPonder) return 0;
+  const bool stable = MoveStack[0].Move == Move(ExpectedBestMove);
+  if (!stable) ExpectedBestMove = 0;
+  const int elapsed = Centiseconds() - StartTime;
+  int t = TargetTime;
+  const int m = MaxTime;
+  // 5.2 Too late to start another iteration.
+  if (earlyStop && elapsed > 3 * t / 5) return 1;
+  // 5.3 A new best move earns time up to 5/3 of the target.
+  if (RootFirstMoveDone && !stable && !TbRootShort) {
+    const int limit = 5 * t / 3 < m ? 5 * t / 3 : m;
+    if (elapsed <= limit) return 0;
+  }
+  // 5.4 The score's trend since the last search.
+  const int last = LastScoreSide == ComputerSide ? LastScore : -LastScore;
+  if (stable) t = t / 3;
+  const int d = last - RootScores[0];
+  if (d < -25) {
+    if (last >= -9 && last <= 119) t = 2 * t;
+  } else if (d > 60) {
+    t = SearchesSinceBook == 0 ? 4 * t : 7 * t;
+  } else if (d > 20) {
+    t = (t >> 1) + 2 * t;
+  }
+  // 5.5
+  return elapsed >= (t < m ? t : m) ? 1 : 0;
+}
+
+int CheckTime(int) { return CheckTimeBody(1); }
+int CheckTimeFlagged(int earlyStop) { return CheckTimeBody(earlyStop != 0); }
+int CheckTimeInSearch(int) { return CheckTimeBody(0); }
+
+// A ponder search that some request ends must give way to the real position.
+static void LeavePonderSearch() {
+  if (PonderSearch) {
+    OpponentMove = 0;
+    Rethink = 1;
+  }
+}
+
+// The '.' status line of xboard's analyze mode.
+static void PrintStatus() {
+  char text[8];
+  std::printf("stat01: %d %lld %d %d %d %s\n", Centiseconds() - StartTime, (long long)Nodes, Iteration + 1,
+              RootMoveCount - RootMoveIndex, RootMoveCount + 1, MoveToString(text, GameHistory[RootGamePly].Move));
+  std::fflush(stdout);
+}
+
+static bool IsFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+static bool IsRankDigit(char c) { return c >= '1' && c <= '8'; }
+
+// A move typed while the engine thinks: the opponent's reply while
+// pondering, or a move in analyze mode.
+static void HandleTypedMove(const char* line) {
+  // Only lower-case file letters name squares; a fifth character below 'a'
+  // is no promotion letter.
+  Move move = 0;
+  if (IsFileLetter(line[0]) && IsFileLetter(line[2])) {
+    const char c4 = line[4] >= 'a' ? line[4] : 0;
+    move = FindPonderReply(ParseCoordinateMove(line[0], line[1], line[2], line[3], c4));
+  }
+  OpponentMove = move;
+  if (move == 0) {
+    std::printf("Illegal move: %s\n", line);
+    std::fflush(stdout);
+    Rethink = 1;
+    StopSearch = 1;
+  } else if (PonderSearch) {
+    if (move == PredictedMove) {
+      // A ponder hit: the search goes on as the real, timed one.
+      PonderSearch = 0;
+    } else {
+      Rethink = 1;
+      StopSearch = 1;
+    }
+  } else {
+    StopSearch = 1;
+  }
+}
+
+void HandleSearchInput() {
+  for (;;) {
+    const int got = GetLine(0, SearchCommandLine);
+    if (got < 0) {
+      // The input has ended: a search with limits may finish and answer, but
+      // one that only a command could end never would.
+      if (GoPonder || GoInfinite || PonderSearch || AnalyzeActive) ExitEngine(0);
+      return;
+    }
+    if (got == 0) return;
+    const char* line = SearchCommandLine;
+    const unsigned char c = LowerCaseMap[(unsigned char)line[0]];
+    if (line[0] == '?' || MatchKeyword("stop", line)) {
+      LeavePonderSearch();
+      GoPonder = 0;
+      StopSearch = 1;
+      return;
+    }
+    if (line[0] == '.') {
+      PrintStatus();
+      return;
+    }
+    if (MatchKeyword("isready", line)) {
+      std::printf("readyok\n");
+      std::fflush(stdout);
+      continue;
+    }
+    if (MatchKeyword("ponderhit", line)) {
+      GoPonder = 0;
+      continue;
+    }
+    if (MatchKeyword("undo", line)) {
+      UndoRequest = 1;
+      StopSearch = 1;
+      return;
+    }
+    if (MatchKeyword("exit", line)) {
+      ExitRequest = 1;
+      StopSearch = 1;
+      return;
+    }
+    if (MatchKeyword("new", line)) {
+      LeavePonderSearch();
+      StopSearch = 1;
+      NewGameRequest = 1;
+      return;
+    }
+    if (MatchKeyword("result", line)) {
+      LeavePonderSearch();
+      StopSearch = 1;
+      return;
+    }
+    if (MatchKeyword("post", line)) {
+      Post = 1;
+      StopSearch = 1;
+      LeavePonderSearch();
+      return;
+    }
+    if (MatchKeyword("nopost", line)) {
+      Post = 0;
+      StopSearch = 1;
+      LeavePonderSearch();
+      return;
+    }
+    if (c == 'q') ExitEngine(0);
+    if (MatchKeyword("force", line)) {
+      LeavePonderSearch();
+      ForceMode = 1;
+      StopSearch = 1;
+      return;
+    }
+    if (MatchKeyword("hard", line)) {
+      StopSearch = 1;
+      LeavePonderSearch();
+      if (Pondering) PonderActive = 1;
+      return;
+    }
+    if (MatchKeyword("easy", line)) {
+      PonderActive = 0;
+      LeavePonderSearch();
+      StopSearch = 1;
+      return;
+    }
+    if (MatchKeyword("time", line)) {
+      RemainingTime = std::strlen(line) > 5 ? int32_t(ReadDecimal(line + 5)) : 0;
+      if (RemainingTime < 0) RemainingTime = 0;
+      if (PonderSearch) continue;
+      StopSearch = 1;
+      return;
+    }
+    if (MatchKeyword("otim", line)) continue;
+    if (IsFileLetter(char(c)) && IsRankDigit(line[1]) && IsFileLetter(char(LowerCaseMap[(unsigned char)line[2]])) &&
+        IsRankDigit(line[3])) {
+      HandleTypedMove(line);
+      return;
+    }
+  }
+}
+
+void WaitAndHandleSearchInput() {
+  if (!InputAvailable()) {
+    pollfd p = {0, POLLIN, 0};
+    poll(&p, 1, 50);
+  }
+  HandleSearchInput();
+}

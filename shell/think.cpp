@@ -1,0 +1,276 @@
+// Think-and-move: one engine move, from the time budget to the announcement,
+// with resignation and pondering on the opponent's time.
+#include "shell/think.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/fen.h"
+#include "board/zobrist.h"
+#include "eval/material.h"
+#include "search/hash.h"
+#include "search/drivers.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "shell/book.h"
+#include "shell/output.h"
+#include "shell/poll.h"
+#include "shell/settings.h"
+
+constexpr int32_t MAX_TIMED_POLL_INTERVAL = 5000;
+
+// Sets TargetTime, MaxTime and PollInterval for a think with a clock. All
+// arithmetic is integer with division towards zero unless noted.
+void ComputeTimeBudget() {
+  // 1. The usable part of the clock.
+  const int64_t e = int64_t(RemainingTime) * 95 / 100 - 1;
+  int64_t alloc;
+  if (MoveTime != 0) {
+    // 2. A fixed time per move.
+    TargetTime = MaxTime = MoveTime;
+  } else {
+    if (MovesToGo > 0) {
+      // 3. Moves to the next time control, at most 30 planned.
+      int64_t r;
+      if (UciMode) {
+        r = MovesToGo < 30 ? MovesToGo : 30;
+      } else {
+        const int64_t m = GamePly / 2 + 1;
+        const int64_t end = MovesToGo < m ? MovesToGo * ((m - 1) / MovesToGo + 1) : MovesToGo;
+        r = end - m + 1;
+        if (r > 30) r = 30;
+      }
+      alloc = (e - Increment + int64_t(Increment) * r) / r;
+    } else {
+      // 4. Sudden death (a malformed negative moves-to-go counts as that too):
+      //    the number of moves to plan for falls with the game's length.
+      const double x = GamePly + 1;
+      const double f0 = ((72830.0 - 2330.0 * x) / (x * (x + 10.0) + 2644.0) + 59.3) * 0.5 + 2.0;
+      int64_t f = int64_t(std::llround(f0));
+      if (f < 3) f = 3;
+      alloc = (e - Increment + int64_t(Increment) * f) / f;
+      // 5. Material decides part of the time: 256 is the plain share.
+      if (thread_board.MaterialIndex != MATERIAL_INDEX_NONE) {
+        alloc = alloc / 2 + (alloc * MaterialTable[thread_board.MaterialIndex].TimeScale / 256) / 2;
+      }
+    }
+    // 6. The hard limit and the target.
+    int64_t maxTime = 7 * alloc < e / 3 ? 7 * alloc : e / 3;
+    if (maxTime < 1) maxTime = 1;
+    if (maxTime > NO_TIME_LIMIT) maxTime = NO_TIME_LIMIT;
+    if (alloc < 1) alloc = 1;
+    if (alloc > NO_TIME_LIMIT) alloc = NO_TIME_LIMIT;
+    MaxTime = int32_t(maxTime);
+    TargetTime = int32_t(alloc);
+  }
+  // 7. Poll less often when there is more time, but at least every 5000
+  //    nodes: a slow node rate would otherwise carry a timed search tens of
+  //    milliseconds past its hard limit.
+  PollInterval = TargetTime > 300 ? 50000 : TargetTime > 100 ? 20000 : 5000;
+  if (PollInterval > MAX_TIMED_POLL_INTERVAL) PollInterval = MAX_TIMED_POLL_INTERVAL;
+}
+
+// A node limit below the poll interval would be overshot by a whole interval.
+static void FitPollIntervalToNodeLimit() {
+  if (NodeLimit > 0 && NodeLimit < PollInterval) PollInterval = NodeLimit < 1000 ? 1000 : NodeLimit;
+}
+
+int ShouldResign() {
+  int counted = 0;
+  for (int j = 0; j <= 9; j++) {
+    const int ply = GamePly - 2 * j;
+    if (ply < 0) break;
+    const uint64_t key = j == 0 ? thread_board.Key : GameHistory[ply].Key;
+    if (RecentKeys[9 - j] != key || RecentScores[9 - j] >= -ResignValue) break;
+    counted++;
+  }
+  return counted >= ResignTimes;
+}
+
+// Stores the move just played in the engine-move memory (newest at 9).
+static void RememberEngineMove(int score) {
+  const int previousScore = RecentScores[9];
+  for (int i = 0; i < 9; i++) {
+    RecentKeys[i] = RecentKeys[i + 1];
+    RecentScores[i] = RecentScores[i + 1];
+    RecentBookFlags[i] = RecentBookFlags[i + 1];
+  }
+  RecentKeys[9] = thread_board.Key;
+  // A forced move says nothing about the position: repeat the last score.
+  RecentScores[9] = MoveCount == 1 ? previousScore : score;
+  RecentBookFlags[9] = BookMovePlayed;
+}
+
+// A UCI "go infinite" or "go ponder" must not answer before "stop" or
+// "ponderhit", also when its search has already ended: keep executing input
+// until one of them (or "quit") arrives.
+static void WaitForUciRelease() {
+  while ((GoPonder || GoInfinite) && !StopSearch) WaitAndHandleSearchInput();
+  GoInfinite = 0;
+}
+
+static void PrintBestMove(Move move) {
+  char text[8], ponder[8];
+  LastBestMove = move;
+  if (move != 0 && PonderMove != 0 && IsLegalMove(PonderMove)) {
+    std::printf("bestmove %s ponder %s\n", MoveToString(text, move), MoveToString(ponder, PonderMove));
+  } else {
+    std::printf("bestmove %s\n", MoveToString(text, move));
+  }
+}
+
+void ThinkAndMove() {
+  // 1.
+  PonderMove = 0;
+  FindingPonderMove = 0;
+  for (;;) {
+    // 2. Start of a think (a ponder miss comes back here).
+    StartTime = Centiseconds();
+    StopSearch = 0;
+    OpponentMove = 0;
+    NewGameRequest = 0;
+
+    // 3. The search, with or without a clock ("go movetime" alone counts as
+    //    a clock so that its time is kept).
+    int r;
+    if (RemainingTime == NO_CLOCK && MoveTime == 0) {
+      PollInterval = 50000;
+      FitPollIntervalToNodeLimit();
+      TargetTime = MaxTime = NO_TIME_LIMIT;
+      r = ThinkDepth(MaxDepth, 1);
+    } else {
+      ComputeTimeBudget();
+      FitPollIntervalToNodeLimit();
+      r = Think();
+    }
+    if (UciMode) WaitForUciRelease();
+    if (r == 1) {
+      // No legal move: a UCI client still needs an answer.
+      if (UciMode) {
+        GoPonder = 0;
+        LastBestMove = 0;
+        std::printf("bestmove 0000\n");
+        std::fflush(stdout);
+      }
+      break;
+    }
+
+    // 4. The score as shown: mates move 67 further from zero.
+    const int s = RootScores[0];
+    const int shown = s > MATE_THRESHOLD ? s + 67 : s < -MATE_THRESHOLD ? s - 67 : s;
+
+    // 5. A ponder search that is still one: a miss or an interruption.
+    if (PonderSearch) {
+      if (Rethink) {
+        PonderSearch = 0;
+        unmake_move();
+        if (OpponentMove != 0) {
+          make_move(OpponentMove, 1);
+          if (!ForceMode) continue;
+        }
+      }
+      break;
+    }
+
+    // 6.
+    LastScore = s;
+    LastScoreSide = ComputerSide;
+
+    // 7. The final thinking line (whatever Post says).
+    if (!BookMovePlayed) {
+      if (UciMode) {
+        if (MultiPV <= 1) PrintUciInfo(1, 3, 1);
+      } else {
+        std::printf("%d %d %d %lld", Iteration + 1, shown, Centiseconds() - StartTime, (long long)Nodes);
+        PrintPV(0);
+        std::printf("\n");
+      }
+    }
+    std::fflush(stdout);
+
+    // 8.
+    if (NewGameRequest) break;
+
+    // 9. Book learning, once the score has left the book's bound.
+    if (UseBookLearning && BookFile != nullptr && !BookMovePlayed && !BookLearnedThisGame &&
+        (s > BookLearningBound || s < -BookLearningBound)) {
+      LearnBookGame(s < 0 ? 0 : 1);
+    }
+
+    // 10. A ponder "go" holds its move back for "ponderhit" or "stop".
+    const Move best = MoveStack[0].Move;
+    if (GoPonder) {
+      LastBestMove = best;
+    } else {
+      // 11. Play the move and remember it.
+      make_move(best, 1);
+      RememberEngineMove(s);
+      // 12. Announce it.
+      if (UciMode) {
+        PrintBestMove(best);
+      } else {
+        if (ShouldResign()) std::printf("resign\n");
+        char text[8];
+        std::printf("move %s\n", MoveToString(text, best));
+      }
+    }
+    // 13.
+    std::fflush(stdout);
+
+    // 14. Pondering on the opponent's time (xboard only).
+    if (!PonderActive || UciMode || GoPonder) break;
+    GenerateLegalMoves(PONDER_LIST_START);
+    PonderReplyCount = MoveCount;
+    MoveCount = 0;
+    PredictedMove = ProbePonderMove();
+    PonderSearch = 1;
+    Rethink = 0;
+    if (PredictedMove == 0) {
+      // A short quiet search to find a move to ponder on.
+      FindingPonderMove = 1;
+      const int savedPost = Post;
+      Post = 0;
+      StartTime = Centiseconds();
+      StopSearch = 0;
+      TargetTime = MaxTime = NO_TIME_LIMIT;
+      PollInterval = 50000;
+      const int rr = ThinkDepth(999, 1);
+      Post = savedPost;
+      if (rr == 1 || NewGameRequest) break;
+      if (Rethink || FindingPonderMove) {
+        FindingPonderMove = 0;
+        if (Rethink && OpponentMove != 0) {
+          make_move(OpponentMove, 1);
+          if (!ForceMode) {
+            PonderSearch = 0;
+            continue;
+          }
+        }
+        break;
+      }
+      PredictedMove = MoveStack[0].Move;
+      if (PredictedMove == 0) break;
+    }
+    char hint[8];
+    std::printf("Hint: %s\n", MoveToStringNoPromotion(hint, PredictedMove));
+    std::fflush(stdout);
+    make_move(PredictedMove, 1);
+    // Back to step 2: the ponder search on the predicted position.
+  }
+  // 15.
+  PonderSearch = 0;
+  GoInfinite = 0;
+  if (NewGameRequest) NewGame();
+}
+
+Move ProbePonderMove() {
+  const HashEntry* e = FindHashEntry();
+  if (e == nullptr) return 0;
+  const Move move = e->Data & 0x1fffff;
+  if (move == 0) return 0;
+  const_cast<HashEntry*>(e)->Age = SearchAge;
+  // A key collision could hand us a move of another position.
+  return IsLegalMove(move) ? move : 0;
+}

@@ -1,0 +1,279 @@
+#!/usr/bin/env python3
+"""Fuzz test of the command interpreter (sanitizer build): 10,000 command
+lines in all.
+
+1. A stream of random and mutated lines (keywords of the command table with
+   random arguments, lines of the transcripts, random bytes) with searches
+   among them, stopped by whatever line comes next. The engine must end with
+   code 0 after the final "quit", within the time limit, with no sanitizer
+   report.
+2. UCI sessions: "position" plus a "go" with random limits, stopped at a
+   random moment ("stop", "ponderhit", nothing), with random lines in
+   between. Every "go" must get exactly one "bestmove" (and none after
+   "quit").
+
+Lines that begin with "q" (which end the program), deep "perft" runs and
+huge hash sizes are left out of the random stream. The seed is printed so
+that a failure can be repeated with --seed."""
+import argparse, glob, os, random, re, subprocess, sys, threading, time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from transcript import command_for  # noqa: E402
+
+KEYWORDS = ["pgneval", "clean", "reload", "help", "new", "post", "reset", "level", "moves", "edit", "loadfen",
+            "epdevl", "selftest", "nopost", "perft", "sd", "stop", "st", "go", "ponderhit", "white", "remove",
+            "analyze", "black", "force", "brd", "time", "otime", "otim", "easy", "hard", "evl", "undo", "fritz",
+            "xboard", "mvd", "demo", "bkm", "ucinewgame", "uci", "setoption", "isready", "egtbstat", "position",
+            "debug", "exit", "result", ".", "?", "protover", "accepted", "random", "computer"]
+ARGS = ["0", "1", "2", "3", "-1", "40", "5:30", "99999999999", "e2e4", "e7e5", "g1f3", "e7e8q", "a7a8n", "h2h1",
+        "startpos", "fen", "moves", "name", "value", "Hash", "MultiPV", "Aggressivity", "Defensivity", "OwnBook",
+        "true", "false", "Clear", "depth", "nodes", "movetime", "wtime", "btime", "winc", "binc", "movestogo",
+        "mate", "infinite", "ponder", "searchmoves", "8/8/8/8/8/8/8/8", "w", "b", "KQkq", "-",
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", "SyzygyPath", "PawnHash", "x" * 600]
+STOPPERS = ["stop", "?", "new", "force", "post", "nopost", "exit", "undo", "easy", "result"]
+FENS = ["startpos", "fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+        "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "fen 4k3/4P3/4K3/8/8/8/8/8 b - - 0 1"]
+
+
+def transcript_lines(root):
+    lines = []
+    for path in glob.glob(os.path.join(root, "tests", "transcripts", "*.t")):
+        for line in open(path, encoding="utf-8", errors="replace"):
+            if line.startswith("> "):
+                lines.append(line[2:].rstrip("\n"))
+    return lines or ["go depth 2"]
+
+
+def mutate(rng, line):
+    ops = rng.randrange(6)
+    b = bytearray(line.encode("latin-1", "replace"))
+    if ops == 0 and b:
+        del b[rng.randrange(len(b)):]
+    elif ops == 1:
+        b.insert(rng.randrange(len(b) + 1), rng.randrange(1, 256))
+    elif ops == 2 and b:
+        b[rng.randrange(len(b))] = rng.randrange(1, 256)
+    elif ops == 3:
+        b = b.upper() if rng.random() < 0.5 else b + b" " + rng.choice(ARGS).encode()
+    elif ops == 4:
+        b = b"  " + b + b"\r"
+    else:
+        b = b + b" " + bytes(rng.randrange(32, 127) for _ in range(rng.randrange(1, 40)))
+    return bytes(c for c in b if c != 10)
+
+
+def random_line(rng, pool):
+    r = rng.random()
+    if r < 0.45:
+        kw = rng.choice(KEYWORDS)
+        if kw == "go":
+            args = rng.choice([["depth", str(rng.randrange(1, 4))], ["nodes", str(rng.randrange(1, 5000))],
+                               ["movetime", str(rng.randrange(1, 40))], ["infinite"], ["ponder", "depth", "2"],
+                               ["wtime", "300", "btime", "300"], ["mate", str(rng.randrange(-3, 4))], []])
+        else:
+            args = [rng.choice(ARGS) for _ in range(rng.randrange(0, 5))]
+        text = " ".join([kw] + args).encode("latin-1")
+    elif r < 0.75:
+        text = rng.choice(pool).encode("latin-1", "replace")
+        if rng.random() < 0.7:
+            text = mutate(rng, text.decode("latin-1"))
+    elif r < 0.85:
+        text = bytes(rng.randrange(1, 256) for _ in range(rng.randrange(0, 80)))
+        text = bytes(c for c in text if c != 10)
+    else:
+        text = rng.choice(STOPPERS).encode()
+    return text
+
+
+# The interpreter's keywords in table order, to tell which one a line runs.
+TABLE = ["pgneval", "q", "clean", "reload", "help", "new", "post", "reset", "level", "moves", "edit", "loadfen",
+         "epdevl", "selftest", "nopost", "perft", "sd", "stop", "st", "go", "ponderhit", "white", "remove",
+         "analyze", "black", "force", "brd", "time", "otime", "easy", "hard", "evl", "undo", "fritz", "xboard",
+         "mvd", "demo", "bkm", "ucinewgame", "uci", "setoption", "isready", "egtbstat", "position", "debug"]
+
+
+def keyword_of(text):
+    """The keyword a line runs: an exact first word, else the first keyword
+    of which the line is a prefix or which is a prefix of the line."""
+    t = text.decode("latin-1").lstrip(" ").lower()
+    words = t.split(" ")
+    if words[0] in TABLE:
+        return words[0]
+    for k in TABLE:
+        if t and (t.startswith(k) or k.startswith(t)):
+            return k
+    return None
+
+
+def acceptable(text):
+    t = text.decode("latin-1").lstrip(" ").lower()
+    if t.startswith("q"):
+        return False
+    # Edit mode accepts boards the search cannot play (no king, two kings);
+    # it is left out until it refuses them.
+    if keyword_of(text) == "edit":
+        return False
+    first = t.split(" ")[0] if t else ""
+    if "perft" in t or (len(first) >= 2 and "perft".startswith(first)):
+        return False
+    if "hash" in t and re.search(r"\d{3,}", t):
+        return False
+    if first.startswith("st") and re.search(r"\d{3,}", t):  # "st 999": minutes per move
+        return False
+    return True
+
+
+def run(exe, data, timeout):
+    p = subprocess.Popen(command_for(exe), stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         cwd=os.path.dirname(exe))
+    try:
+        out, err = p.communicate(data, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        out, err = p.communicate()
+        return None, out, err
+    return p.returncode, out, err
+
+
+def stream_phase(exe, rng, pool, count):
+    lines = []
+    while len(lines) < count:
+        text = random_line(rng, pool)
+        if acceptable(text):
+            lines.append(text)
+    data = b"\n".join(lines) + b"\n\n.\nexit\nstop\n\nquit\n"
+    code, out, err = run(exe, data, 600)
+    problems = []
+    if code is None:
+        problems.append("no end within the time limit")
+    elif code != 0:
+        problems.append(f"exit code {code}: " + err.decode("latin-1")[-600:])
+    if b"AddressSanitizer" in err or b"runtime error" in err:
+        problems.append("sanitizer report:\n" + err.decode("latin-1")[-3000:])
+    return problems
+
+
+class Session:
+    def __init__(self, exe):
+        self.p = subprocess.Popen(command_for(exe), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, cwd=os.path.dirname(exe))
+        self.lines, self.cond = [], threading.Condition()
+        self.err, self.sent = [], []
+        threading.Thread(target=self._read, args=(self.p.stdout, self.lines), daemon=True).start()
+        threading.Thread(target=self._read, args=(self.p.stderr, self.err), daemon=True).start()
+
+    def _read(self, stream, sink):
+        for raw in stream:
+            with self.cond:
+                sink.append(raw.decode("latin-1").rstrip("\n"))
+                self.cond.notify_all()
+
+    def send(self, text):
+        self.sent.append(text)
+        try:
+            self.p.stdin.write(text + b"\n")
+            self.p.stdin.flush()
+        except BrokenPipeError:
+            pass
+
+    def bestmoves(self):
+        return sum(1 for l in self.lines if l.startswith("bestmove"))
+
+    def wait_bestmoves(self, n, timeout=60):
+        end = time.monotonic() + timeout
+        with self.cond:
+            while self.bestmoves() < n:
+                if time.monotonic() > end:
+                    return False
+                self.cond.wait(0.05)
+        return True
+
+
+def session_phase(exe, rng, pool, count):
+    s = Session(exe)
+    s.send(b"uci")
+    sent, gos, problems = 1, 0, []
+    while sent < count:
+        s.send(("position " + rng.choice(FENS)).encode())
+        limits = rng.choice(["depth 2", "nodes 3000", "movetime 20", "infinite", "ponder depth 2",
+                             "ponder wtime 500 btime 500", "wtime 400 btime 400 winc 10 binc 10",
+                             "mate 2 movetime 30", "depth 3 searchmoves e2e4 a1a8 d2d4"])
+        s.send(("go " + limits).encode())
+        gos += 1
+        sent += 2
+        time.sleep(rng.random() * 0.03)
+        for _ in range(rng.randrange(0, 3)):
+            s.send(rng.choice([b"isready", b"otim 10", b"bogus line", b"position startpos"]))
+            sent += 1
+        if "infinite" in limits or "ponder" in limits:
+            s.send(rng.choice([b"stop", b"ponderhit", b"stop"]))
+            sent += 1
+            if "infinite" in limits:
+                s.send(b"stop")
+                sent += 1
+        if not s.wait_bestmoves(gos):
+            code = s.p.poll()
+            problems.append(f"no bestmove for \"go {limits}\" (go number {gos}, exit code {code}); "
+                            f"last lines sent {s.sent[-6:]!r}; stderr {s.err[-5:]!r}")
+            break
+        if s.bestmoves() != gos:
+            problems.append(f"{s.bestmoves()} bestmoves after {gos} searches")
+            break
+        # Lines between searches: none may print a bestmove.
+        for _ in range(rng.randrange(0, 4)):
+            text = random_line(rng, pool)
+            # No line that starts a search or changes the protocol or the clock.
+            if acceptable(text) and keyword_of(text) not in (
+                    "go", "analyze", "help", "demo", "selftest", "pgneval", "xboard", "position", "loadfen",
+                    "st", "sd", "level", "time", "white", "black", "new", "undo", "remove", "reset", "fritz") \
+                    and not re.match(rb"\s*[a-hA-H][1-8]", text):
+                s.send(text)
+                sent += 1
+        s.send(b"isready")
+        sent += 1
+    s.send(b"quit")
+    try:
+        code = s.p.wait(60)
+    except subprocess.TimeoutExpired:
+        s.p.kill()
+        code = None
+        problems.append("no end after quit")
+    if code not in (0, None):
+        problems.append(f"exit code {code}")
+    if s.bestmoves() != gos:
+        problems.append(f"{s.bestmoves()} bestmoves for {gos} searches")
+    if any("AddressSanitizer" in l or "runtime error" in l for l in s.err):
+        problems.append("sanitizer report:\n" + "\n".join(s.err[-40:]))
+    return problems, gos
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bindir", required=True)
+    ap.add_argument("--sanitize", default="0")
+    ap.add_argument("--seed", type=int, default=None)
+    ap.add_argument("--lines", type=int, default=10000)
+    a = ap.parse_args()
+    if a.sanitize != "1":
+        print("the fuzz test runs against the sanitizer build")
+        return 0
+    seed = a.seed if a.seed is not None else random.randrange(1 << 30)
+    print(f"seed {seed}")
+    rng = random.Random(seed)
+    exe = os.path.abspath(os.path.join(a.bindir, "velmordex_x64_popcnt"))
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    pool = transcript_lines(root)
+    t0 = time.monotonic()
+    problems = stream_phase(exe, rng, pool, a.lines * 7 // 10)
+    t1 = time.monotonic()
+    p2, gos = session_phase(exe, rng, pool, a.lines - a.lines * 7 // 10)
+    problems += p2
+    print(f"stream {t1 - t0:.1f} s, sessions {time.monotonic() - t1:.1f} s with {gos} searches")
+    for p in problems:
+        print("FAIL " + p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

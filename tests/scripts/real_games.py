@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Real games through real clients: Debian's xboard in its -noGUI match mode
+(under xvfb-run) plays the engine against Debian's fairymax, once with the
+engine speaking the xboard protocol and once as a UCI engine through
+polyglot (xboard's -fUCI). Every game must end by mate, a draw rule,
+resignation or adjudication: never by an illegal move, a crash or a loss on
+time. The two matches run side by side; each plays two short games."""
+import argparse, os, re, shutil, signal, subprocess, sys, tempfile, time
+
+GAMES = 2
+TIMEOUT = 300
+BAD = re.compile(r"illegal|time|flag|crash|terminated|exited|disconnect|false|forfeit|stall|hang", re.I)
+
+
+def find(name):
+    for d in os.environ.get("PATH", "").split(os.pathsep) + ["/usr/games", "/usr/bin"]:
+        p = os.path.join(d, name)
+        if os.access(p, os.X_OK):
+            return p
+    return None
+
+
+def start_match(work, engine, uci, xboard, fairymax):
+    pgn = os.path.join(work, "games.pgn")
+    cmd = ["xvfb-run", "-a", xboard, "-noGUI", "-xncp", "-mg", str(GAMES),
+           "-fcp", engine, "-fd", work, "-scp", fairymax,
+           "-tc", "0:08", "-inc", "0.1", "-sgf", pgn, "-autoCallFlag", "true",
+           "-adjudicateDrawMoves", "160", "-xponder"]
+    if uci:
+        cmd += ["-fUCI"]
+    log = open(os.path.join(work, "xboard.log"), "w")
+    env = dict(os.environ, PATH=os.environ.get("PATH", "") + os.pathsep + "/usr/games")
+    proc = subprocess.Popen(cmd, cwd=work, stdout=log, stderr=subprocess.STDOUT, start_new_session=True, env=env)
+    return proc, pgn
+
+
+def finished_games(pgn):
+    if not os.path.exists(pgn):
+        return []
+    text = open(pgn, encoding="latin-1").read()
+    games = []
+    for block in re.split(r"\n(?=\[Event )", text):
+        m = re.search(r'\[Result "([^"]*)"\]', block)
+        if not m or m.group(1) == "*":
+            continue
+        end = re.findall(r"\{([^}]*)\}\s*(1-0|0-1|1/2-1/2)\s*$", block.strip())
+        games.append((m.group(1), end[-1][0] if end else ""))
+    return games
+
+
+def stop(proc):
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+        proc.wait(10)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bindir", required=True)
+    ap.add_argument("--sanitize", default="0")
+    a = ap.parse_args()
+    if a.sanitize == "1":
+        print("real games run against the release build only")
+        return 0
+    engine = os.path.abspath(os.path.join(a.bindir, "velmordex_x64_popcnt"))
+    xboard, fairymax = find("xboard"), find("fairymax")
+    if not (xboard and fairymax and find("polyglot") and find("xvfb-run")):
+        print("FAIL: xboard, fairymax, polyglot and xvfb-run are needed (make test-deps)")
+        return 1
+    matches = {}
+    for label, uci in (("xboard", False), ("uci", True)):
+        work = tempfile.mkdtemp(prefix=f"vmx_games_{label}_")
+        matches[label] = (work,) + start_match(work, engine, uci, xboard, fairymax)
+    deadline = time.monotonic() + TIMEOUT
+    done = {}
+    while len(done) < len(matches) and time.monotonic() < deadline:
+        for label, (work, proc, pgn) in matches.items():
+            if label not in done and (len(finished_games(pgn)) >= GAMES or proc.poll() is not None):
+                done[label] = True
+        time.sleep(1)
+    failures = 0
+    for label, (work, proc, pgn) in matches.items():
+        stop(proc)
+        games = finished_games(pgn)
+        if len(games) < GAMES:
+            failures += 1
+            print(f"FAIL {label}: {len(games)} of {GAMES} games finished")
+            log = os.path.join(work, "xboard.log")
+            print(open(log, encoding="latin-1").read()[-2000:] if os.path.exists(log) else "(no log)")
+        for result, why in games:
+            ok = not BAD.search(why)
+            failures += 0 if ok else 1
+            print(f"{'ok  ' if ok else 'FAIL'} {label}: {result} {{{why}}}")
+        if not failures:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print(f"games kept in {work}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
