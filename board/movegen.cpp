@@ -42,12 +42,21 @@ int QuietMoveScore(Move move, int context, int seeFlag) {
   return h;
 }
 
+// How a generator appends: every move scored, only the moves that do not
+// lose material (scored), or the bare move words (for perft, which reads
+// nothing else).
+enum AppendMode { SCORED, SAFE_ONLY, BARE };
+
 // Appends a capture or promotion with its exchange flag and capture score;
-// with kGoodOnly, a losing move is dropped before anything is written.
-template <bool kGoodOnly>
+// in SAFE_ONLY mode a losing move is dropped before anything is written.
+template <int kMode>
 static inline void AppendCapture(Move m) {
+  if (kMode == BARE) {
+    MoveStack[MoveCount++].Move = m;
+    return;
+  }
   int flag = MoveSeeFlag(m);
-  if (kGoodOnly && flag == SEE_LOSING) return;
+  if (kMode == SAFE_ONLY && flag == SEE_LOSING) return;
   MoveEntry& e = MoveStack[MoveCount];
   e.Move = m;
   e.SeeFlag = flag;
@@ -56,10 +65,14 @@ static inline void AppendCapture(Move m) {
 }
 
 // Appends a quiet move with its exchange flag and quiet score.
-template <bool kSafeOnly>
+template <int kMode>
 static inline void AppendQuiet(Move m, int context) {
+  if (kMode == BARE) {
+    MoveStack[MoveCount++].Move = m;
+    return;
+  }
   int flag = MoveSeeFlag(m);
-  if (kSafeOnly && flag == SEE_LOSING) return;
+  if (kMode == SAFE_ONLY && flag == SEE_LOSING) return;
   MoveEntry& e = MoveStack[MoveCount];
   e.Move = m;
   e.SeeFlag = flag;
@@ -67,7 +80,7 @@ static inline void AppendQuiet(Move m, int context) {
   MoveCount++;
 }
 
-template <bool kGoodOnly>
+template <int kMode>
 static void CapturesOf(uint64_t target) {
   const ThreadBoard& b = thread_board;
   int s = b.SideToMove;
@@ -84,9 +97,9 @@ static void CapturesOf(uint64_t target) {
         int t = PopLowestBit(&to);
         int x = board[t];
         if (f >= 48) {
-          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP}) AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, PAWN, x, promo));
+          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP}) AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x, promo));
         } else {
-          AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, PAWN, x));
+          AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x));
         }
       }
     }
@@ -99,9 +112,9 @@ static void CapturesOf(uint64_t target) {
         int t = PopLowestBit(&to);
         int x = board[t];
         if (f < 16) {
-          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP}) AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, PAWN, x, promo));
+          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP}) AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x, promo));
         } else {
-          AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, PAWN, x));
+          AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x));
         }
       }
     }
@@ -113,8 +126,8 @@ static void CapturesOf(uint64_t target) {
     int lf = MOVE_FROM(last), lt = MOVE_TO(last);
     if (MOVE_PIECE(last) == PAWN && (s == WHITE ? lf - lt : lt - lf) == 16) {
       int behind = s == WHITE ? lt + 8 : lt - 8;
-      if (FileOf(lt) != 0 && (pawns & SquareBit(lt - 1))) AppendCapture<kGoodOnly>(MOVE_MAKE(lt - 1, behind, PAWN));
-      if (FileOf(lt) != 7 && (pawns & SquareBit(lt + 1))) AppendCapture<kGoodOnly>(MOVE_MAKE(lt + 1, behind, PAWN));
+      if (FileOf(lt) != 0 && (pawns & SquareBit(lt - 1))) AppendCapture<kMode>(MOVE_MAKE(lt - 1, behind, PAWN));
+      if (FileOf(lt) != 7 && (pawns & SquareBit(lt + 1))) AppendCapture<kMode>(MOVE_MAKE(lt + 1, behind, PAWN));
     }
   }
 
@@ -125,7 +138,7 @@ static void CapturesOf(uint64_t target) {
     uint64_t to = KnightAttacks[f] & target;
     while (to) {
       int t = PopLowestBit(&to);
-      AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, KNIGHT, board[t]));
+      AppendCapture<kMode>(MOVE_MAKE(f, t, KNIGHT, board[t]));
     }
   }
   men = b.PieceBB[BISHOP][s];
@@ -134,7 +147,7 @@ static void CapturesOf(uint64_t target) {
     uint64_t to = BishopAttacks(f, b.AllPieces) & target;
     while (to) {
       int t = PopLowestBit(&to);
-      AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, BISHOP, board[t]));
+      AppendCapture<kMode>(MOVE_MAKE(f, t, BISHOP, board[t]));
     }
   }
   men = b.PieceBB[ROOK][s];
@@ -143,7 +156,7 @@ static void CapturesOf(uint64_t target) {
     uint64_t to = RookAttacks(f, b.AllPieces) & target;
     while (to) {
       int t = PopLowestBit(&to);
-      AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, ROOK, board[t]));
+      AppendCapture<kMode>(MOVE_MAKE(f, t, ROOK, board[t]));
     }
   }
   men = b.PieceBB[QUEEN][s];
@@ -152,21 +165,23 @@ static void CapturesOf(uint64_t target) {
     uint64_t to = QueenAttacks(f, b.AllPieces) & target;
     while (to) {
       int t = PopLowestBit(&to);
-      AppendCapture<kGoodOnly>(MOVE_MAKE(f, t, QUEEN, board[t]));
+      AppendCapture<kMode>(MOVE_MAKE(f, t, QUEEN, board[t]));
     }
   }
   int k = b.KingSquare[s];
   uint64_t to = KingAttacks[k] & target;
   while (to) {
     int t = PopLowestBit(&to);
-    AppendCapture<kGoodOnly>(MOVE_MAKE(k, t, KING, board[t]));
+    AppendCapture<kMode>(MOVE_MAKE(k, t, KING, board[t]));
   }
 }
 
-void GenerateCaptures(uint64_t target) { CapturesOf<false>(target); }
-void GenerateGoodCaptures(uint64_t target) { CapturesOf<true>(target); }
+void GenerateCaptures(uint64_t target) { CapturesOf<SCORED>(target); }
+void GenerateGoodCaptures(uint64_t target) { CapturesOf<SAFE_ONLY>(target); }
+void GenerateCapturesBare(uint64_t target) { CapturesOf<BARE>(target); }
 
-void GeneratePromotions() {
+template <int kMode>
+static void PromotionsOf() {
   const ThreadBoard& b = thread_board;
   int s = b.SideToMove;
   uint64_t pawns = b.PieceBB[PAWN][s] & (s == WHITE ? RANK_7 : RANK_2);
@@ -175,12 +190,15 @@ void GeneratePromotions() {
     int f = PopHighestBit(&pawns);
     int t = f + step;
     if (b.Board[t] != NO_PIECE) continue;
-    for (int promo : {QUEEN, ROOK, KNIGHT, BISHOP}) AppendCapture<false>(MOVE_MAKE(f, t, PAWN, NO_PIECE, promo));
+    for (int promo : {QUEEN, ROOK, KNIGHT, BISHOP}) AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, NO_PIECE, promo));
   }
 }
 
+void GeneratePromotions() { PromotionsOf<SCORED>(); }
+void GeneratePromotionsBare() { PromotionsOf<BARE>(); }
+
 // Appends the non-capturing moves of one kind of piece to empty squares.
-template <bool kSafeOnly, int kPiece>
+template <int kMode, int kPiece>
 static inline void QuietPieceMoves(int context) {
   const ThreadBoard& b = thread_board;
   uint64_t empty = ~b.AllPieces;
@@ -193,11 +211,11 @@ static inline void QuietPieceMoves(int context) {
     else if (kPiece == ROOK) to = RookAttacks(f, b.AllPieces);
     else to = QueenAttacks(f, b.AllPieces);
     to &= empty;
-    while (to) AppendQuiet<kSafeOnly>(MOVE_MAKE(f, PopLowestBit(&to), kPiece), context);
+    while (to) AppendQuiet<kMode>(MOVE_MAKE(f, PopLowestBit(&to), kPiece), context);
   }
 }
 
-template <bool kSafeOnly>
+template <int kMode>
 static void QuietMovesOf(int context) {
   const ThreadBoard& b = thread_board;
   int s = b.SideToMove;
@@ -208,22 +226,22 @@ static void QuietMovesOf(int context) {
   if (s == WHITE) {
     if ((b.CastlingRights & CASTLE_WHITE_SHORT) && board[5] == NO_PIECE && board[6] == NO_PIECE &&
         !IsSquareAttacked(BLACK, 5) && !IsSquareAttacked(BLACK, 6))
-      AppendQuiet<kSafeOnly>(MOVE_MAKE(4, 6, KING), context);
+      AppendQuiet<kMode>(MOVE_MAKE(4, 6, KING), context);
     if ((b.CastlingRights & CASTLE_WHITE_LONG) && board[3] == NO_PIECE && board[2] == NO_PIECE &&
         board[1] == NO_PIECE && !IsSquareAttacked(BLACK, 3) && !IsSquareAttacked(BLACK, 2))
-      AppendQuiet<kSafeOnly>(MOVE_MAKE(4, 2, KING), context);
+      AppendQuiet<kMode>(MOVE_MAKE(4, 2, KING), context);
   } else {
     if ((b.CastlingRights & CASTLE_BLACK_SHORT) && board[61] == NO_PIECE && board[62] == NO_PIECE &&
         !IsSquareAttacked(WHITE, 61) && !IsSquareAttacked(WHITE, 62))
-      AppendQuiet<kSafeOnly>(MOVE_MAKE(60, 62, KING), context);
+      AppendQuiet<kMode>(MOVE_MAKE(60, 62, KING), context);
     if ((b.CastlingRights & CASTLE_BLACK_LONG) && board[59] == NO_PIECE && board[58] == NO_PIECE &&
         board[57] == NO_PIECE && !IsSquareAttacked(WHITE, 59) && !IsSquareAttacked(WHITE, 58))
-      AppendQuiet<kSafeOnly>(MOVE_MAKE(60, 58, KING), context);
+      AppendQuiet<kMode>(MOVE_MAKE(60, 58, KING), context);
   }
 
   // 3, 4. Knights, bishops.
-  QuietPieceMoves<kSafeOnly, KNIGHT>(context);
-  QuietPieceMoves<kSafeOnly, BISHOP>(context);
+  QuietPieceMoves<kMode, KNIGHT>(context);
+  QuietPieceMoves<kMode, BISHOP>(context);
 
   // 5. Pawn pushes (not from the seventh rank), nearest the own back rank first.
   uint64_t empty = ~b.AllPieces;
@@ -231,30 +249,31 @@ static void QuietMovesOf(int context) {
     uint64_t pawns = b.PieceBB[PAWN][WHITE] & ~RANK_7 & (empty >> 8);
     while (pawns) {
       int f = PopLowestBit(&pawns);
-      AppendQuiet<kSafeOnly>(MOVE_MAKE(f, f + 8, PAWN), context);
-      if (f < 16 && board[f + 16] == NO_PIECE) AppendQuiet<kSafeOnly>(MOVE_MAKE(f, f + 16, PAWN), context);
+      AppendQuiet<kMode>(MOVE_MAKE(f, f + 8, PAWN), context);
+      if (f < 16 && board[f + 16] == NO_PIECE) AppendQuiet<kMode>(MOVE_MAKE(f, f + 16, PAWN), context);
     }
   } else {
     uint64_t pawns = b.PieceBB[PAWN][BLACK] & ~RANK_2 & (empty << 8);
     while (pawns) {
       int f = PopHighestBit(&pawns);
-      AppendQuiet<kSafeOnly>(MOVE_MAKE(f, f - 8, PAWN), context);
-      if (f >= 48 && board[f - 16] == NO_PIECE) AppendQuiet<kSafeOnly>(MOVE_MAKE(f, f - 16, PAWN), context);
+      AppendQuiet<kMode>(MOVE_MAKE(f, f - 8, PAWN), context);
+      if (f >= 48 && board[f - 16] == NO_PIECE) AppendQuiet<kMode>(MOVE_MAKE(f, f - 16, PAWN), context);
     }
   }
 
   // 6, 7. Rooks, queens.
-  QuietPieceMoves<kSafeOnly, ROOK>(context);
-  QuietPieceMoves<kSafeOnly, QUEEN>(context);
+  QuietPieceMoves<kMode, ROOK>(context);
+  QuietPieceMoves<kMode, QUEEN>(context);
 
   // 8. King steps to empty squares; whether they are attacked is the caller's test.
   int k = b.KingSquare[s];
   uint64_t to = KingAttacks[k] & empty;
-  while (to) AppendQuiet<kSafeOnly>(MOVE_MAKE(k, PopLowestBit(&to), KING), context);
+  while (to) AppendQuiet<kMode>(MOVE_MAKE(k, PopLowestBit(&to), KING), context);
 }
 
-void GenerateQuietMoves(int context) { QuietMovesOf<false>(context); }
-void GenerateSafeQuietMoves(int context) { QuietMovesOf<true>(context); }
+void GenerateQuietMoves(int context) { QuietMovesOf<SCORED>(context); }
+void GenerateSafeQuietMoves(int context) { QuietMovesOf<SAFE_ONLY>(context); }
+void GenerateQuietMovesBare() { QuietMovesOf<BARE>(0); }
 
 void AddKillerMove(Move move) {
   const ThreadBoard& b = thread_board;

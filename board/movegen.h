@@ -25,6 +25,11 @@ int QuietMoveScore(Move move, int context, int seeFlag);
 int MoveSeeFlag(Move move);
 // Appends move (Score 0, SEE_PENDING) when it is pseudo-legal here.
 void AddKillerMove(Move move);
+// The same three generators writing only the move words, in the same order
+// (for perft, which reads nothing else).
+void GenerateCapturesBare(uint64_t target);
+void GeneratePromotionsBare();
+void GenerateQuietMovesBare();
 // Non-capturing, non-promoting checks that do not lose material.
 void GenerateQuietChecks(int context);
 // In check: appends every evasion when stage is STAGE_START and returns

@@ -2,6 +2,7 @@
 // king en prise is cut one ply later, when a king capture shows up.
 #include "board/perft.h"
 #include "board/attack_tests.h"
+#include "board/attacks.h"
 #include "board/movegen.h"
 #include "board/position.h"
 
@@ -17,6 +18,52 @@ int PerftMaxDepth() {
   return byHistory < byStack ? byHistory : byStack;
 }
 
+// 1 when the king of side, moved to sq, would be attacked there (the king
+// itself taken off the board, so a slider's line through its square counts).
+static int KingStepAttacked(int side, int from, int sq) {
+  const ThreadBoard& b = thread_board;
+  int e = 1 - side;
+  if (PawnAttacks[side][sq] & b.PieceBB[PAWN][e]) return 1;
+  if (KnightAttacks[sq] & b.PieceBB[KNIGHT][e]) return 1;
+  if (KingAttacks[sq] & b.PieceBB[KING][e]) return 1;
+  uint64_t occ = b.AllPieces & ~SquareBit(from);
+  if (RookAttacks(sq, occ) & b.RooksQueens & b.Pieces[e]) return 1;
+  if (BishopAttacks(sq, occ) & b.BishopsQueens & b.Pieces[e]) return 1;
+  return 0;
+}
+
+// Legal moves among MoveStack[start..end), counted without making them where
+// the pin and attack tests are exact: out of check for every move but en
+// passant; king steps always. The rest are made and tested.
+static uint64_t CountLegalLeaves(int start, int end, bool inCheck) {
+  ThreadBoard& b = thread_board;
+  int side = b.SideToMove;
+  uint64_t n = 0;
+  for (int i = start; i < end; i++) {
+    Move m = MoveStack[i].Move;
+    int from = MOVE_FROM(m), to = MOVE_TO(m), piece = MOVE_PIECE(m);
+    if (piece == KING) {
+      int df = FileOf(to) - FileOf(from);
+      if (df == 2 || df == -2) {
+        // Castling: its path was tested by the generator; never out of check.
+        if (!inCheck) n++;
+        continue;
+      }
+      n += !KingStepAttacked(side, from, to);
+      continue;
+    }
+    bool enPassant = piece == PAWN && MOVE_CAPTURED(m) == NO_PIECE && FileOf(from) != FileOf(to);
+    if (!inCheck && !enPassant) {
+      n += !BreaksPin(m);
+      continue;
+    }
+    make_move(m, 1);
+    n += !IsSquareAttacked(b.SideToMove, b.KingSquare[side]);
+    unmake_move();
+  }
+  return n;
+}
+
 void Perft(int depth) {
   if (depth <= 0) return;
   // Never write past the history or the move stack, whatever the caller asked.
@@ -25,10 +72,10 @@ void Perft(int depth) {
   int side = b.SideToMove;
 
   // 1, 2. Captures and promotions first: a king capture means the previous
-  // move was illegal.
+  // move was illegal. Perft reads only the move words.
   int start = MoveCount;
-  GenerateCaptures(b.Pieces[1 - side]);
-  GeneratePromotions();
+  GenerateCapturesBare(b.Pieces[1 - side]);
+  GeneratePromotionsBare();
   for (int i = start; i < MoveCount; i++) {
     if (MOVE_CAPTURED(MoveStack[i].Move) == KING) {
       MoveCount = start;
@@ -36,24 +83,25 @@ void Perft(int depth) {
     }
   }
   // 3. Quiet moves.
-  GenerateQuietMoves(1);
+  GenerateQuietMovesBare();
   int end = MoveCount;
   bool inCheck = IsSquareAttacked(1 - side, b.KingSquare[side]);
 
-  // 4. Castling out of check is not a move.
-  for (int i = start; i < end; i++) {
-    Move m = MoveStack[i].Move;
-    if (inCheck && MOVE_PIECE(m) == KING) {
-      int df = FileOf(MOVE_TO(m)) - FileOf(MOVE_FROM(m));
-      if (df == 2 || df == -2) continue;
-    }
-    make_move(m, 1);
-    if (depth == 1) {
-      if (!IsSquareAttacked(b.SideToMove, b.KingSquare[side])) PerftLeaves++;
-    } else {
+  // 4. The last ply is counted; above it every move is played. Castling out
+  // of check is not a move.
+  if (depth == 1) {
+    PerftLeaves += CountLegalLeaves(start, end, inCheck);
+  } else {
+    for (int i = start; i < end; i++) {
+      Move m = MoveStack[i].Move;
+      if (inCheck && MOVE_PIECE(m) == KING) {
+        int df = FileOf(MOVE_TO(m)) - FileOf(MOVE_FROM(m));
+        if (df == 2 || df == -2) continue;
+      }
+      make_move(m, 1);
       Perft(depth - 1);
+      unmake_move();
     }
-    unmake_move();
   }
   // 5.
   MoveCount = start;
