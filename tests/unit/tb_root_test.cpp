@@ -1,0 +1,212 @@
+// Root move filtering by the tablebases.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "board/attack_tests.h"
+#include "board/fen.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "search/drivers.h"
+#include "search/root.h"
+#include "search/stack.h"
+#include "tablebases/tb_registry.h"
+#include "tablebases/tb_root.h"
+#include "tb_support.h"
+
+namespace {
+
+class TbRoot : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = SyzygyTestDir();
+    if (dir_.empty()) GTEST_SKIP() << "no Syzygy test tables at <repo>/../shared/testdata/syzygy";
+    testing::internal::CaptureStdout();
+    init_tablebases(dir_.c_str());
+    testing::internal::GetCapturedStdout();
+    TbProbeLimit = TbMaxMen;
+  }
+  void TearDown() override {
+    testing::internal::CaptureStdout();
+    init_tablebases("");
+    testing::internal::GetCapturedStdout();
+    TbProbeLimit = 0;
+  }
+  // Sets up a position and its root list (legal moves with their check
+  // flags, scores 0); an optional fifty-move count.
+  void Root(const std::string& fen, int rule50 = 0) {
+    ASSERT_TRUE(SetUpProbe(fen)) << fen;
+    thread_board.Rule50 = rule50;
+    GenerateLegalMoves(0);
+    for (int i = 0; i < MoveCount; i++) {
+      RootScores[i] = 0;
+      RootGivesCheck[i] = GivesCheck(MoveStack[i].Move);
+    }
+    TbHits = 0;
+  }
+  std::set<std::string> Kept() {
+    std::set<std::string> moves;
+    for (int i = 0; i < MoveCount; i++) moves.insert(MoveText(MoveStack[i].Move));
+    return moves;
+  }
+  static std::string MoveText(Move m) {
+    std::string s;
+    s += char('a' + (MOVE_FROM(m) & 7));
+    s += char('1' + (MOVE_FROM(m) >> 3));
+    s += char('a' + (MOVE_TO(m) & 7));
+    s += char('1' + (MOVE_TO(m) >> 3));
+    if (MOVE_PROMOTION(m)) s += "?nb?rbq"[MOVE_PROMOTION(m)] == '?' ? 'q' : " kn?rbq"[MOVE_PROMOTION(m)];
+    return s;
+  }
+  std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(TbRoot, OffOrNotApplicable) {
+  // Tablebases off: resolved, nothing probed, list unchanged.
+  TbProbeLimit = 0;
+  Root("8/8/8/3k4/8/8/8/KR6 w");
+  int count = MoveCount;
+  FilterRootMovesTb();
+  EXPECT_EQ(TbRootResolved, 1);
+  EXPECT_EQ(TbRootShort, 0);
+  EXPECT_EQ(MoveCount, count);
+  EXPECT_EQ(TbHits, 0);
+  // Castling rights: never filtered, and the search may still probe.
+  TbProbeLimit = TbMaxMen;
+  Root("8/8/8/3k4/8/8/8/R3K3 w");
+  thread_board.CastlingRights = CASTLE_WHITE_LONG;
+  count = MoveCount;
+  FilterRootMovesTb();
+  EXPECT_EQ(TbRootResolved, 0);
+  EXPECT_EQ(TbRootShort, 0);
+  EXPECT_EQ(MoveCount, count);
+  // Too many men.
+  Root("8/8/8/3k4/8/8/1PP5/KR6 w");
+  count = MoveCount;
+  FilterRootMovesTb();
+  EXPECT_EQ(TbRootResolved, 0);
+  EXPECT_EQ(MoveCount, count);
+}
+
+// Fixed cases of the DTZ filter: ranks, the fifty-move budget, repetition.
+TEST_F(TbRoot, DtzFilterCases) {
+  // A checking move that mates ranks 1; with r50 0 every winning move up to
+  // rank 99 stays.
+  Root("7k/8/6K1/8/8/8/8/R7 w");
+  FilterRootMovesTb();
+  EXPECT_EQ(TbRootResolved, 1);
+  EXPECT_EQ(TbRootShort, 1);
+  EXPECT_EQ(TbHits, MoveCount);
+  ASSERT_GT(MoveCount, 1);
+  EXPECT_EQ(MoveText(MoveStack[0].Move) == "a1a8" || Kept().count("a1a8"), true);
+  for (int i = 0; i < MoveCount; i++) {
+    EXPECT_GT(RootScores[i], 0);
+    EXPECT_LE(RootScores[i], 99);
+    if (MoveText(MoveStack[i].Move) == "a1a8") {
+      EXPECT_EQ(RootScores[i], 1);
+    }
+  }
+
+  // The same root after the position repeated: only the best rank stays.
+  SetUpProbe("7k/8/6K1/8/8/8/8/R7 w");
+  for (const char* text : {"g6f6", "h8g8", "f6g6", "g8h8"}) {
+    testing::internal::CaptureStdout();
+    Move m = ParseMoveText(text);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(m, MOVE_NONE) << text;
+    make_move(m, 1);
+  }
+  MoveCount = 0;
+  GenerateLegalMoves(0);
+  for (int i = 0; i < MoveCount; i++) RootGivesCheck[i] = GivesCheck(MoveStack[i].Move);
+  FilterRootMovesTb();
+  EXPECT_EQ(Kept(), std::set<std::string>{"a1a8"});
+
+  // Drawn root: only the moves that keep the draw.
+  Root("8/8/8/8/8/8/1r6/K5k1 w");
+  FilterRootMovesTb();
+  EXPECT_EQ(Kept(), std::set<std::string>{"a1b2"});
+  EXPECT_EQ(TbRootResolved, 1);
+}
+
+// A losing root keeps every move while the longest resistance fits the
+// fifty-move budget (r50 - 2 * best <= 99) and only the longest after.
+TEST_F(TbRoot, LosingRootAndBudget) {
+  const char* fen = "8/8/8/8/8/8/k7/2K3R1 b";  // black king against rook
+  Root(fen);
+  int all = MoveCount;
+  FilterRootMovesTb();
+  ASSERT_EQ(MoveCount, all);
+  int best = 0;
+  for (int i = 0; i < MoveCount; i++) best = std::min(best, int(RootScores[i]));
+  ASSERT_LT(best, 0);
+  // The largest r50 that still keeps the whole list, and one more.
+  int edge = 99 + 2 * best;
+  ASSERT_GE(edge, 0);
+  Root(fen, edge);
+  FilterRootMovesTb();
+  EXPECT_EQ(MoveCount, all);
+  Root(fen, edge + 1);
+  FilterRootMovesTb();
+  EXPECT_LT(MoveCount, all);
+  for (int i = 0; i < MoveCount; i++) EXPECT_EQ(RootScores[i], best);
+}
+
+// Random roots: the DTZ filter keeps exactly the moves after which fathom
+// says the opponent loses (winning roots) or draws (drawn roots); the WDL
+// filter keeps the moves of the best class.
+TEST_F(TbRoot, AgreesWithFathom) {
+  if (access("/usr/games/fathom", X_OK) != 0) GTEST_SKIP() << "fathom is not installed";
+  const char* names[] = {"KQvKR", "KRvKB", "KRvKN", "KBNvK", "KPvK", "KRPvK", "KQvKP", "KRvKP", "KPvKP", "KBPvK"};
+  Lcg rng{777};
+  int checked = 0;
+  for (int round = 0; round < 1; round++) {
+    for (const char* name : names) {
+      std::string fen = RandomFen(rng, name, false);
+      if (fen.empty() || !SetUpProbe(fen)) continue;
+      Root(fen);
+      if (MoveCount == 0) continue;
+      // Child WDL by fathom for every legal move, from the mover's side.
+      std::vector<Move> moves;
+      std::vector<int> childWdl;
+      bool answered = true;
+      for (int i = 0; i < MoveCount && answered; i++) {
+        Move m = MoveStack[i].Move;
+        moves.push_back(m);
+        make_move(m, 1);
+        BuildFEN(MOVE_NONE);
+        std::string child(FenText);
+        while (!child.empty() && child.back() == ' ') child.pop_back();
+        unmake_move();
+        int w = 0, d = 0;
+        answered = FathomProbe(dir_, child, &w, &d);
+        childWdl.push_back(-w);
+      }
+      if (!answered) continue;
+      int best = -2;
+      for (int w : childWdl) best = std::max(best, w);
+      std::set<std::string> bestMoves;
+      for (size_t i = 0; i < moves.size(); i++)
+        if (childWdl[i] == best) bestMoves.insert(MoveText(moves[i]));
+      // WDL filter.
+      Root(fen);
+      int score = 0;
+      ASSERT_EQ(FilterRootMovesWdl(&score), 1) << fen;
+      EXPECT_EQ(score, ScoreOfWdl[best + 2]) << fen;
+      EXPECT_EQ(Kept(), bestMoves) << fen;
+      // DTZ filter, for wins and draws (losses keep every move here).
+      if (best >= 0) {
+        Root(fen);
+        ASSERT_EQ(FilterRootMovesDtz(), 1) << fen;
+        EXPECT_EQ(Kept(), bestMoves) << fen;
+      }
+      checked++;
+    }
+  }
+  EXPECT_GT(checked, 5);
+}
