@@ -41,7 +41,7 @@ class DriverTest : public ::testing::Test {
     LastScore = 0;
     LastScoreSide = WHITE;
   }
-  void TearDown() override { UciMode = 1; }
+  void TearDown() override { UciMode = 0; }
   static std::vector<std::string> RootTexts() {
     std::vector<std::string> v;
     for (int i = 0; i < MoveCount; i++) v.push_back(fixture::Str(MoveStack[i].Move));
