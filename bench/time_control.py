@@ -6,7 +6,7 @@ of the clock, or seven times the per-move share when moves to go are given)
 plus 50 ms, and no clock may ever run out."""
 import argparse, os, subprocess, sys, threading, time, queue
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
 from transcript import command_for  # noqa: E402
 
 START = [
