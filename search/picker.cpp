@@ -73,6 +73,8 @@ static bool IsCastlingWord(Move m) {
   return MOVE_PIECE(m) == KING && (from == 4 || from == 60) && (to == from + 2 || to == from - 2);
 }
 
+static bool PseudoLegal(Move m);
+
 bool RememberedMovePlayable(Move m) {
   const ThreadBoard& b = thread_board;
   const int s = b.SideToMove;
@@ -80,6 +82,9 @@ bool RememberedMovePlayable(Move m) {
   if (IsCastlingWord(m) && ((s == WHITE && from == 4) || (s == BLACK && from == 60))) return CastlingPlayable(from, to);
   if (b.Board[from] != MOVE_PIECE(m) || b.Board[to] != MOVE_CAPTURED(m)) return false;
   if (!(b.Pieces[s] & Bit(from)) || (b.Pieces[s] & Bit(to))) return false;
+  // An en-passant capture remembered from another position would take a
+  // pawn that is not there: it is playable only right after the double step.
+  if (IsEnPassantMove(m)) return PseudoLegal(m);
   return (InBetween[to][from] & b.AllPieces) == 0;
 }
 

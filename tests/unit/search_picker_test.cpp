@@ -171,6 +171,25 @@ TEST_F(PickerTest, StoredMovesAreCheckedBeforeTheyAreMade) {
   EXPECT_FALSE(HashMovePlayable(ep));
 }
 
+// An en-passant capture kept as a killer looks like a quiet pawn move; played
+// in another position it would remove a pawn that is not there.
+TEST_F(PickerTest, RememberedEnPassantOnlyRightAfterTheDoubleStep) {
+  const Move ep = MOVE_MAKE(fixture::Sq("e5"), fixture::Sq("d6"), PAWN);
+  const struct {
+    const char* fen;
+    bool playable;
+  } cases[] = {
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", true},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", false},  // the double step was not the last move
+      {"4k3/8/8/4P3/8/8/8/4K3 w - - 0 1", false},   // no pawn beside at all
+      {"4k3/8/8/3rP3/8/8/8/4K3 w - - 0 1", false},  // a rook beside
+  };
+  for (const auto& c : cases) {
+    fixture::SetFen(c.fen);
+    EXPECT_EQ(RememberedMovePlayable(ep), c.playable) << c.fen;
+  }
+}
+
 TEST_F(PickerTest, PromotionsWithTheCapturesDependOnPly) {
   fixture::SetFen("8/P1k5/8/8/8/8/8/4K3 w - - 0 1");
   Iteration = 4;
