@@ -82,7 +82,20 @@ void CommandReset(int) {
   BookLearnedThisGame = 0;
 }
 
-void CommandMoves(int) { /* the legal-move list ("moves") */ }
+// "moves": the legal moves of the current position with their starting
+// scores, in the order the search would try them at the root.
+void CommandMoves(int) {
+  const int saved = MoveCount;
+  std::printf("-------------- Legal moves: ----------------\n\n");
+  MoveCount = 0;
+  GenerateRootMoves();
+  char text[16];
+  for (int i = 0; i < MoveCount; i++)
+    std::printf("%s (%d); ", MoveToStringWithPiece(text, MoveStack[i].Move), int(MoveStack[i].Score));
+  std::printf("\n");
+  std::fflush(stdout);
+  MoveCount = saved;
+}
 void CommandEdit(int) { EditBoard(); }
 
 // "loadfen <fen>": the text after the keyword and one blank.
