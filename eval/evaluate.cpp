@@ -56,10 +56,13 @@ bool EnoughToConvert(int colour) {
   return thread_board.PieceMaterial[colour] > (pawns >= 2 ? 5 : 9);
 }
 
-// Returns the score with the fifty-move scaling: 256 - 2 per halfmove above 8.
+// Returns the score with the fifty-move scaling: 256 - 2 per halfmove above
+// 8, never below 0, so that a long quiet stretch draws the score towards 0
+// and never turns its sign.
 int FiftyMoveScaled(int s) {
   const int rule50 = thread_board.Rule50;
-  const int factor = 256 - 2 * (rule50 > 8 ? rule50 - 8 : 0);
+  int factor = 256 - 2 * (rule50 > 8 ? rule50 - 8 : 0);
+  if (factor < 0) factor = 0;
   return int((int64_t(s) * factor) >> 8);
 }
 

@@ -111,7 +111,9 @@ TEST_F(FrontDoor, CacheHitsAndTheOtherSide) {
 
 TEST_F(FrontDoor, FiftyMoveScaling) {
   struct Case { int rule50, stored, result; };
-  const Case cases[] = {{8, 1000, 1000}, {9, 1000, 992}, {100, 1000, 281}, {136, 1000, 0}, {9, -1, -1}, {60, -1, -1}};
+  const Case cases[] = {{8, 1000, 1000}, {9, 1000, 992}, {100, 1000, 281}, {136, 1000, 0}, {9, -1, -1}, {60, -1, -1},
+                       // Past 136 the factor stays at 0: the sign never turns.
+                       {137, 1000, 0}, {200, 1000, 0}, {200, -1000, 0}};
   for (const Case& c : cases) {
     Set(kQueenUp, -5000, 5000);
     thread_board.Rule50 = c.rule50;

@@ -1,6 +1,7 @@
 // Static evaluation: colour symmetry over a corpus, transparency of the pawn
 // hash, one-parameter deltas of the terms, and the special endgames.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "eval/pawn_entry.h"
 #include "search/stack.h"
 #include "eval/values_file.h"
+#include "search/drivers.h"
 #include "shell/settings.h"
 #include "values_writer.h"
 
@@ -162,6 +164,98 @@ TEST(Evaluation, PawnHashIsTransparent) {
   EXPECT_EQ(none, warm);
   EXPECT_EQ(none, cleared);
   EXPECT_EQ(none, small);
+}
+
+// The front door adds nothing of its own but the fifty-move scaling: whenever
+// the lazy cut does not apply, Evaluate equals EvaluatePosition times the
+// factor 256 - 2 * (Rule50 - 8), at most 256 and never below 0. Checked from
+// a cold and from a warm evaluation cache and pawn hash, with both sides to
+// move (the second side of a position is answered from the slot the first
+// one filled), and with a fifty-move counter that differs between the passes
+// (the cache holds unscaled scores).
+TEST(Evaluation, FrontDoorIsTheFullEvaluationScaled) {
+  struct Variant { std::string fen; int full; };
+  std::vector<Variant> variants;
+  PawnHashEntry* savedPawnTable = PawnHashTable;
+  int32_t savedPawnEntries = PawnHashEntries;
+  EvalCacheEntry* savedCache = EvalCache;
+  int32_t savedCacheEntries = EvalCacheEntries;
+  const int32_t savedSide = ComputerSide, savedLow = LazyMarginLow, savedHigh = LazyMarginHigh;
+  Ply = 0;
+
+  // The reference: the full evaluation with no table at all.
+  PawnHashTable = nullptr;
+  PawnHashEntries = 0;
+  InvalidatePawnEntry();
+  for (const std::string& fen : Corpus()) {
+    if (!Load(fen)) continue;
+    variants.push_back({fen, Eval()});
+    // The same men with the other side to move (no en-passant square).
+    std::string other = fen.substr(0, fen.find(' ')) + (fen.find(" w ") != std::string::npos ? " b " : " w ");
+    std::string rest = fen.substr(fen.find(' ') + 3);
+    other += rest.substr(0, rest.find(' ')) + " -";
+    if (Load(other)) variants.push_back({other, Eval()});
+  }
+  ASSERT_GT(variants.size(), 1000u);
+
+  std::vector<PawnHashEntry> pawnTable(PAWN_HASH_DEFAULT_ENTRIES);
+  std::vector<EvalCacheEntry> cache(EVAL_CACHE_DEFAULT_ENTRIES);
+  pawnTable[0].Key = ~uint64_t(0);
+  cache[0].Key = ~uint64_t(0);
+  PawnHashTable = pawnTable.data();
+  PawnHashEntries = PAWN_HASH_DEFAULT_ENTRIES;
+  EvalCache = cache.data();
+  EvalCacheEntries = EVAL_CACHE_DEFAULT_ENTRIES;
+  InvalidatePawnEntry();
+  ComputerSide = WHITE;
+
+  const int rule50s[] = {0, 8, 9, 23, 57, 100, 136, 137, 180};
+  const int n = int(sizeof rule50s / sizeof rule50s[0]);
+  // Passes: cold, warm, and warm again with a narrow window as the search
+  // sets it, where some positions are cut lazily and the rest must still
+  // match.
+  struct Pass { const char* name; int low, high, shift; };
+  const Pass passes[] = {{"cold", -32000, 32000, 0}, {"warm", -32000, 32000, 4}, {"narrow window", -150, 150, 7}};
+  for (const Pass& pass : passes) {
+    LazyMarginLow = pass.low;
+    LazyMarginHigh = pass.high;
+    int compared = 0, lazy = 0;
+    for (size_t i = 0; i < variants.size(); i++) {
+      ASSERT_TRUE(Load(variants[i].fen));
+      const int rule50 = rule50s[(i + size_t(pass.shift)) % n];
+      thread_board.Rule50 = rule50;
+      // A lazy return neither runs the full evaluation (which clears the
+      // scratch record first) nor reads the cache (which sets Cacheable).
+      constexpr int32_t kUntouched = 0x7eadbeef;
+      thread_eval_info.BlendedScore = kUntouched;
+      const int score = Evaluate();
+      if (thread_eval_info.Cacheable == 0 && thread_eval_info.BlendedScore == kUntouched) {
+        EXPECT_EQ(thread_eval_info.AttackedBy[WHITE] | thread_eval_info.AttackedBy[BLACK], 0u) << variants[i].fen;
+        lazy++;
+        continue;
+      }
+      int factor = 256 - 2 * std::max(0, rule50 - 8);
+      if (factor < 0) factor = 0;
+      EXPECT_EQ(score, (variants[i].full * factor) >> 8)
+          << pass.name << ": " << variants[i].fen << " Rule50 " << rule50 << " full " << variants[i].full;
+      compared++;
+    }
+    if (pass.low == -32000) {
+      EXPECT_EQ(lazy, 0) << pass.name;
+    } else {
+      EXPECT_GT(lazy, 0) << pass.name;
+      EXPECT_GT(compared, 0) << pass.name;
+    }
+  }
+
+  PawnHashTable = savedPawnTable;
+  PawnHashEntries = savedPawnEntries;
+  EvalCache = savedCache;
+  EvalCacheEntries = savedCacheEntries;
+  ComputerSide = savedSide;
+  LazyMarginLow = savedLow;
+  LazyMarginHigh = savedHigh;
+  InvalidatePawnEntry();
 }
 
 // Endgames whose result the special rules settle, with the expected score
