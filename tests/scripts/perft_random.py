@@ -2,8 +2,9 @@
 """Perft of a few hundred positions of the shared random perft set (and the
 tricky set's standard-chess positions) against their reference counts,
 through the engine's own "position fen" and "perft" commands, in every
-program the build directory holds. The sanitizer build runs the same
-positions and must report nothing on standard error."""
+program the build directory holds; the main program also runs every position
+of the random set at depth 2. The sanitizer build runs the same positions and
+must report nothing on standard error."""
 import argparse, os, subprocess, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -57,13 +58,14 @@ def main():
 
     # Every 23rd random position at depth 3 (about 300), plus the tricky
     # positions that are standard chess (the xfen ones need Chess960 castling).
-    random_set = read_set(os.path.join(data, "random.perft"))[::23]
-    cases = [(i, f, 3, c[3]) for i, f, c in random_set if 3 in c]
+    whole_set = read_set(os.path.join(data, "random.perft"))
+    cases = [(i, f, 3, c[3]) for i, f, c in whole_set[::23] if 3 in c]
     for i, f, c in read_set(os.path.join(data, "tricky.perft")):
         if i.startswith("xfen") or i.startswith("asymmetrical"):
             continue
         d = max(k for k in c if k <= 4)
         cases.append((i, f, d, c[d]))
+    whole = [(i, f, 2, c[2]) for i, f, c in whole_set if 2 in c]
 
     programs = [p for p in ALL if os.path.exists(os.path.join(a.bindir, p))]
     if not programs:
@@ -72,7 +74,7 @@ def main():
     for prog in programs:
         # The full set in the main program; a share in the others, which
         # differ only in the bit count, the word size and the start-up loops.
-        mine = cases if prog == "velmordex_x64_popcnt" else cases[::5]
+        mine = cases + whole if prog == "velmordex_x64_popcnt" else cases[::5]
         code, counts, err = run(os.path.join(a.bindir, prog), mine)
         problems = []
         if code != 0:

@@ -366,6 +366,9 @@ TEST(Evasions, StageResultsAndOrder) {
        {"e8d7", "e8e7", "e8f7", "b7b8q", "b7b8r", "b7b8b", "b7b8n", "b7a8q", "b7a8r", "b7a8b", "b7a8n"}},
       // A pinned man that could capture the checker is not used.
       {"4k3/8/8/8/1b6/8/3N4/r3K3 w - -", {"e1e2", "e1f2"}},
+      // The double step d7d5 uncovered the bishop's check: no en passant e5d6,
+      // the push e5e6 interposes.
+      {"2b5/8/8/3pPK2/8/8/8/7k w - d6", {"f5f4", "f5g5", "f5f6", "f5g6", "e5e6"}},
   };
   for (const Case& c : cases) {
     Pos(c.fen);

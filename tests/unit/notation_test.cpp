@@ -95,7 +95,27 @@ TEST(Perft, DepthLimits) {
   PerftLeaves = 0;
   Perft(1);  // no room: nothing generated, nothing written
   EXPECT_EQ(PerftLeaves, 0u);
+
+  // A huge depth runs into the end of the history or of the move stack and
+  // stops there without writing past it (the sanitizer build would report a
+  // write outside either array); no line is long enough to be counted.
   MoveCount = 0;
+  GamePly = MAX_GAME_PLY - 3;
+  GameHistory[GamePly - 1].Move = MOVE_NONE;
+  Perft(1 << 30);
+  EXPECT_EQ(PerftLeaves, 0u);
+  EXPECT_EQ(GamePly, MAX_GAME_PLY - 3);
+  GamePly = 0;
+  MoveCount = MOVE_STACK_SIZE - 540;
+  Perft(1 << 30);
+  EXPECT_EQ(PerftLeaves, 0u);
+  EXPECT_EQ(MoveCount, MOVE_STACK_SIZE - 540);
+  MoveCount = 0;
+
+  // The counter is 64 bits wide: deep runs pass 2^32.
+  PerftLeaves = (uint64_t(1) << 32) - 100;
+  Perft(2);
+  EXPECT_EQ(PerftLeaves, (uint64_t(1) << 32) + 300);
 }
 
 }  // namespace
