@@ -160,6 +160,15 @@ static void InitSliderMagics(const int steps[4], uint64_t* table, const uint64_t
   for (int i = 0; i < 73; i++) NextRandom(&rng);
 
   static uint64_t subsets[4096], attacks[4096];
+  // The slice of the candidate under test, and for each entry the stamp of
+  // the candidate that wrote it. Stamps only grow within a call, so an entry
+  // left by an earlier candidate reads as free: a failed candidate costs the
+  // entries it looked at, not a clearing of the whole slice.
+  static uint64_t trial[4096];
+  static uint32_t written[4096];
+  std::memset(written, 0, sizeof(written));
+  uint32_t stamp = 0;
+
   uint64_t* slice = table;
   for (int s = 0; s < 64; s++) {
     // 2.1 Relevant occupancy: the lines without the edges not holding s.
@@ -192,7 +201,10 @@ static void InitSliderMagics(const int steps[4], uint64_t* table, const uint64_t
       sub = (sub - m) & m;
     } while (sub != 0);
 
-    // 2.4 - 2.8 Draw candidates until one maps every subset consistently.
+    // 2.4 - 2.8 Draw candidates until one maps every subset consistently:
+    // two subsets may share an entry only when their attack sets are equal.
+    // The accepted multiplier and its slice are those of clearing the slice
+    // before every candidate.
     int boost = MagicBoosters[s >> 3];
     int k1 = boost & 63, k2 = (boost >> 6) & 63;
     for (;;) {
@@ -201,18 +213,22 @@ static void InitSliderMagics(const int steps[4], uint64_t* table, const uint64_t
       uint64_t r3 = NextRandom(&rng);
       uint64_t cand = Rotr(Rotr(r1, k1) & r2, k2) & r3;
       if (PopCount((m * cand) >> 56) < 6) continue;
-      magic[s] = cand;
-      std::memset(slice, 0, sizeof(uint64_t) * n);
+      const uint32_t current = ++stamp;
       bool ok = true;
       for (int i = 0; i < n; i++) {
         uint32_t idx = uint32_t(((subsets[i] & m) * cand) >> shift[s]);
-        if (slice[idx] != 0 && slice[idx] != attacks[i]) {
+        if (written[idx] != current) {
+          written[idx] = current;
+          trial[idx] = attacks[i];
+        } else if (trial[idx] != attacks[i]) {
           ok = false;
           break;
         }
-        slice[idx] = attacks[i];
       }
-      if (ok) break;
+      if (!ok) continue;
+      magic[s] = cand;
+      for (int i = 0; i < n; i++) slice[i] = written[i] == current ? trial[i] : 0;
+      break;
     }
     // 2.3 The next square's slice follows this one.
     slice += n;
