@@ -47,10 +47,11 @@ int QuietMoveScore(Move move, int context, int seeFlag) {
 // nothing else).
 enum AppendMode { SCORED, SAFE_ONLY, BARE };
 
-// Appends a capture or promotion with its exchange flag and capture score;
-// in SAFE_ONLY mode a losing move is dropped before anything is written.
-template <int kMode>
-static inline void AppendCapture(Move m) {
+// Appends a move with its exchange flag and the score that score(entry)
+// gives once the flag is in the entry; in SAFE_ONLY mode a losing move is
+// dropped before anything is written.
+template <int kMode, typename Scorer>
+static inline void AppendMove(Move m, Scorer score) {
   if (kMode == BARE) {
     MoveStack[MoveCount++].Move = m;
     return;
@@ -60,24 +61,48 @@ static inline void AppendCapture(Move m) {
   MoveEntry& e = MoveStack[MoveCount];
   e.Move = m;
   e.SeeFlag = flag;
-  e.Score = CaptureMoveScore(m, &e.SeeFlag);
+  e.Score = score(e);
   MoveCount++;
 }
 
-// Appends a quiet move with its exchange flag and quiet score.
+// A capture or promotion: the capture score, which may mark a losing
+// capture SEE_LOSING_POSITIVE.
+template <int kMode>
+static inline void AppendCapture(Move m) {
+  AppendMove<kMode>(m, [m](MoveEntry& e) { return CaptureMoveScore(m, &e.SeeFlag); });
+}
+
+// A quiet move: the quiet score.
 template <int kMode>
 static inline void AppendQuiet(Move m, int context) {
-  if (kMode == BARE) {
-    MoveStack[MoveCount++].Move = m;
-    return;
+  AppendMove<kMode>(m, [m, context](MoveEntry& e) { return QuietMoveScore(m, context, e.SeeFlag); });
+}
+
+// The squares a knight, bishop, rook or queen on f attacks under the current
+// occupancy.
+template <int kPiece>
+static inline uint64_t PieceAttacks(int f) {
+  const uint64_t occupied = thread_board.AllPieces;
+  if (kPiece == KNIGHT) return KnightAttacks[f];
+  if (kPiece == BISHOP) return BishopAttacks(f, occupied);
+  if (kPiece == ROOK) return RookAttacks(f, occupied);
+  return QueenAttacks(f, occupied);
+}
+
+// Appends the captures onto target of one kind of piece, men and targets
+// each from the lowest square upward.
+template <int kMode, int kPiece>
+static inline void PieceCaptures(uint64_t target) {
+  const ThreadBoard& b = thread_board;
+  uint64_t men = b.PieceBB[kPiece][b.SideToMove];
+  while (men) {
+    int f = PopLowestBit(&men);
+    uint64_t to = PieceAttacks<kPiece>(f) & target;
+    while (to) {
+      int t = PopLowestBit(&to);
+      AppendCapture<kMode>(MOVE_MAKE(f, t, kPiece, b.Board[t]));
+    }
   }
-  int flag = MoveSeeFlag(m);
-  if (kMode == SAFE_ONLY && flag == SEE_LOSING) return;
-  MoveEntry& e = MoveStack[MoveCount];
-  e.Move = m;
-  e.SeeFlag = flag;
-  e.Score = QuietMoveScore(m, context, flag);
-  MoveCount++;
 }
 
 template <int kMode>
@@ -132,42 +157,10 @@ static void CapturesOf(uint64_t target) {
   }
 
   // 3 - 7. Pieces by kind, each from the lowest square upward.
-  uint64_t men = b.PieceBB[KNIGHT][s];
-  while (men) {
-    int f = PopLowestBit(&men);
-    uint64_t to = KnightAttacks[f] & target;
-    while (to) {
-      int t = PopLowestBit(&to);
-      AppendCapture<kMode>(MOVE_MAKE(f, t, KNIGHT, board[t]));
-    }
-  }
-  men = b.PieceBB[BISHOP][s];
-  while (men) {
-    int f = PopLowestBit(&men);
-    uint64_t to = BishopAttacks(f, b.AllPieces) & target;
-    while (to) {
-      int t = PopLowestBit(&to);
-      AppendCapture<kMode>(MOVE_MAKE(f, t, BISHOP, board[t]));
-    }
-  }
-  men = b.PieceBB[ROOK][s];
-  while (men) {
-    int f = PopLowestBit(&men);
-    uint64_t to = RookAttacks(f, b.AllPieces) & target;
-    while (to) {
-      int t = PopLowestBit(&to);
-      AppendCapture<kMode>(MOVE_MAKE(f, t, ROOK, board[t]));
-    }
-  }
-  men = b.PieceBB[QUEEN][s];
-  while (men) {
-    int f = PopLowestBit(&men);
-    uint64_t to = QueenAttacks(f, b.AllPieces) & target;
-    while (to) {
-      int t = PopLowestBit(&to);
-      AppendCapture<kMode>(MOVE_MAKE(f, t, QUEEN, board[t]));
-    }
-  }
+  PieceCaptures<kMode, KNIGHT>(target);
+  PieceCaptures<kMode, BISHOP>(target);
+  PieceCaptures<kMode, ROOK>(target);
+  PieceCaptures<kMode, QUEEN>(target);
   int k = b.KingSquare[s];
   uint64_t to = KingAttacks[k] & target;
   while (to) {
@@ -205,12 +198,7 @@ static inline void QuietPieceMoves(int context) {
   uint64_t men = b.PieceBB[kPiece][b.SideToMove];
   while (men) {
     int f = PopLowestBit(&men);
-    uint64_t to;
-    if (kPiece == KNIGHT) to = KnightAttacks[f];
-    else if (kPiece == BISHOP) to = BishopAttacks(f, b.AllPieces);
-    else if (kPiece == ROOK) to = RookAttacks(f, b.AllPieces);
-    else to = QueenAttacks(f, b.AllPieces);
-    to &= empty;
+    uint64_t to = PieceAttacks<kPiece>(f) & empty;
     while (to) AppendQuiet<kMode>(MOVE_MAKE(f, PopLowestBit(&to), kPiece), context);
   }
 }

@@ -89,10 +89,7 @@ void GenerateLegalMoves(int start) {
   int end = MoveCount, kept = start;
   for (int i = start; i < end; i++) {
     Move m = MoveStack[i].Move;
-    if (inCheck && MOVE_PIECE(m) == KING) {
-      int df = FileOf(MOVE_TO(m)) - FileOf(MOVE_FROM(m));
-      if (df == 2 || df == -2) continue;
-    }
+    if (inCheck && MOVE_IS_CASTLING(m)) continue;
     make_move(m, 1);
     int illegal = IsSquareAttacked(b.SideToMove, b.KingSquare[side]);
     unmake_move();

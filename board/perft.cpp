@@ -43,13 +43,9 @@ static uint64_t CountLegalLeaves(int start, int end, bool inCheck) {
     Move m = MoveStack[i].Move;
     int from = MOVE_FROM(m), to = MOVE_TO(m), piece = MOVE_PIECE(m);
     if (piece == KING) {
-      int df = FileOf(to) - FileOf(from);
-      if (df == 2 || df == -2) {
-        // Castling: its path was tested by the generator; never out of check.
-        if (!inCheck) n++;
-        continue;
-      }
-      n += !KingStepAttacked(side, from, to);
+      // Castling: its path was tested by the generator; never out of check.
+      if (MOVE_IS_CASTLING(m)) n += !inCheck;
+      else n += !KingStepAttacked(side, from, to);
       continue;
     }
     bool enPassant = piece == PAWN && MOVE_CAPTURED(m) == NO_PIECE && FileOf(from) != FileOf(to);
@@ -94,10 +90,7 @@ void Perft(int depth) {
   } else {
     for (int i = start; i < end; i++) {
       Move m = MoveStack[i].Move;
-      if (inCheck && MOVE_PIECE(m) == KING) {
-        int df = FileOf(MOVE_TO(m)) - FileOf(MOVE_FROM(m));
-        if (df == 2 || df == -2) continue;
-      }
+      if (inCheck && MOVE_IS_CASTLING(m)) continue;
       make_move(m, 1);
       Perft(depth - 1);
       unmake_move();

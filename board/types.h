@@ -44,6 +44,11 @@ constexpr bool MOVE_IS_PROMOTION(Move m) { return m > 0x3ffff; }
 constexpr Move MOVE_MAKE(int from, int to, int piece, int captured = NO_PIECE, int promotion = NO_PIECE) {
   return Move(from) | (Move(to) << 6) | (Move(piece) << 12) | (Move(captured) << 15) | (Move(promotion) << 18);
 }
+// Castling is the king move of two files.
+constexpr bool MOVE_IS_CASTLING(Move m) {
+  int df = int((m >> 6) & 7) - int(m & 7);
+  return MOVE_PIECE(m) == KING && (df == 2 || df == -2);
+}
 
 // Castling rights bits.
 constexpr int CASTLE_WHITE_SHORT = 1;

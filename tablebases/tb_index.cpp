@@ -203,6 +203,20 @@ void PawnGroupSizes(int n, const uint8_t pawns[2], uint8_t sizes[TB_MAX_MEN], co
   RunSizes(n, pawns[0] + pawns[1], sizes, order);
 }
 
+// The factor of the group of like men that starts at *i, placed among the *m
+// squares still free: stores the running product *f as its factor, multiplies
+// by the group's placements and moves *i and *m past it. False when no group
+// starts there.
+static bool GroupFactor(int32_t factors[TB_MAX_MEN], int n, const uint8_t sizes[TB_MAX_MEN], int* i, int* m,
+                        uint64_t* f) {
+  if (*i >= n || sizes[*i] == 0) return false;
+  factors[*i] = int32_t(*f);
+  *f *= uint64_t(Binom(*m, sizes[*i]));
+  *m -= sizes[*i];
+  *i += sizes[*i];
+  return true;
+}
+
 // Walks the groups in index order; the leading group stands at position
 // `order` of the product. Returns the product (index range) or 0 when the
 // order nibble lies beyond the groups.
@@ -218,12 +232,8 @@ uint64_t PieceIndexFactors(int32_t factors[TB_MAX_MEN], int n, int order, const 
       factors[0] = int32_t(f);
       f *= uint64_t(PivotFactor[encodingType]);
       lead = true;
-    } else {
-      if (i >= n || sizes[i] == 0) return 0;
-      factors[i] = int32_t(f);
-      f *= uint64_t(Binom(m, sizes[i]));
-      m -= sizes[i];
-      i += sizes[i];
+    } else if (!GroupFactor(factors, n, sizes, &i, &m, &f)) {
+      return 0;
     }
   }
   return lead ? f : 0;
@@ -249,12 +259,8 @@ uint64_t PawnIndexFactors(int32_t factors[TB_MAX_MEN], int n, int order, int ord
       factors[sizes[0]] = int32_t(f);
       f *= uint64_t(Binom(48 - sizes[0], sizes[sizes[0]]));
       second = true;
-    } else {
-      if (i >= n || sizes[i] == 0) return 0;
-      factors[i] = int32_t(f);
-      f *= uint64_t(Binom(m, sizes[i]));
-      m -= sizes[i];
-      i += sizes[i];
+    } else if (!GroupFactor(factors, n, sizes, &i, &m, &f)) {
+      return 0;
     }
   }
   return lead && second ? f : 0;

@@ -155,6 +155,22 @@ int SearchWdlCaptures(int alpha, int beta, int* success) {
   return alpha;
 }
 
+// Lists the node's moves from start (the evasions in check, otherwise the
+// captures and promotions, so that the forced-capture test sees every other
+// legal move) and returns the best value of its en-passant captures (-3 when
+// none is legal). A failed probe (*success 0) drops the list.
+static int EnPassantCapturesValue(int start, bool inCheck, int* success) {
+  if (inCheck) {
+    EvasionStage(STAGE_START);
+  } else {
+    GenerateCaptures(OpponentMen());
+    GeneratePromotions();
+  }
+  int epBest = BestEnPassantValue(start, success);
+  if (*success == 0) MoveCount = start;
+  return epBest;
+}
+
 int SearchWdlCapturesFromLoss(int beta, int* success) { return SearchWdlCaptures(-2, beta, success); }
 
 int ProbePositionWdl(int* success) {
@@ -168,17 +184,8 @@ int ProbePositionWdl(int* success) {
   // 4-5. The en-passant captures.
   int start = MoveCount;
   bool inCheck = InCheckAtNode();
-  if (inCheck) {
-    EvasionStage(STAGE_START);
-  } else {
-    GenerateCaptures(OpponentMen());
-    GeneratePromotions();
-  }
-  int epBest = BestEnPassantValue(start, success);
-  if (*success == 0) {
-    MoveCount = start;
-    return 0;
-  }
+  int epBest = EnPassantCapturesValue(start, inCheck, success);
+  if (*success == 0) return 0;
   // 6-8. The capture counts when it is better, or when it is forced.
   if (epBest != -3) {
     if (epBest >= v) v = epBest;
@@ -290,20 +297,10 @@ int ProbePositionDtz(int* success) {
   int file;
   if (!EnPassantFilePossible(&file)) return v;
   if (*success == 0) return 0;
-  // 4-5. The en-passant captures. Promotions join the list so that the
-  // forced-capture test below sees every other legal move.
+  // 4-5. The en-passant captures.
   bool inCheck = InCheckAtNode();
-  if (inCheck) {
-    EvasionStage(STAGE_START);
-  } else {
-    GenerateCaptures(OpponentMen());
-    GeneratePromotions();
-  }
-  int epBest = BestEnPassantValue(start, success);
-  if (*success == 0) {
-    MoveCount = start;
-    return 0;
-  }
+  int epBest = EnPassantCapturesValue(start, inCheck, success);
+  if (*success == 0) return 0;
   // 6.
   if (epBest == -3) {
     MoveCount = start;

@@ -16,13 +16,6 @@
 
 namespace {
 
-// Registers the tables of `path` with stdout captured; returns the output.
-std::string InitQuiet(const std::string& path) {
-  testing::internal::CaptureStdout();
-  init_tablebases(path.c_str());
-  return testing::internal::GetCapturedStdout();
-}
-
 std::string MakeTempDir() {
   char templ[] = "/tmp/vmx_tb_XXXXXX";
   const char* dir = mkdtemp(templ);
@@ -116,12 +109,12 @@ TEST(TbIndex, LeadPawnFileGroup) {
 
 class TbFiles : public testing::Test {
  protected:
-  void TearDown() override { InitQuiet(""); }
+  void TearDown() override { LoadTablesQuietly(""); }
 };
 
 TEST_F(TbFiles, RegistryOfTheTestTables) {
   REQUIRE_SYZYGY_DIR(dir);
-  std::string out = InitQuiet(dir);
+  std::string out = LoadTablesQuietly(dir);
   EXPECT_EQ(out, "info string Found 35 tablebases.\n");
   EXPECT_EQ(TbMaxMen, 4);
   EXPECT_EQ(TbPawnlessCount + TbPawnCount, 35);
@@ -136,7 +129,7 @@ TEST_F(TbFiles, RegistryOfTheTestTables) {
   // Nothing is mapped before a probe; a second call registers the same set.
   for (int i = 0; i < TbPawnlessCount; i++) EXPECT_EQ(TbPawnlessRegistry[i].View, nullptr);
   uint64_t firstSig = TbPawnlessRegistry[0].Signature;
-  EXPECT_EQ(InitQuiet(dir), out);
+  EXPECT_EQ(LoadTablesQuietly(dir), out);
   EXPECT_EQ(TbPawnlessRegistry[0].Signature, firstSig);
 }
 
@@ -154,7 +147,7 @@ TEST_F(TbFiles, PathList) {
       {"/nonexistent", "info string Found 0 tablebases.\n", {"/nonexistent"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(InitQuiet(c.path), c.output) << c.path;
+    EXPECT_EQ(LoadTablesQuietly(c.path), c.output) << c.path;
     ASSERT_EQ(TbDirCount, int(c.dirs.size())) << c.path;
     for (int i = 0; i < TbDirCount; i++) EXPECT_EQ(TbDirs[i], c.dirs[i]);
     if (c.dirs.empty()) {
@@ -169,7 +162,7 @@ TEST_F(TbFiles, FirstDirectoryWins) {
   std::string tmp = MakeTempDir();
   ASSERT_FALSE(tmp.empty());
   WriteFile(tmp + "/KRvK.rtbw", std::string(4, 'x'));
-  InitQuiet(tmp + ";" + dir);
+  LoadTablesQuietly(tmp + ";" + dir);
   EXPECT_EQ(TbPawnlessCount + TbPawnCount, 35);
   SetUpBoard("8/8/8/8/8/8/8/KR5k w");
   testing::internal::CaptureStdout();
@@ -191,7 +184,7 @@ TEST_F(TbFiles, FirstDirectoryWins) {
 // board (colours swapped, ranks flipped) gives the same value.
 TEST_F(TbFiles, StoredWdlOfTestPositions) {
   REQUIRE_SYZYGY_DIR(dir);
-  InitQuiet(dir);
+  LoadTablesQuietly(dir);
   auto cases = LoadTbCases(dir);
   ASSERT_GE(cases.size(), 100u);
   for (const auto& c : cases) {
@@ -222,7 +215,7 @@ TEST_F(TbFiles, StoredWdlOfTestPositions) {
 
 TEST_F(TbFiles, LookupWithoutTable) {
   REQUIRE_SYZYGY_DIR(dir);
-  InitQuiet(dir);
+  LoadTablesQuietly(dir);
   struct Case {
     const char* fen;
     int success;
@@ -240,7 +233,7 @@ TEST_F(TbFiles, LookupWithoutTable) {
 
 TEST_F(TbFiles, NameAndSignatureOfBoard) {
   REQUIRE_SYZYGY_DIR(dir);
-  InitQuiet(dir);
+  LoadTablesQuietly(dir);
   SetUpBoard("8/8/8/8/8/8/1p6/KRN4k w");
   char name[32];
   TableNameFromBoard(name, 0);
@@ -280,7 +273,7 @@ TEST_F(TbFiles, DamagedTablesStayInsideTheirFile) {
       }
     for (const auto& bytes : variants) {
       WriteFile(tmp + "/" + tables[t] + ".rtbw", bytes);
-      InitQuiet(tmp);
+      LoadTablesQuietly(tmp);
       for (const char* fen : positions[t]) {
         SetUpBoard(fen);
         int ok = 1;

@@ -15,20 +15,8 @@
 
 namespace {
 
-class TbProbe : public testing::Test {
+class TbProbe : public SyzygyTablesTest {
  protected:
-  void SetUp() override {
-    dir_ = SyzygyTestDir();
-    if (dir_.empty()) GTEST_SKIP() << "no Syzygy test tables at <repo>/../shared/testdata/syzygy";
-    testing::internal::CaptureStdout();
-    init_tablebases(dir_.c_str());
-    testing::internal::GetCapturedStdout();
-  }
-  void TearDown() override {
-    testing::internal::CaptureStdout();
-    init_tablebases("");
-    testing::internal::GetCapturedStdout();
-  }
   // Probes and checks that the board, the move stack and Ply are restored.
   int Probe(bool dtz, int* success) {
     uint64_t key = thread_board.Key;
@@ -40,7 +28,20 @@ class TbProbe : public testing::Test {
     EXPECT_EQ(Ply, level);
     return v;
   }
-  std::string dir_;
+  // Probes both values of fen and compares them with fathom's; false when
+  // the position was rejected or fathom did not answer.
+  bool ComparedWithFathom(const std::string& fen) {
+    if (fen.empty() || !SetUpProbe(fen)) return false;
+    int ok = 0, fw = 0, fd = 0;
+    int wdl = Probe(false, &ok);
+    EXPECT_NE(ok, 0) << fen;
+    int dtz = Probe(true, &ok);
+    EXPECT_NE(ok, 0) << fen;
+    if (!FathomProbe(dir_, fen, &fw, &fd)) return false;
+    EXPECT_EQ(wdl, fw) << fen;
+    EXPECT_EQ(dtz < 0 ? -dtz : dtz, fd) << fen;
+    return true;
+  }
 };
 
 }  // namespace
@@ -71,34 +72,10 @@ TEST_F(TbProbe, AgreesWithFathom) {
   Lcg rng{12345};
   int compared = 0, epCompared = 0;
   for (int round = 0; round < 4; round++) {
-    for (const char* name : all) {
-      std::string fen = RandomFen(rng, name, false);
-      if (fen.empty() || !SetUpProbe(fen)) continue;
-      int ok = 0, fw = 0, fd = 0;
-      int wdl = Probe(false, &ok);
-      ASSERT_NE(ok, 0) << fen;
-      int dtz = Probe(true, &ok);
-      ASSERT_NE(ok, 0) << fen;
-      if (!FathomProbe(dir_, fen, &fw, &fd)) continue;
-      EXPECT_EQ(wdl, fw) << fen;
-      EXPECT_EQ(dtz < 0 ? -dtz : dtz, fd) << fen;
-      compared++;
-    }
+    for (const char* name : all) compared += ComparedWithFathom(RandomFen(rng, name, false));
   }
   // KPvKP is the en-passant material of the test tables.
-  for (int round = 0; round < 80; round++) {
-    std::string fen = RandomFen(rng, "KPvKP", true);
-    if (fen.empty() || !SetUpProbe(fen)) continue;
-    int ok = 0, fw = 0, fd = 0;
-    int wdl = Probe(false, &ok);
-    ASSERT_NE(ok, 0) << fen;
-    int dtz = Probe(true, &ok);
-    ASSERT_NE(ok, 0) << fen;
-    if (!FathomProbe(dir_, fen, &fw, &fd)) continue;
-    EXPECT_EQ(wdl, fw) << fen;
-    EXPECT_EQ(dtz < 0 ? -dtz : dtz, fd) << fen;
-    epCompared++;
-  }
+  for (int round = 0; round < 80; round++) epCompared += ComparedWithFathom(RandomFen(rng, "KPvKP", true));
   EXPECT_GT(compared, 100);
   EXPECT_GT(epCompared, 25);
 }

@@ -19,20 +19,14 @@
 
 namespace {
 
-class TbRoot : public testing::Test {
+class TbRoot : public SyzygyTablesTest {
  protected:
   void SetUp() override {
-    dir_ = SyzygyTestDir();
-    if (dir_.empty()) GTEST_SKIP() << "no Syzygy test tables at <repo>/../shared/testdata/syzygy";
-    testing::internal::CaptureStdout();
-    init_tablebases(dir_.c_str());
-    testing::internal::GetCapturedStdout();
-    TbProbeLimit = TbMaxMen;
+    SyzygyTablesTest::SetUp();
+    if (!IsSkipped()) TbProbeLimit = TbMaxMen;
   }
   void TearDown() override {
-    testing::internal::CaptureStdout();
-    init_tablebases("");
-    testing::internal::GetCapturedStdout();
+    SyzygyTablesTest::TearDown();
     TbProbeLimit = 0;
   }
   // Sets up a position and its root list (legal moves with their check
@@ -61,7 +55,6 @@ class TbRoot : public testing::Test {
     if (MOVE_PROMOTION(m)) s += "?nb?rbq"[MOVE_PROMOTION(m)] == '?' ? 'q' : " kn?rbq"[MOVE_PROMOTION(m)];
     return s;
   }
-  std::string dir_;
 };
 
 }  // namespace

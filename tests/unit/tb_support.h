@@ -15,6 +15,7 @@
 #include "board/position.h"
 #include "search/stack.h"
 #include "board/types.h"
+#include "tablebases/tb_registry.h"
 
 // <repo>/../shared/testdata/syzygy, the repository found from this file's
 // path; VMX_SYZYGY_DIR overrides it.
@@ -26,6 +27,27 @@ inline std::string SyzygyTestDir() {
   std::ifstream probe(dir + "/KRvK.rtbw");
   return probe ? dir : std::string();
 }
+
+// Registers the tables of path ("" frees them) and returns the messages
+// instead of printing them.
+inline std::string LoadTablesQuietly(const std::string& path) {
+  testing::internal::CaptureStdout();
+  init_tablebases(path.c_str());
+  return testing::internal::GetCapturedStdout();
+}
+
+// A test with the Syzygy test tables loaded (skipped when they are missing);
+// they are freed afterwards.
+class SyzygyTablesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = SyzygyTestDir();
+    if (dir_.empty()) GTEST_SKIP() << "no Syzygy test tables at <repo>/../shared/testdata/syzygy";
+    LoadTablesQuietly(dir_);
+  }
+  void TearDown() override { LoadTablesQuietly(""); }
+  std::string dir_;
+};
 
 #define REQUIRE_SYZYGY_DIR(dir)                                                         \
   std::string dir = SyzygyTestDir();                                                    \
