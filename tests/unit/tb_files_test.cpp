@@ -274,15 +274,41 @@ TEST_F(TbFiles, DamagedTablesStayInsideTheirFile) {
     for (const auto& bytes : variants) {
       WriteFile(tmp + "/" + tables[t] + ".rtbw", bytes);
       LoadTablesQuietly(tmp);
+      testing::internal::CaptureStdout();
       for (const char* fen : positions[t]) {
         SetUpBoard(fen);
         int ok = 1;
-        testing::internal::CaptureStdout();
         int v = LookupWdlTable(&ok);
-        testing::internal::GetCapturedStdout();
         EXPECT_TRUE(v >= -2 && v <= 2);
         EXPECT_TRUE(ok == 0 || ok == 1);
       }
+      // A file too short for its magic is named as corrupted.
+      std::string said = testing::internal::GetCapturedStdout();
+      if (bytes.size() < 5) {
+        EXPECT_NE(said.find("Corrupted table."), std::string::npos) << bytes.size();
+      }
+    }
+    // Bytes changed anywhere in the body (sizes, index, symbols, data), each
+    // copy probed at many positions so that the damaged parts are read.
+    Lcg rng{uint64_t(7 + t)};
+    std::vector<std::string> many;
+    while (many.size() < 40) {
+      std::string fen = RandomFen(rng, tables[t], false);
+      if (!fen.empty()) many.push_back(fen);
+    }
+    for (size_t at = 64; at < original.size(); at += original.size() / 97 + 1) {
+      std::string v = original;
+      v[at] = char(~uint8_t(v[at]));
+      WriteFile(tmp + "/" + tables[t] + ".rtbw", v);
+      LoadTablesQuietly(tmp);
+      testing::internal::CaptureStdout();
+      for (const std::string& fen : many) {
+        SetUpBoard(fen);
+        int ok = 1;
+        int value = LookupWdlTable(&ok);
+        EXPECT_TRUE(value >= -2 && value <= 2) << at << " " << fen;
+      }
+      testing::internal::GetCapturedStdout();
     }
     unlink((tmp + "/" + tables[t] + ".rtbw").c_str());
   }

@@ -115,11 +115,35 @@ TEST_F(TbProbe, DamagedDtzTables) {
       }
     for (const auto& bytes : variants) {
       std::ofstream(tmp + "/" + t.name + ".rtbz", std::ios::binary | std::ios::trunc) << bytes;
-      testing::internal::CaptureStdout();
-      init_tablebases(tmp.c_str());
-      testing::internal::GetCapturedStdout();
+      LoadTablesQuietly(tmp);
+      std::string said;
       for (const char* fen : t.fens) {
         ASSERT_TRUE(SetUpProbe(fen)) << fen;
+        int ok = 1;
+        testing::internal::CaptureStdout();
+        Probe(true, &ok);
+        said += testing::internal::GetCapturedStdout();
+      }
+      // A file too short for its magic is named as corrupted.
+      if (bytes.size() < 5) {
+        EXPECT_NE(said.find("Corrupted table."), std::string::npos) << bytes.size();
+      }
+    }
+    // Bytes changed anywhere in the body, each copy probed at many positions
+    // so that the damaged parts are read.
+    Lcg rng{11};
+    std::vector<std::string> many;
+    while (many.size() < 30) {
+      std::string fen = RandomFen(rng, t.name, false);
+      if (!fen.empty()) many.push_back(fen);
+    }
+    for (size_t at = 64; at < dtz.size(); at += dtz.size() / 61 + 1) {
+      std::string v = dtz;
+      v[at] = char(~uint8_t(v[at]));
+      std::ofstream(tmp + "/" + t.name + ".rtbz", std::ios::binary | std::ios::trunc) << v;
+      LoadTablesQuietly(tmp);
+      for (const std::string& fen : many) {
+        if (!SetUpProbe(fen)) continue;
         int ok = 1;
         testing::internal::CaptureStdout();
         Probe(true, &ok);
