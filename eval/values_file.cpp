@@ -7,6 +7,7 @@
 
 #include "eval/material.h"
 #include "eval/params.h"
+#include "search/hash.h"
 
 int32_t ImbalanceTable[54][54];
 int32_t PawnImbalanceTable[486][486];
@@ -663,3 +664,11 @@ void LoadValuesFrom(const char* path) {
 }
 
 void LoadValues() { LoadValuesFrom("values.txt"); }
+
+void ReloadValuesFrom(const char* path) {
+  LoadValuesFrom(path);
+  ClearPawnHash();
+  ClearEvalCache();
+}
+
+void ReloadValues() { ReloadValuesFrom("values.txt"); }

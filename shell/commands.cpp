@@ -65,7 +65,7 @@ void CommandMove() {
 void CommandPgnEval(int) { ProcessPgnFile("c:\\work\\source.pgn"); }
 void CommandQuit(int) { ExitEngine(0); }
 void CommandClean(int) { ClearAllTables(); }
-void CommandReload(int) { LoadValues(); }
+void CommandReload(int) { ReloadValues(); }
 void CommandNew(int) { NewGame(); }
 
 void CommandReset(int) {

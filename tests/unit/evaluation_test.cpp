@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -381,6 +382,68 @@ TEST(Evaluation, OneParameterDeltas) {
   LoadOneNumber(3243, 9);
   Eval();
   EXPECT_EQ(thread_eval_info.danger[BLACK], 9);
+  InvalidatePawnEntry();
+}
+
+// "reload" forgets what the old parameters produced: a pawn entry (in the
+// table or in the board's copy) or a cached score from before the reload
+// would otherwise keep answering for the same position.
+TEST(Evaluation, ReloadForgetsResultsOfTheOldParameters) {
+  ParameterSnapshot snapshot;
+  PawnHashEntry* savedPawnTable = PawnHashTable;
+  int32_t savedPawnEntries = PawnHashEntries;
+  EvalCacheEntry* savedCache = EvalCache;
+  int32_t savedCacheEntries = EvalCacheEntries;
+  const int32_t savedSide = ComputerSide, savedLow = LazyMarginLow, savedHigh = LazyMarginHigh;
+  // The tables as they are allocated: two spare entries behind the last one.
+  std::vector<PawnHashEntry> pawnTable(PAWN_HASH_DEFAULT_ENTRIES + 2);
+  std::vector<EvalCacheEntry> cache(EVAL_CACHE_DEFAULT_ENTRIES + 2);
+  PawnHashTable = pawnTable.data();
+  PawnHashEntries = PAWN_HASH_DEFAULT_ENTRIES;
+  EvalCache = cache.data();
+  EvalCacheEntries = EVAL_CACHE_DEFAULT_ENTRIES;
+  ComputerSide = WHITE;
+  LazyMarginLow = -32000;
+  LazyMarginHigh = 32000;
+  Ply = 0;
+  auto writeFile = [](int line, int value) {
+    std::vector<int64_t> numbers(VALUES_FILE_NUMBERS, 0);
+    numbers[line - 1] = value;
+    return WriteNumbersFile("reload", numbers);
+  };
+  // Doubled pawns (the PawnDoubled case above) with the defender to move too,
+  // so that the cache also answers for the side that was not evaluated.
+  const char* fens[] = {"4k3/8/8/8/8/4P3/4P3/4K3 w - -", "4k3/8/8/8/8/4P3/4P3/4K3 b - -"};
+  std::string path = writeFile(141418 + 44, 40);
+  CaptureOutput([&] { ReloadValuesFrom(path.c_str()); });
+  int before[2];
+  for (int i = 0; i < 2; i++) {
+    ASSERT_TRUE(Load(fens[i]));
+    before[i] = Evaluate();
+  }
+  path = writeFile(141418 + 44, 90);
+  CaptureOutput([&] { ReloadValuesFrom(path.c_str()); });
+  std::remove(path.c_str());
+  for (int i = 0; i < 2; i++) {
+    ASSERT_TRUE(Load(fens[i]));
+    const int afterReload = Evaluate();
+    // The same position evaluated from scratch with the new parameters.
+    int fresh = -32700;
+    PawnHashTable = nullptr;
+    InvalidatePawnEntry();
+    EvaluatePosition(&fresh);
+    PawnHashTable = pawnTable.data();
+    EXPECT_EQ(afterReload, fresh) << fens[i];
+    EXPECT_EQ(std::abs(afterReload - before[i]), 50) << fens[i];
+  }
+
+  PawnHashTable = savedPawnTable;
+  PawnHashEntries = savedPawnEntries;
+  EvalCache = savedCache;
+  EvalCacheEntries = savedCacheEntries;
+  ComputerSide = savedSide;
+  LazyMarginLow = savedLow;
+  LazyMarginHigh = savedHigh;
   InvalidatePawnEntry();
 }
 
