@@ -92,6 +92,15 @@ bool SpecialResult(int* score) {
   return EvaluateSpecialEndgame(score) != 0;
 }
 
+// The colour-flipped twin scores the same for its side to move, within 6
+// centipawns. Every term is summed Black-positive, so the twin's sums are the
+// negated originals; an arithmetic shift of a negated sum can land one lower
+// than the negated shift ((-3) >> 1 = -2, -(3 >> 1) = -1). One unit can be
+// lost at each shift that acts on a sum of both colours' terms: the scaled
+// piece-square sum, the wing-shape term, the halved rook-ending or
+// low-material difference, the phase blend, and the drawish scaling, which
+// shifts twice in its bishop-ending form: six. Terms kept per colour swap
+// exactly. A result of the special endgames is exact.
 TEST(Evaluation, ColourFlipGivesTheSameScore) {
   int compared = 0, maxDiff = 0;
   for (const std::string& fen : Corpus()) {
