@@ -3,6 +3,7 @@
 // White subtracted); the sum is turned round for White to move at the end.
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "board/attacks.h"
 #include "board/position.h"
@@ -725,25 +726,18 @@ void EvaluatePosition(int* score) {
     ei.BlendedScore = Sub32(Add32(Blend(ei.PairScore, b.current_phase), SideTerms(BLACK, b.black_phase)),
                             SideTerms(WHITE, b.white_phase));
     ei.FinalScore = ei.BlendedScore;
-    if (b.PieceBB[QUEEN][BLACK]) {
-      int32_t v = QueenCheckValue(BLACK, attackedNoKing);
-      if (stm == BLACK) {
-        AddTo(ei.FinalScore, v);
-        AddTo(ei.TempoSwing, Sub32(v, v >> 1));
-      } else {
-        AddTo(ei.FinalScore, v >> 1);
-        AddTo(ei.TempoSwing, Sub32(v >> 1, v));
+    // Safe queen checks count in full for the side to move and half for the
+    // other; TempoSwing keeps what turning the move round would change.
+    for (int colour : {BLACK, WHITE}) {
+      if (!b.PieceBB[QUEEN][colour]) continue;
+      int32_t v = QueenCheckValue(colour, attackedNoKing);
+      int32_t counted = stm == colour ? v : v >> 1, other = stm == colour ? v >> 1 : v;
+      if (colour == WHITE) {
+        counted = Sub32(0, counted);
+        other = Sub32(0, other);
       }
-    }
-    if (b.PieceBB[QUEEN][WHITE]) {
-      int32_t v = QueenCheckValue(WHITE, attackedNoKing);
-      if (stm == WHITE) {
-        SubFrom(ei.FinalScore, v);
-        SubFrom(ei.TempoSwing, Sub32(v, v >> 1));
-      } else {
-        SubFrom(ei.FinalScore, v >> 1);
-        SubFrom(ei.TempoSwing, Sub32(v >> 1, v));
-      }
+      AddTo(ei.FinalScore, counted);
+      AddTo(ei.TempoSwing, Sub32(counted, other));
     }
     ScaleDrawishEndings();
   }

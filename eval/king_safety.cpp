@@ -68,26 +68,19 @@ static int KingShelter(int colour) {
   int32_t s = KingSquareShelter[colour == WHITE ? ksq : 63 - ksq];
   int32_t r = 0;
   if (!(b.CastlingRights & (shortRight | longRight))) {
-    if (kf <= 3) {
-      AddTo(s, queenSideByte);
-      if (!(ownPawns & SquareBit(rel(9))) && (enemyPawnOrBishop & SquareBit(rel(18))) && enemyQueen)
-        AddTo(s, ShelterHole);  // b2 gone, c3 taken
-      if (kf == 3) {
-        AddTo(s, FileCover(colour, 3, CentreKingOpenFile, CentreKingHalfOpenFile, 0));
-        AddTo(s, FileCover(colour, 2, CentreKingOpenFile, CentreKingHalfOpenFile, 1));
-        AddTo(s, FileCover(colour, 4, CentreKingOpenFile, CentreKingHalfOpenFile, 2));
-        AddTo(s, 1);
-      }
-    } else {
-      AddTo(s, kingSideByte);
-      if (!(ownPawns & SquareBit(rel(14))) && (enemyPawnOrBishop & SquareBit(rel(21))) && enemyQueen)
-        AddTo(s, ShelterHole);  // g2 gone, f3 taken
-      if (kf == 4) {
-        AddTo(s, FileCover(colour, 3, CentreKingOpenFile, CentreKingHalfOpenFile, 1));
-        AddTo(s, FileCover(colour, 4, CentreKingOpenFile, CentreKingHalfOpenFile, 0));
-        AddTo(s, FileCover(colour, 5, CentreKingOpenFile, CentreKingHalfOpenFile, 2));
-        AddTo(s, 1);
-      }
+    // The wing the king stands on: its shelter byte, a hole in front of it
+    // (b2 gone and c3 taken, or g2 gone and f3 taken) and, for a king still
+    // on the d or e file, the cover of its own file and both neighbours.
+    const bool queenSide = kf <= 3;
+    AddTo(s, queenSide ? queenSideByte : kingSideByte);
+    const int gone = queenSide ? 9 : 14, taken = queenSide ? 18 : 21;
+    if (!(ownPawns & SquareBit(rel(gone))) && (enemyPawnOrBishop & SquareBit(rel(taken))) && enemyQueen)
+      AddTo(s, ShelterHole);
+    if (kf == 3 || kf == 4) {
+      AddTo(s, FileCover(colour, kf, CentreKingOpenFile, CentreKingHalfOpenFile, 0));
+      AddTo(s, FileCover(colour, kf - 1, CentreKingOpenFile, CentreKingHalfOpenFile, 1));
+      AddTo(s, FileCover(colour, kf + 1, CentreKingOpenFile, CentreKingHalfOpenFile, 2));
+      AddTo(s, 1);
     }
   } else {
     r = (b.PieceBB[QUEEN][colour] & SquareBit(rel(3))) ? 0 : Sub32(0, CastleRightsBonus);

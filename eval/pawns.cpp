@@ -159,22 +159,18 @@ static void ScorePawnsOf(int colour, uint32_t F[4], uint32_t& S) {
     }
 
     if (doubled) S -= sign * uint32_t(PawnDoubled[t]);
-    if (isolated) {
+    // An isolated or backward pawn with no pawn in front is weaker, and its
+    // file is marked for the rooks.
+    auto weak = [&](const ScorePair* openTable, const ScorePair* closedTable) {
       if (open) {
         e.WeakFiles[colour] |= uint8_t(1 << f);
-        S -= sign * uint32_t(PawnIsolatedOpen[t]);
+        S -= sign * uint32_t(openTable[t]);
       } else {
-        S -= sign * uint32_t(PawnIsolated[t]);
+        S -= sign * uint32_t(closedTable[t]);
       }
-    }
-    if (backward) {
-      if (open) {
-        e.WeakFiles[colour] |= uint8_t(1 << f);
-        S -= sign * uint32_t(PawnBackwardOpen[t]);
-      } else {
-        S -= sign * uint32_t(PawnBackward[t]);
-      }
-    }
+    };
+    if (isolated) weak(PawnIsolatedOpen, PawnIsolated);
+    if (backward) weak(PawnBackwardOpen, PawnBackward);
     if (candidate) S += sign * uint32_t(PawnCandidate[t]);
   }
 }
