@@ -352,6 +352,11 @@ TEST(Evaluation, OneParameterDeltas) {
       // Passers and races: the a5 pawn runs (3 moves, White to move: count
       // 2, plus 1 for the move) and Black has no runner: RaceWin[3] for White.
       {"RaceWin", 141538 + 3, 70, "7k/8/8/P7/8/8/8/7K w - -", 70},
+      // A rook behind its passer: RookBehindPasser endgame entry for d5 seen
+      // from White (63 - 35 = 28, e4, filled from d4: number 15 of the half
+      // board). One rook leaves 22 of 24 units: current_phase 235, so 256 in
+      // the endgame half blends to 235 for White.
+      {"RookBehindPasser eg", 140629 + 15, 256, "7k/8/8/3P4/8/8/8/3RK3 w - -", 235},
       // Mobility: White's knight on a1 reaches two squares; KnightMobility
       // middlegame [2] = 256 blends with 256 - current_phase (units 2: 235).
       {"KnightMobility mg", 170866 + 2, 256, "4k3/8/8/3n4/8/8/8/N3K3 w - -", 21},
