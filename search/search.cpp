@@ -378,7 +378,10 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
       MoveCount = start;
       return 0;
     }
+    // The deepening search may have ended on a table cut, whose move is
+    // the stored one and was never tested in this position.
     hashMove = node.BestMove;
+    if (hashMove && !HashMovePlayable(Move(hashMove))) hashMove = 0;
     node.BestMove = 0;
     node.ThreatMove = threat;
   }

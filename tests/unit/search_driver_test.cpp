@@ -178,6 +178,35 @@ TEST_F(DriverTest, ForgedHashEntryWithAnImpossibleMoveIsHarmless) {
   ClearTransTable();
 }
 
+bool SamePosition(const ThreadBoard& a, const ThreadBoard& b);
+
+// The deepening search of a PV node without a hash move may end on a table
+// cut and hand back the stored move as its best; a colliding entry must not
+// get that move played. Here it looks like an en-passant capture that would
+// take a Black pawn the position does not have.
+TEST_F(DriverTest, MoveFromATableCutInsideTheDeepeningSearchIsChecked) {
+  fixture::SetFen("4k3/8/8/8/4P3/8/8/R3K3 w - - 0 1");
+  const ThreadBoard before = thread_board;
+  const Move ghost = MOVE_MAKE(fixture::Sq("e4"), fixture::Sq("d5"), PAWN);
+  // Deep enough to cut the deepening search (depth 16), not the node (24).
+  Ply = 0;
+  StoreHash(16, int(ghost), 37, HASH_EXACT, 0, 0, 0);
+  Iteration = 5;
+  ComputerSide = WHITE;
+  RootGamePly = GamePly;
+  RootScores[0] = 0;
+  SetLazyEvalMargins(0);
+  SearchStack[0] = PlyInfo{};
+  SearchStack[1] = PlyInfo{};
+  Ply = 1;
+  const int v = Search(-1000, 0, 24, 1, PV_NODE);
+  Ply = 0;
+  EXPECT_GE(v, 0);  // White wins
+  EXPECT_NE(Move(SearchStack[1].BestMove), ghost);
+  EXPECT_TRUE(SamePosition(before, thread_board));
+  ClearTransTable();
+}
+
 // The men, keys and counters of the position (the evaluation's scratch
 // fields of the record may change during a search).
 bool SamePosition(const ThreadBoard& a, const ThreadBoard& b) {
