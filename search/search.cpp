@@ -386,7 +386,10 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
     node.ThreatMove = threat;
   }
 
-  int best = alpha, movesSearched = 0, scout = beta;
+  // Moves searched include the quiet moves skipped by futility; moves made
+  // count only those actually played on the board, which decide the child
+  // type and whether make_move must save the position's record.
+  int best = alpha, movesSearched = 0, movesMade = 0, scout = beta;
   Move bestMove = 0;
   bool winningCaptureFailed = false;
   bool hashSearched = false;
@@ -426,6 +429,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
       return score;
     }
     movesSearched = 1;
+    movesMade = 1;
     hashSearched = true;
     best = Max(alpha, score);
     bestMove = m;
@@ -474,7 +478,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
   // With the evasions generated up front the batch starts after nothing else.
   while (!toEnd && stage != STAGE_NONE) {
     const int batchEnd = MoveCount;
-    const int madeBeforeBatch = movesSearched;
+    const int madeBeforeBatch = movesMade;
     for (int i = batchStart; i < batchEnd; i++) {
       // 28. Select the highest score of the rest of the batch.
       {
@@ -535,13 +539,14 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
         }
       }
       // 28.8 Make the move.
-      const bool firstMade = movesSearched == 0;
+      const bool firstMade = movesMade == 0;
       make_move(m, firstMade ? 1 : 0);
       if (!inCheck && ep && IsSquareAttacked(b.SideToMove, b.KingSquare[s])) {
         unmake_move();
         continue;
       }
       movesSearched++;
+      movesMade++;
       const int childType = firstMade ? -nodeType : CUT_NODE;
       const PlyInfo& child = SearchStack[Ply + 1];
       int score;

@@ -245,6 +245,38 @@ std::vector<std::string> VariedPositions() {
   return all;
 }
 
+// The records after the end of the game are left over from other lines and
+// other searches; a search reads one only after writing it. A quiet move
+// skipped by futility is no move made: the next move must still save the
+// position's record, or taking it back restores a stale one. Here the stale
+// records hold a material signature that the sanitizer build rejects at once
+// (an index far below the material table) and keys that match nothing.
+TEST_F(DriverTest, StaleRecordsBeyondTheGameAreNeverRestored) {
+  std::string here = __FILE__;
+  std::ifstream in(here.substr(0, here.rfind("/tests/unit/")) + "/bench/positions.epd");
+  std::vector<std::string> fens;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) fens.push_back(line);
+  ASSERT_GE(fens.size(), 10u);
+  fens.push_back("8/8/8/4k3/2pP4/8/8/4K3 b - d3 0 1");
+  for (const std::string& fen : fens) {
+    ASSERT_TRUE(LoadFEN(fen.c_str())) << fen;
+    const ThreadBoard before = thread_board;
+    const int ply = GamePly;
+    for (int g = GamePly; g < MAX_GAME_PLY; g++) {
+      GameRecord& r = GameHistory[g];
+      r.Key = 0x9e3779b97f4a7c15ull * uint64_t(g + 1);
+      r.Rule50 = 77;
+      r.CastlingRights = 15;
+      r.MaterialIndex = -400000;
+      r.PstScore = -9999;
+    }
+    ThinkDepth(7, 0);
+    EXPECT_TRUE(SamePosition(before, thread_board)) << fen;
+    EXPECT_EQ(GamePly, ply) << fen;
+  }
+}
+
 // Searches leave the board, the game ply and the ply exactly as they were.
 TEST_F(DriverTest, SearchesLeaveThePositionAsTheyFoundIt) {
   const std::vector<std::string> fens = VariedPositions();
