@@ -15,6 +15,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "shell/book.h"
+#include "shell/learning.h"
 #include "shell/output.h"
 #include "shell/poll.h"
 #include "shell/settings.h"
@@ -216,7 +217,8 @@ void ThinkAndMove() {
         std::printf("move %s\n", MoveToString(text, best));
       }
     }
-    // 13.
+    // 13. Position learning looks at the engine's last moves.
+    if (UseLearning) LearnFromLastMoves();
     std::fflush(stdout);
 
     // 14. Pondering on the opponent's time (xboard only).

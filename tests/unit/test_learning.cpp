@@ -10,9 +10,12 @@
 
 #include "board/position.h"
 #include "search/drivers.h"
+#include "search/hash.h"
+#include "search/repetition.h"
 #include "search/root.h"
 #include "shell/game_state.h"
 #include "shell/learning.h"
+#include "shell/think.h"
 #include "tests/unit/book_test_support.h"
 
 namespace {
@@ -391,6 +394,56 @@ TEST_F(LearnStepTest, StoreRefreshesAndLogs) {
             "FEN = rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - c2c4\n"
             "1\tRefresh: Depth = 50\tOldEvaluation = 30\tEvaluaton = -60\t"
             "FEN = rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - c2c4\n");
+}
+
+// The engine's own move is where queued records get confirmed: a search that
+// scores below -400 writes them when learning is on, and leaves the queue
+// alone when it is off.
+TEST_F(LearnStepTest, EngineMoveWritesConfirmedRecordsOnlyWhenLearning) {
+  if (!TransTable) AllocTransTable();
+  if (!RepetitionTable) {
+    AllocRepetitionTable();
+    BuildRepetitionTable();
+  }
+  const std::vector<int32_t> saved = {UciMode, OwnBook, MultiPV, RemainingTime, MaxDepth, MoveTime, NodeLimit};
+  UciMode = 1;
+  OwnBook = 0;
+  MultiPV = 1;
+  RemainingTime = NO_CLOCK;
+  MaxDepth = 4;
+  MoveTime = 0;
+  NodeLimit = 0;
+  MateInMoves = 0;
+  GoPonder = PonderSearch = 0;
+  SearchMoveCount = 0;
+  auto keys = QueuedKeys();
+  for (int learning : {1, 0}) {
+    SCOPED_TRACE(learning);
+    CloseLearnFile();
+    remove(LEARN);
+    Open();
+    PendingLearnCount = 0;
+    Play({30, -20, 7});
+    LearnFromLastMoves();
+    ASSERT_EQ(PendingLearnCount, 1);
+    // White is a queen and a rook down: the search scores far below -400.
+    SetPosition("r3k3/8/8/3q4/8/8/8/4K3 w - - 0 1");
+    UseLearning = learning;
+    testing::internal::CaptureStdout();
+    ThinkAndMove();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("bestmove "), std::string::npos) << out;
+    EXPECT_LT(RootScores[0], -400);
+    EXPECT_EQ(PendingLearnCount, learning ? 0 : 1);
+    EXPECT_EQ(Find(keys.first, keys.second).offset != 0, learning != 0);
+  }
+  UciMode = saved[0];
+  OwnBook = saved[1];
+  MultiPV = saved[2];
+  RemainingTime = saved[3];
+  MaxDepth = saved[4];
+  MoveTime = saved[5];
+  NodeLimit = saved[6];
 }
 
 }  // namespace
