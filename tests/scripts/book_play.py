@@ -56,12 +56,16 @@ def main():
         want = ["2 moves from current pos in book:", "e2e4 ?", "d2d4 -"]
         expect(all(w in out for w in want), "bkm listing of the start position", out)
 
-        # The search plays the book move (the only live entry).
-        code, out = run(exe, work, ["uci", "position startpos", "go depth 5", "isready", "quit"])
-        if any(l.startswith("bestmove") for l in out):
-            expect(any(l.startswith("bestmove e2e4") for l in out), "book move e2e4 not played", out)
-        else:
-            print("SKIP: the engine does not search yet")
+        # "go" plays the book move (the only live entry) without a search, so
+        # without a thinking line; with OwnBook off the engine searches. (The
+        # end of input, not "quit", ends these runs: "quit" would end the
+        # search without an answer.)
+        code, out = run(exe, work, ["uci", "position startpos", "go depth 5"])
+        expect(any(l.startswith("bestmove e2e4") for l in out), "book move e2e4 not played", out)
+        expect(not any(l.startswith("info depth") for l in out), "book move searched", out)
+        code, out = run(exe, work, ["uci", "setoption name OwnBook value false", "position startpos", "go depth 5"])
+        expect(any(l.startswith("info depth") for l in out) and any(l.startswith("bestmove") for l in out),
+               "no search with OwnBook off", out)
 
         # Book learning: "reset" after a game the engine played as White
         # learns a draw for White's moves, here 2. Nf3 from the book position
