@@ -305,20 +305,19 @@ void ExecuteCommand() {
   }
 }
 
+// Edit mode works on a copy of the men and sets the edited board up through
+// LoadFEN when it is left, so that the set-up checks apply: a board without
+// exactly one king per colour, with a pawn on the first or last rank or with
+// the side not to move in check is refused ("Illegal FEN: ..." names it) and
+// the previous position stays. Castling rights follow king and rooks as FEN
+// castling letters do; the side to move stays.
 void EditBoard() {
-  ThreadBoard& b = thread_board;
+  int code[64], side[64];
+  for (int sq = 0; sq < 64; sq++) {
+    code[sq] = thread_board.Board[sq];
+    side[sq] = ((thread_board.Pieces[BLACK] >> sq) & 1) ? BLACK : WHITE;
+  }
   int colour = WHITE;
-  // Takes the man off a square and rebuilds the derived fields.
-  auto rebuildWithout = [&](uint64_t clear) {
-    int code[64], side[64];
-    for (int sq = 0; sq < 64; sq++) {
-      code[sq] = ((clear >> sq) & 1) ? NO_PIECE : b.Board[sq];
-      side[sq] = ((b.Pieces[BLACK] >> sq) & 1) ? BLACK : WHITE;
-    }
-    ClearBoard();
-    for (int sq = 0; sq < 64; sq++)
-      if (code[sq] != NO_PIECE) PutPiece(sq, side[sq], code[sq]);
-  };
   for (;;) {
     const int c = GetInputChar();
     if (c < 0 || c == '.') break;
@@ -329,20 +328,20 @@ void EditBoard() {
       continue;
     }
     if (ch == '#') {
-      ClearBoard();
+      for (int& k : code) k = NO_PIECE;
       continue;
     }
-    int code = -1;
+    int piece = -1;
     switch (ch) {
-      case 'p': code = PAWN; break;
-      case 'n': code = KNIGHT; break;
-      case 'b': code = BISHOP; break;
-      case 'r': code = ROOK; break;
-      case 'q': code = QUEEN; break;
-      case 'k': code = KING; break;
-      case 'x': code = NO_PIECE; break;
+      case 'p': piece = PAWN; break;
+      case 'n': piece = KNIGHT; break;
+      case 'b': piece = BISHOP; break;
+      case 'r': piece = ROOK; break;
+      case 'q': piece = QUEEN; break;
+      case 'k': piece = KING; break;
+      case 'x': piece = NO_PIECE; break;
     }
-    if (code < 0) {
+    if (piece < 0) {
       std::printf("Error\n");
       std::fflush(stdout);
       continue;
@@ -350,30 +349,43 @@ void EditBoard() {
     const int f = GetInputChar();
     if (f < 0) break;
     const int r = (LowerCaseMap[f] >= 'a' && LowerCaseMap[f] <= 'h') ? GetInputChar() : 0;
-    if (f < 0 || r < 0) break;
+    if (r < 0) break;
     const int file = LowerCaseMap[f] - 'a', rank = r - '1';
     if (file < 0 || file > 7 || rank < 0 || rank > 7) {
       std::printf("Error\n");
       std::fflush(stdout);
       continue;
     }
-    const int sq = rank * 8 + file;
-    uint64_t clear = b.AllPieces & (1ULL << sq);
     // A colour has one king: a new one replaces the old.
-    if (code == KING) clear |= b.PieceBB[KING][colour] & b.Pieces[colour];
-    if (clear) rebuildWithout(clear);
-    if (code != NO_PIECE) PutPiece(sq, colour, code);
+    if (piece == KING)
+      for (int sq = 0; sq < 64; sq++)
+        if (code[sq] == KING && side[sq] == colour) code[sq] = NO_PIECE;
+    code[rank * 8 + file] = piece;
+    side[rank * 8 + file] = colour;
   }
-  // Castling rights where king and rooks stand on their squares.
-  auto at = [&](int sq, int c, int k) { return b.Board[sq] == k && ((b.Pieces[c] >> sq) & 1); };
-  int rights = 0;
-  if (at(4, WHITE, KING) && at(0, WHITE, ROOK)) rights |= CASTLE_WHITE_LONG;
-  if (at(4, WHITE, KING) && at(7, WHITE, ROOK)) rights |= CASTLE_WHITE_SHORT;
-  if (at(60, BLACK, KING) && at(56, BLACK, ROOK)) rights |= CASTLE_BLACK_LONG;
-  if (at(60, BLACK, KING) && at(63, BLACK, ROOK)) rights |= CASTLE_BLACK_SHORT;
-  b.CastlingRights = rights;
-  GamePly = 0;
-  SetupPly = 0;
+
+  // The edited board as FEN text: every castling letter (the set-up keeps
+  // those whose king and rook stand at home), no en-passant square.
+  static constexpr char LETTERS[] = "?KNP?RBQ";
+  char fen[96];
+  int n = 0;
+  for (int rank = 7; rank >= 0; rank--) {
+    int empty = 0;
+    for (int file = 0; file < 8; file++) {
+      const int sq = rank * 8 + file;
+      if (code[sq] == NO_PIECE) {
+        empty++;
+        continue;
+      }
+      if (empty) fen[n++] = char('0' + empty);
+      empty = 0;
+      fen[n++] = char(side[sq] == WHITE ? LETTERS[code[sq]] : LowerCaseMap[int(LETTERS[code[sq]])]);
+    }
+    if (empty) fen[n++] = char('0' + empty);
+    if (rank) fen[n++] = '/';
+  }
+  std::snprintf(fen + n, sizeof fen - size_t(n), " %c KQkq -", thread_board.SideToMove == WHITE ? 'w' : 'b');
+  if (!LoadFEN(fen)) return;
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   ClearKillers();
   SearchAge = int16_t(SearchAge + 3);

@@ -110,10 +110,6 @@ def acceptable(text):
     t = text.decode("latin-1").lstrip(" ").lower()
     if t.startswith("q"):
         return False
-    # Edit mode accepts boards the search cannot play (no king, two kings);
-    # it is left out until it refuses them.
-    if keyword_of(text) == "edit":
-        return False
     first = t.split(" ")[0] if t else ""
     if "perft" in t or (len(first) >= 2 and "perft".startswith(first)):
         return False
@@ -136,12 +132,28 @@ def run(exe, data, timeout):
     return p.returncode, out, err
 
 
+EDIT_LINES = [b"#", b"c", b"Ke1", b"ke8", b"Kd4", b"kd5", b"Qe2", b"qe7", b"Pa1", b"ph8", b"Pe4", b"pd5", b"Rh1",
+              b"ra8", b"Nf3", b"bc4", b"xe1", b"xe8", b"xe2", b"Xh8", b"Kz9", b"k", b"zz"]
+
+
+def edit_lines(rng):
+    """What follows an "edit" line: men placed, taken off and cleared, a
+    colour switch, bad characters, and mostly a '.' that leaves edit mode
+    (the searches after it must cope with whatever board was accepted)."""
+    lines = [rng.choice(EDIT_LINES) for _ in range(rng.randrange(0, 8))]
+    if rng.random() < 0.9:
+        lines.append(b".")
+    return lines
+
+
 def stream_phase(exe, rng, pool, count):
     lines = []
     while len(lines) < count:
         text = random_line(rng, pool)
         if acceptable(text):
             lines.append(text)
+            if keyword_of(text) == "edit":
+                lines += edit_lines(rng)
     data = b"\n".join(lines) + b"\n\n.\nexit\nstop\n\nquit\n"
     code, out, err = run(exe, data, 600)
     problems = []
@@ -225,7 +237,7 @@ def session_phase(exe, rng, pool, count):
             text = random_line(rng, pool)
             # No line that starts a search or changes the protocol or the clock.
             if acceptable(text) and keyword_of(text) not in (
-                    "go", "analyze", "help", "demo", "selftest", "pgneval", "xboard", "position", "loadfen",
+                    "go", "analyze", "help", "demo", "selftest", "pgneval", "xboard", "position", "loadfen", "edit",
                     "st", "sd", "level", "time", "white", "black", "new", "undo", "remove", "reset", "fritz") \
                     and not re.match(rb"\s*[a-hA-H][1-8]", text):
                 s.send(text)
