@@ -88,6 +88,10 @@ void CommandMoves(int) {
   const int saved = MoveCount;
   std::printf("-------------- Legal moves: ----------------\n\n");
   MoveCount = 0;
+  // The list is built for the position on the board: the thinking line it
+  // prints walks the principal variation from there, and must not take back
+  // the game move that the last search played as if it were a root move.
+  RootGamePly = GamePly;
   GenerateRootMoves();
   char text[16];
   for (int i = 0; i < MoveCount; i++)
