@@ -1,0 +1,58 @@
+"""What the engine's test scripts and benchmarks share: their command line
+and an engine session whose output is read line by line, each line with the
+time it arrived."""
+import argparse, os, queue, subprocess, sys, threading, time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from transcript import command_for  # noqa: E402
+
+PROGRAM = "velmordex_x64_popcnt"
+
+
+def script_args(extra=None):
+    """The arguments ctest passes to every script: --bindir (the build
+    directory) and --sanitize (1 for the sanitizer build); extra(parser) may
+    add more. Returns the arguments and the absolute path of the 64-bit
+    popcnt program in the build directory."""
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bindir", required=True)
+    ap.add_argument("--sanitize", default="0")
+    if extra:
+        extra(ap)
+    a = ap.parse_args()
+    return a, os.path.abspath(os.path.join(a.bindir, PROGRAM))
+
+
+class Engine:
+    """A running engine in its own directory: send() writes a line and
+    returns the time it was written, wait_for() returns the first line that
+    starts with a prefix, with its arrival time."""
+
+    def __init__(self, exe):
+        self.p = subprocess.Popen(command_for(exe), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, cwd=os.path.dirname(exe))
+        self.q = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for raw in self.p.stdout:
+            self.q.put((time.monotonic(), raw.decode("latin-1").rstrip("\n")))
+        self.q.put((time.monotonic(), None))
+
+    def send(self, line):
+        self.p.stdin.write((line + "\n").encode())
+        self.p.stdin.flush()
+        return time.monotonic()
+
+    def wait_for(self, prefix, timeout=30):
+        end = time.monotonic() + timeout
+        while True:
+            t, line = self.q.get(timeout=max(0.01, end - time.monotonic()))
+            if line is None:
+                raise RuntimeError("engine ended")
+            if line.startswith(prefix):
+                return t, line
+
+    def quit(self):
+        self.send("quit")
+        return self.p.wait(10)
