@@ -348,20 +348,28 @@ static void PrintBookSquares(int from, int to) {
   printf("%c%c%c%c ", 'a' + (from & 7), '1' + (from >> 3), 'a' + (to & 7), '1' + (to >> 3));
 }
 
+// Reads the book list of the current position for "bkm" and prints its
+// heading; returns the number of entries, 0 when the position is not in the
+// book (its line is then printed).
+static int ReadListWithHeading() {
+  int64_t listStart;
+  const int n = ReadBookList(listStart);
+  if (n < 0) {
+    printf("No moves from current pos in book\n");
+    fflush(stdout);
+    return 0;
+  }
+  printf("%d moves from current pos in book:\n", n);
+  return n;
+}
+
 // The "bkm" listing of a version-1 book.
 void PrintBookMoves() {
   if (BookOldFormat) {
     PrintBookMovesV0();
     return;
   }
-  int64_t listStart;
-  int n = ReadBookList(listStart);
-  if (n < 0) {
-    printf("No moves from current pos in book\n");
-    fflush(stdout);
-    return;
-  }
-  printf("%d moves from current pos in book:\n", n);
+  const int n = ReadListWithHeading();
   for (int i = 0; i < n; i++) {
     fflush(stdout);
     PrintBookSquares(BookMoveFrom[i], BookMoveTo[i]);
@@ -378,14 +386,7 @@ void PrintBookMoves() {
 
 // The "bkm" listing of a version-0 book.
 void PrintBookMovesV0() {
-  int64_t listStart;
-  int n = ReadBookList(listStart);
-  if (n < 0) {
-    printf("No moves from current pos in book\n");
-    fflush(stdout);
-    return;
-  }
-  printf("%d moves from current pos in book:\n", n);
+  const int n = ReadListWithHeading();
   fflush(stdout);
   for (int i = 0; i < n; i++) {
     PrintBookSquares(BookMoveFrom[i], BookMoveTo[i]);

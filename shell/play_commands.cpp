@@ -48,20 +48,26 @@ void CommandGo(int n) {
     NodeLimit = 0;
     RemainingTime = NO_CLOCK;
   }
-  const int black = thread_board.SideToMove == BLACK;
+  // Clock and increment in milliseconds, kept (as centiseconds) only for the
+  // side to move; the names are tried first, in this order.
+  struct ClockToken {
+    const char* name;
+    int side;
+    int32_t* value;
+  };
+  const ClockToken clockTokens[] = {
+      {"btime", BLACK, &RemainingTime}, {"wtime", WHITE, &RemainingTime},
+      {"binc", BLACK, &Increment},      {"winc", WHITE, &Increment}};
   for (int i = 1; i < n; i++) {
     const char* t = Tokens[i];
-    if (MatchKeyword("btime", t)) {
-      if (black) RemainingTime = NonNegative(ValueAfter(i, n)) / 10;
-      i++;
-    } else if (MatchKeyword("wtime", t)) {
-      if (!black) RemainingTime = NonNegative(ValueAfter(i, n)) / 10;
-      i++;
-    } else if (MatchKeyword("binc", t)) {
-      if (black) Increment = NonNegative(ValueAfter(i, n)) / 10;
-      i++;
-    } else if (MatchKeyword("winc", t)) {
-      if (!black) Increment = NonNegative(ValueAfter(i, n)) / 10;
+    const ClockToken* clock = nullptr;
+    for (const ClockToken& c : clockTokens)
+      if (MatchKeyword(c.name, t)) {
+        clock = &c;
+        break;
+      }
+    if (clock != nullptr) {
+      if (thread_board.SideToMove == clock->side) *clock->value = NonNegative(ValueAfter(i, n)) / 10;
       i++;
     } else if (MatchKeyword("movestogo", t)) {
       MovesToGo = NonNegative(ValueAfter(i, n));

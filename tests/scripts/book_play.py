@@ -6,12 +6,13 @@ counters in the file in place, and damaged books are refused or survived.
 The books are written by tools/make_book.py, which computes the book keys
 from the same fixed key tables as the engine.
 """
-import argparse, os, struct, subprocess, sys, tempfile
+import os, struct, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 from transcript import ALL, command_for  # noqa: E402
+from engine_session import script_args  # noqa: E402
 from make_book import make_book, read_positions  # noqa: E402
 
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"
@@ -27,11 +28,7 @@ AFTER_E4_C5 = "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w"
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", default="0")
-    args = ap.parse_args()
-    exe = os.path.join(args.bindir, "velmordex_x64_popcnt")
+    args, exe = script_args()
     failures = []
 
     def expect(cond, what, out=None):

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The learning file at start-up: created empty when learning is on, left
 alone when it is off, and refused (unchanged) when it is not a learning file."""
-import argparse, os, subprocess, sys, tempfile
+import os, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
+from engine_session import script_args  # noqa: E402
 
 EMPTY = b"Velmordex learning file" + bytes(4 * 65536)
 
@@ -27,11 +28,7 @@ def run(exe, workdir, ini, learn=None):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", default="0")
-    args = ap.parse_args()
-    exe = os.path.join(args.bindir, "velmordex_x64_popcnt")
+    _, exe = script_args()
     damaged = b"velmordex learning file" + bytes(4 * 65536)
     cases = [
         # name, settings file, learning file before, file after, message expected

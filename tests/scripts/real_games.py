@@ -5,7 +5,10 @@ engine speaking the xboard protocol and once as a UCI engine through
 polyglot (xboard's -fUCI). Every game must end by mate, a draw rule,
 resignation or adjudication: never by an illegal move, a crash or a loss on
 time. The two matches run side by side; each plays two short games."""
-import argparse, os, re, shutil, signal, subprocess, sys, tempfile, time
+import os, re, shutil, signal, subprocess, sys, tempfile, time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from engine_session import script_args  # noqa: E402
 
 GAMES = 2
 TIMEOUT = 300
@@ -60,14 +63,10 @@ def stop(proc):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", default="0")
-    a = ap.parse_args()
+    a, engine = script_args()
     if a.sanitize == "1":
         print("real games run against the release build only")
         return 0
-    engine = os.path.abspath(os.path.join(a.bindir, "velmordex_x64_popcnt"))
     xboard, fairymax = find("xboard"), find("fairymax")
     if not (xboard and fairymax and find("polyglot") and find("xvfb-run")):
         print("FAIL: xboard, fairymax, polyglot and xvfb-run are needed (make test-deps)")

@@ -4,11 +4,12 @@ with Debian's stockfish when the file was made) searched with "go depth 12":
 the last thinking line must give "score mate N", and the best move, the
 ponder move and every move of every principal variation must be legal, which
 Debian's stockfish decides ("go perft 1" after the moves before it)."""
-import argparse, os, shutil, subprocess, sys
+import os, shutil, subprocess, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import command_for  # noqa: E402
+from engine_session import script_args  # noqa: E402
 
 
 class Oracle:
@@ -56,11 +57,7 @@ class Oracle:
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", default="0")
-    args = ap.parse_args()
-    exe = os.path.join(args.bindir, "velmordex_x64_popcnt")
+    args, exe = script_args()
     sf = shutil.which("stockfish") or "/usr/games/stockfish"
     if not os.path.exists(sf):
         print("stockfish is missing (make test-deps installs it)")

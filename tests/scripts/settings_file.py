@@ -3,10 +3,11 @@
 engine must print at start-up and the values its settings summary must show.
 Runs the 64-bit popcnt program (the summary's byte sizes differ in the
 32-bit build)."""
-import argparse, os, re, shutil, subprocess, sys, tempfile
+import os, re, shutil, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
+from engine_session import script_args  # noqa: E402
 
 DEFAULTS = {
     "Transposition size": "524288",
@@ -95,11 +96,7 @@ def summary_values(lines):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", default="0")
-    a = ap.parse_args()
-    exe = os.path.join(a.bindir, "velmordex_x64_popcnt")
+    _, exe = script_args()
     failures = 0
     for name, text, warnings, changed in CASES:
         work = tempfile.mkdtemp(prefix="vmx_ini_")
