@@ -74,6 +74,23 @@ int SearchRootMove(int alpha, int beta, int depth, int seeFlag) {
   return Search(alpha, beta, depth, 1, nodeType);
 }
 
+// Extends root move j with Ply 0 (its SeeFlag filled in when pending, and
+// returned in seeFlag), makes it with the child's check flag at Ply 1, and
+// returns the depth in quarter plies at which its subtree is searched.
+static int MakeRootMove(int j, int alphaMinusEval, int& seeFlag) {
+  Ply = 0;
+  const Move m = MoveStack[j].Move;
+  int extra = 0;
+  seeFlag = MoveStack[j].SeeFlag;
+  const int ext =
+      MoveExtension(1, 0, Iteration * 4, 0, m, MoveStack[j].Score, 1, extra, alphaMinusEval, seeFlag, j == 0);
+  MoveStack[j].SeeFlag = seeFlag;
+  Ply = 1;
+  make_move(m, 1);
+  SearchStack[1].InCheck = RootGivesCheck[j];
+  return Iteration * 4 + ext + 6;
+}
+
 // The thinking line after a root score: UCI with its bound, else xboard.
 static void PrintLine(int bound, bool timed) {
   if (UciMode) PrintUciInfo(0, bound, 1);
@@ -191,19 +208,9 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
         } else {
           RootFirstMoveDone = 1;
         }
-        // 6.2 Extension of the root move.
-        Ply = 0;
-        const Move m = MoveStack[j].Move;
-        int extra = 0;
-        int seeFlag = MoveStack[j].SeeFlag;
-        const int ext = MoveExtension(1, 0, Iteration * 4, 0, m, MoveStack[j].Score, 1, extra,
-                                      K - SearchStack[0].StaticEval, seeFlag, j == 0);
-        MoveStack[j].SeeFlag = seeFlag;
-        // 6.3 Make it.
-        Ply = 1;
-        make_move(m, 1);
-        SearchStack[1].InCheck = RootGivesCheck[j];
-        const int depth = Iteration * 4 + ext + 6;
+        // 6.2-6.3 Extension of the root move; make it.
+        int seeFlag;
+        const int depth = MakeRootMove(j, K - SearchStack[0].StaticEval, seeFlag);
         int s;
         if (j == 0) {
           // 6.4 The first move with the aspiration window.
@@ -359,18 +366,9 @@ int ThinkMultiPV(int depthLimit) {
     RootMoveIndex = 0;
     for (int j = 0; j < MoveCount; j++) {
       RootFirstMoveDone = 0;
-      Ply = 0;
-      const Move m = MoveStack[j].Move;
-      int extra = 0;
-      int seeFlag = MoveStack[j].SeeFlag;
       const int h = RootScores[j];
-      const int ext = MoveExtension(1, 0, Iteration * 4, 0, m, MoveStack[j].Score, 1, extra,
-                                    h - 40 - SearchStack[0].StaticEval, seeFlag, j == 0);
-      MoveStack[j].SeeFlag = seeFlag;
-      Ply = 1;
-      make_move(m, 1);
-      SearchStack[1].InCheck = RootGivesCheck[j];
-      const int depth = Iteration * 4 + ext + 6;
+      int seeFlag;
+      const int depth = MakeRootMove(j, h - 40 - SearchStack[0].StaticEval, seeFlag);
       int s;
       if (j < MultiPV) {
         s = -SearchRootMove(-(h + 40), -(h - 40), depth, seeFlag);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "board/movegen.h"
+#include "board/position.h"
 #include "board/types.h"
 
 // Stage codes: the code NextMoves returns names the stage whose moves it has
@@ -42,6 +43,19 @@ bool RememberedMovePlayable(Move move);
 bool HashMovePlayable(Move move);
 // True when the move was inserted at this ply by a single-move stage.
 bool MoveInTried(Move move);
+// Moves the entry with the highest score among MoveStack[i .. end - 1] to i
+// (a strictly higher score wins, so the first of equal scores stays); the
+// searches take their moves in this order one at a time.
+inline void SelectHighestScore(int i, int end) {
+  int sel = i;
+  for (int j = i + 1; j < end; j++)
+    if (MoveStack[j].Score > MoveStack[sel].Score) sel = j;
+  if (sel != i) {
+    const MoveEntry t = MoveStack[i];
+    MoveStack[i] = MoveStack[sel];
+    MoveStack[sel] = t;
+  }
+}
 // Two-slot push: a new move goes to slot 1, the old slot 1 to slot 2.
 inline void PushTwoSlots(Move& slot1, Move& slot2, Move move) {
   if (slot1 != move) {

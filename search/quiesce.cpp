@@ -3,7 +3,6 @@
 // root, quiet checks.
 #include "search/quiesce.h"
 
-#include <utility>
 
 #include "board/position.h"
 #include "search/drivers.h"
@@ -224,12 +223,7 @@ int Quiesce(int alpha, int beta, int qdepth, int nodeType) {
   auto searchList = [&](int first, bool quietChecks, int& result) -> bool {
     const int end = MoveCount;
     for (int i = first; i < end; i++) {
-      {
-        int sel = i;
-        for (int j = i + 1; j < end; j++)
-          if (MoveStack[j].Score > MoveStack[sel].Score) sel = j;
-        if (sel != i) std::swap(MoveStack[i], MoveStack[sel]);
-      }
+      SelectHighestScore(i, end);
       const Move m = MoveStack[i].Move;
       // 11.1 The hash move was searched already.
       if (m == 0 || m == Move(hashMove)) continue;

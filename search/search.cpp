@@ -5,7 +5,6 @@
 #include "search/search.h"
 
 #include <cstdlib>
-#include <utility>
 
 #include "board/position.h"
 #include "search/drivers.h"
@@ -481,12 +480,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
     const int madeBeforeBatch = movesMade;
     for (int i = batchStart; i < batchEnd; i++) {
       // 28. Select the highest score of the rest of the batch.
-      {
-        int sel = i;
-        for (int j = i + 1; j < batchEnd; j++)
-          if (MoveStack[j].Score > MoveStack[sel].Score) sel = j;
-        if (sel != i) std::swap(MoveStack[i], MoveStack[sel]);
-      }
+      SelectHighestScore(i, batchEnd);
       const Move m = MoveStack[i].Move;
       const int moveScore = MoveStack[i].Score;
       // 28.1 Skips.

@@ -1,5 +1,4 @@
 // Singular tests of the hash move: does any other move reach a bound?
-#include <utility>
 
 #include "board/position.h"
 #include "search/extensions.h"
@@ -26,10 +25,7 @@ static int SingularProcedure(int bound, int childDepth, Move hashMove, int conte
     const int batchEnd = MoveCount;
     for (int i = batchStart; i < batchEnd; i++) {
       // Select the highest score of the rest of the batch.
-      int best = i;
-      for (int j = i + 1; j < batchEnd; j++)
-        if (MoveStack[j].Score > MoveStack[best].Score) best = j;
-      if (best != i) std::swap(MoveStack[i], MoveStack[best]);
+      SelectHighestScore(i, batchEnd);
       const Move m = MoveStack[i].Move;
       // 3. Skips and stage ends.
       if (m == hashMove) continue;
