@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "board/zobrist.h"
+#include "eval/evaluate.h"
 #include "search/external.h"
 
 HashEntry* TransTable = nullptr;
@@ -94,6 +96,27 @@ HashEntry* HashBucket(uint64_t key) {
   uint32_t x = uint32_t(key ^ uint64_t(thread_board.SideToMove * 4));
   uint32_t index = TransTableEntries == DEFAULT_TRANS_TABLE_ENTRIES ? (x & 0x7ffff) : x % uint32_t(TransTableEntries);
   return TransTable + index;
+}
+
+void PrefetchBucketAfter(Move m) {
+  const ThreadBoard& b = thread_board;
+  const int s = b.SideToMove;
+  const int from = MOVE_FROM(m), to = MOVE_TO(m), piece = MOVE_PIECE(m);
+  const int captured = MOVE_CAPTURED(m), promo = MOVE_PROMOTION(m);
+  // The key after the move, leaving out what rarely changes (castling
+  // rights, en passant): a wrong guess costs only the prefetch.
+  uint64_t k = b.Key ^ ZobristKeys[s][piece][from] ^ ZobristKeys[s][promo != NO_PIECE ? promo : piece][to];
+  if (captured != NO_PIECE) k ^= ZobristKeys[1 - s][captured][to];
+  k ^= CastleKeys[b.CastlingRights & 15];
+  // The evaluation cache is keyed the same way, without the side to move.
+  if (EvalCache && EvalCacheEntries > 0) __builtin_prefetch(EvalCache + EvalCacheIndex(k));
+  if (TransTableEntries == 0 || !TransTable) return;
+  const uint32_t x = uint32_t(k ^ uint64_t((1 - s) * 4));
+  const uint32_t index =
+      TransTableEntries == DEFAULT_TRANS_TABLE_ENTRIES ? (x & 0x7ffff) : x % uint32_t(TransTableEntries);
+  const char* first = reinterpret_cast<const char*>(TransTable + index);
+  __builtin_prefetch(first);
+  __builtin_prefetch(first + 4 * sizeof(HashEntry) - 1);
 }
 
 // The entry of the current position in its bucket, or nullptr on a miss

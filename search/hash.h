@@ -88,6 +88,10 @@ int64_t EntriesForMb(int mb, int entrySize);
 // The key under which the current position is stored (men, en passant when a
 // pawn stands beside a double-stepped pawn, castling rights).
 uint64_t HashPositionKey();
+// Starts loading the transposition bucket and the evaluation-cache slot that
+// the position after move m (of the side to move) will probe, so that the
+// child finds them in the processor's cache. No effect on the search.
+void PrefetchBucketAfter(Move m);
 // First entry of the bucket of key for the side to move, or nullptr when the
 // table is off. The bucket is the four entries from there on.
 HashEntry* HashBucket(uint64_t key);

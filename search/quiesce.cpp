@@ -181,6 +181,7 @@ int Quiesce(int alpha, int beta, int qdepth, int nodeType) {
     const Move m = Move(hashMove);
     const bool tactical = MOVE_CAPTURED(m) != NO_PIECE || MOVE_IS_PROMOTION(m) || IsEnPassantMove(m);
     if (checksAllowed || tactical) {
+      PrefetchBucketAfter(m);
       const int childCheck = GivesCheck(m);
       SearchStack[Ply + 1].InCheck = childCheck;
       make_move(m, 1);
@@ -237,6 +238,7 @@ int Quiesce(int alpha, int beta, int qdepth, int nodeType) {
           continue;
         }
       }
+      PrefetchBucketAfter(m);
       // 11.3-11.4 Checks; pruning of moves that give none.
       const int childCheck = quietChecks ? 1 : GivesCheck(m);
       if (!quietChecks && !childCheck) {

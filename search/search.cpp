@@ -397,6 +397,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
   // 19-24. The hash move, with the full window.
   if (hashMove) {
     const Move m = Move(hashMove);
+    PrefetchBucketAfter(m);
     int seeFlag = PendingSeeFlag(m);
     int extra = 0;
     int ext = MoveExtension(checksAllowed, mateThreat, depth, m == singleReply, m, 32700, isPV, extra, evalGap, seeFlag, 1);
@@ -497,6 +498,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
       } else if (!ep && BreaksPin(m)) {
         continue;
       }
+      PrefetchBucketAfter(m);
       // 28.4 Extension.
       int extra = 0;
       int seeFlag = MoveStack[i].SeeFlag;
