@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
@@ -22,10 +24,22 @@ int32_t HashScoreHint = -MATE;
 int16_t HashGenFlags = 0;
 
 
-// Takes one block for a table; a failed allocation ends the program.
+// Takes one block for a table; a failed allocation ends the program. A
+// table of some megabytes is aligned to 2 MB and offered to the kernel for
+// huge pages: the searches probe it at random, and fewer pages means fewer
+// address-translation misses.
 void* AllocTable(uint64_t bytes) {
+  constexpr uint64_t kHugePage = uint64_t(2) << 20;
   void* p = nullptr;
-  if (bytes <= SIZE_MAX) p = std::malloc(size_t(bytes ? bytes : 1));
+  if (bytes >= kHugePage && bytes <= uint64_t(SIZE_MAX) - kHugePage) {
+    const size_t rounded = size_t((bytes + kHugePage - 1) / kHugePage * kHugePage);
+    p = std::aligned_alloc(size_t(kHugePage), rounded);
+#ifdef MADV_HUGEPAGE
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+  } else if (bytes <= SIZE_MAX) {
+    p = std::malloc(size_t(bytes ? bytes : 1));
+  }
   if (!p) {
     std::puts("An error occured while memory allocation!");
     std::fflush(stdout);
