@@ -93,10 +93,17 @@ TABLE = ["pgneval", "q", "clean", "reload", "help", "new", "post", "reset", "lev
          "mvd", "demo", "bkm", "ucinewgame", "uci", "setoption", "isready", "egtbstat", "position", "debug"]
 
 
+def as_read(text):
+    """The line as the interpreter sees it: the first carriage return
+    becomes a blank, and leading blanks do not count."""
+    t = text.decode("latin-1").replace("\r", " ", 1)
+    return t.lstrip(" ").lower()
+
+
 def keyword_of(text):
     """The keyword a line runs: an exact first word, else the first keyword
     of which the line is a prefix or which is a prefix of the line."""
-    t = text.decode("latin-1").lstrip(" ").lower()
+    t = as_read(text)
     words = t.split(" ")
     if words[0] in TABLE:
         return words[0]
@@ -107,7 +114,7 @@ def keyword_of(text):
 
 
 def acceptable(text):
-    t = text.decode("latin-1").lstrip(" ").lower()
+    t = as_read(text)
     if t.startswith("q"):
         return False
     first = t.split(" ")[0] if t else ""
