@@ -139,8 +139,10 @@ def run(exe, data, timeout):
     return p.returncode, out, err
 
 
-EDIT_LINES = [b"#", b"c", b"Ke1", b"ke8", b"Kd4", b"kd5", b"Qe2", b"qe7", b"Pa1", b"ph8", b"Pe4", b"pd5", b"Rh1",
-              b"ra8", b"Nf3", b"bc4", b"xe1", b"xe8", b"xe2", b"Xh8", b"Kz9", b"k", b"zz"]
+# No line begins with a q: when some other mode has taken the "edit" line,
+# these lines reach the interpreter, where a q ends the program.
+EDIT_LINES = [b"#", b"c", b"Ke1", b"ke8", b"Kd4", b"kd5", b"Pe4 Qe2", b"pd5 qe7", b"Pa1", b"ph8", b"Pe4", b"pd5",
+              b"Rh1", b"ra8", b"Nf3", b"bc4", b"xe1", b"xe8", b"xe2", b"Xh8", b"Kz9", b"k", b"zz"]
 
 
 def edit_lines(rng):
