@@ -24,6 +24,27 @@
 
 namespace {
 
+// Puts the engine's pawn hash, evaluation cache and lazy margins back as they
+// were when a test swaps in tables of its own, also when an assertion ends
+// the test early.
+struct EvalTablesGuard {
+  PawnHashEntry* pawnTable = PawnHashTable;
+  int32_t pawnEntries = PawnHashEntries;
+  EvalCacheEntry* cache = EvalCache;
+  int32_t cacheEntries = EvalCacheEntries;
+  int32_t side = ComputerSide, low = LazyMarginLow, high = LazyMarginHigh;
+  ~EvalTablesGuard() {
+    PawnHashTable = pawnTable;
+    PawnHashEntries = pawnEntries;
+    EvalCache = cache;
+    EvalCacheEntries = cacheEntries;
+    ComputerSide = side;
+    LazyMarginLow = low;
+    LazyMarginHigh = high;
+    InvalidatePawnEntry();
+  }
+};
+
 std::vector<std::string> Corpus() {
   std::string path = __FILE__;
   path = path.substr(0, path.rfind('/')) + "/../data/eval_corpus.fen";
@@ -186,11 +207,7 @@ TEST(Evaluation, PawnHashIsTransparent) {
 TEST(Evaluation, FrontDoorIsTheFullEvaluationScaled) {
   struct Variant { std::string fen; int full; };
   std::vector<Variant> variants;
-  PawnHashEntry* savedPawnTable = PawnHashTable;
-  int32_t savedPawnEntries = PawnHashEntries;
-  EvalCacheEntry* savedCache = EvalCache;
-  int32_t savedCacheEntries = EvalCacheEntries;
-  const int32_t savedSide = ComputerSide, savedLow = LazyMarginLow, savedHigh = LazyMarginHigh;
+  EvalTablesGuard tables;
   Ply = 0;
 
   // The reference: the full evaluation with no table at all.
@@ -257,15 +274,6 @@ TEST(Evaluation, FrontDoorIsTheFullEvaluationScaled) {
       EXPECT_GT(compared, 0) << pass.name;
     }
   }
-
-  PawnHashTable = savedPawnTable;
-  PawnHashEntries = savedPawnEntries;
-  EvalCache = savedCache;
-  EvalCacheEntries = savedCacheEntries;
-  ComputerSide = savedSide;
-  LazyMarginLow = savedLow;
-  LazyMarginHigh = savedHigh;
-  InvalidatePawnEntry();
 }
 
 // Endgames whose result the special rules settle, with the expected score
@@ -404,11 +412,7 @@ TEST(Evaluation, OneParameterDeltas) {
 // would otherwise keep answering for the same position.
 TEST(Evaluation, ReloadForgetsResultsOfTheOldParameters) {
   ParameterSnapshot snapshot;
-  PawnHashEntry* savedPawnTable = PawnHashTable;
-  int32_t savedPawnEntries = PawnHashEntries;
-  EvalCacheEntry* savedCache = EvalCache;
-  int32_t savedCacheEntries = EvalCacheEntries;
-  const int32_t savedSide = ComputerSide, savedLow = LazyMarginLow, savedHigh = LazyMarginHigh;
+  EvalTablesGuard tables;
   // The tables as they are allocated: two spare entries behind the last one.
   std::vector<PawnHashEntry> pawnTable(PAWN_HASH_DEFAULT_ENTRIES + 2);
   std::vector<EvalCacheEntry> cache(EVAL_CACHE_DEFAULT_ENTRIES + 2);
@@ -451,14 +455,6 @@ TEST(Evaluation, ReloadForgetsResultsOfTheOldParameters) {
     EXPECT_EQ(std::abs(afterReload - before[i]), 50) << fens[i];
   }
 
-  PawnHashTable = savedPawnTable;
-  PawnHashEntries = savedPawnEntries;
-  EvalCache = savedCache;
-  EvalCacheEntries = savedCacheEntries;
-  ComputerSide = savedSide;
-  LazyMarginLow = savedLow;
-  LazyMarginHigh = savedHigh;
-  InvalidatePawnEntry();
 }
 
 // TempoSwing gives the score of the same position with the other side to
