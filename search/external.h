@@ -21,24 +21,11 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 
-// 1 makes every level of the search return at once.
-extern int32_t StopSearch;
+#include "search/search.h"
 
-// Pawn hash (evaluation).
-extern PawnHashEntry* PawnHashTable;
-extern int32_t PawnHashEntries;
-
-// Shell: clock, protocol and settings.
-int CheckTime(int betweenIterations);
-int CheckTimeFlagged(int earlyStop);
-int CheckTimeInSearch(int unused);
-void HandleSearchInput();
-void PrintUciInfo(int force, int bound, int withPV);
-void PrintUciNps();
-void PrintUciMultiPV(int boundLine, int bound);
-void PrintThinking(int unused);
-void PrintThinkingNow(int unused);
-void PrintThinkingFlagged(int flag);
+// Shell: clock, polling and thinking output.
+#include "shell/output.h"
+#include "shell/poll.h"
 
 // Opening book and learning file.
 #include "shell/book.h"

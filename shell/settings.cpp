@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/evaluate.h"
 #include "eval/pawn_entry.h"
 #include "shell/book.h"
 #include "search/hash.h"
 #include "shell/input.h"
 #include "shell/game_state.h"
-#include "shell/play_pending.h"
 
 int32_t OwnBook;
 int32_t MultiPV;
