@@ -8,11 +8,12 @@ then the per-move counts ("position fen F moves ..." + "perft d-1" against
 stockfish's divide), and follows the first move whose counts differ. The
 report is the line of moves from the position to that node and the moves
 missing or extra there."""
-import argparse, collections, os, random, shutil, subprocess, sys
+import argparse, collections, os, random, shutil, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import command_for  # noqa: E402
+from engine_session import LineProcess  # noqa: E402
 
 STARTS = [
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -24,43 +25,11 @@ STARTS = [
 ]
 
 
-class Process:
-    """A line-oriented engine process."""
-
-    def __init__(self, cmd, cwd=None):
-        self.p = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, text=True, bufsize=1, cwd=cwd)
-
-    def send(self, text):
-        self.p.stdin.write(text + "\n")
-        self.p.stdin.flush()
-
-    def until(self, test):
-        lines = []
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                raise SystemExit("program ended early; last lines: %r" % lines[-5:])
-            line = line.rstrip("\n")
-            lines.append(line)
-            if test(line):
-                return lines
-
-    def close(self):
-        self.send("quit")
-        try:
-            self.p.stdin.close()
-        except OSError:
-            pass
-        self.p.wait(timeout=30)
-        return self.p.returncode, self.p.stderr.read()
-
-
 def setup(fen, moves):
     return "position fen %s moves %s" % (fen, " ".join(moves)) if moves else "position fen " + fen
 
 
-class Stockfish(Process):
+class Stockfish(LineProcess):
     def __init__(self, exe):
         super().__init__([exe])
         self.send("uci")
@@ -80,7 +49,7 @@ class Stockfish(Process):
         return self.until(lambda l: l.startswith("Fen: "))[-1][5:]
 
 
-class Engine(Process):
+class Engine(LineProcess):
     def perft(self, fen, moves, depth):
         self.send(setup(fen, moves))
         self.send("perft %d" % depth)

@@ -4,11 +4,12 @@ fresh processes prints the same lines apart from time and speed, "go depth
 N" again after "clean" in the same process ends with the same line and move,
 and every program of the build directory searches the same number of nodes
 at the default table sizes."""
-import argparse, os, re, subprocess, sys
+import argparse, os, re, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import ALL, command_for  # noqa: E402
+from engine_session import LineProcess, ProgramEnded  # noqa: E402
 
 POSITIONS = [
     "startpos",
@@ -30,44 +31,23 @@ def run(argv, workdir, searches, timeout, options=(), extra=()):
     """One process; each search is (position, go), the next one sent only
     after the bestmove of the last (input that arrives during a search is
     read by the search itself). Returns the lines of each search."""
-    eng = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                           text=True, bufsize=1, cwd=workdir)
-
-    def send(text):
-        eng.stdin.write(text + "\n")
-        eng.stdin.flush()
-
-    def until(word):
-        out = []
-        while True:
-            line = eng.stdout.readline()
-            if not line:
-                return None
-            out.append(line.rstrip("\n"))
-            if line.startswith(word):
-                return out
-
+    eng = LineProcess(argv, cwd=workdir)
     parts = []
     try:
-        send("uci")
-        until("uciok")
-        send("setoption name OwnBook value false")
+        eng.send("uci")
+        eng.until(lambda l: l.startswith("uciok"))
+        eng.send("setoption name OwnBook value false")
         for o in options:
-            send(o)
+            eng.send(o)
         for i, (pos, go) in enumerate(list(searches) + list(extra)):
             if i:
-                send("clean")
-            send("position " + pos)
-            send(go)
-            out = until("bestmove")
-            if out is None:
-                break
-            parts.append(normalise(out))
-        send("quit")
-        eng.wait(timeout=timeout)
-    finally:
-        if eng.poll() is None:
-            eng.kill()
+                eng.send("clean")
+            eng.send("position " + pos)
+            eng.send(go)
+            parts.append(normalise(eng.until(lambda l: l.startswith("bestmove"))))
+    except ProgramEnded:
+        pass
+    eng.close(timeout)
     return parts
 
 

@@ -4,44 +4,30 @@ with Debian's stockfish when the file was made) searched with "go depth 12":
 the last thinking line must give "score mate N", and the best move, the
 ponder move and every move of every principal variation must be legal, which
 Debian's stockfish decides ("go perft 1" after the moves before it)."""
-import os, shutil, subprocess, sys
+import os, shutil, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import command_for  # noqa: E402
-from engine_session import script_args  # noqa: E402
+from engine_session import LineProcess, script_args  # noqa: E402
 
 
-class Oracle:
+class Oracle(LineProcess):
     """Legal moves of a position after some moves, from stockfish's perft."""
 
     def __init__(self, exe):
-        self.p = subprocess.Popen([exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+        super().__init__([exe])
         self.cache = {}
         self.send("uci")
-        self.wait("uciok")
-
-    def send(self, text):
-        self.p.stdin.write(text + "\n")
-        self.p.stdin.flush()
-
-    def wait(self, word):
-        lines = []
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                raise SystemExit("stockfish ended")
-            lines.append(line.strip())
-            if line.startswith(word):
-                return lines
+        self.until(lambda l: l.startswith("uciok"))
 
     def legal(self, fen, moves):
         key = (fen, tuple(moves))
         if key not in self.cache:
             self.send("position fen %s moves %s" % (fen, " ".join(moves)) if moves else "position fen " + fen)
             self.send("go perft 1")
-            out = self.wait("Nodes searched")
-            self.cache[key] = {l.split(":")[0] for l in out if ":" in l and not l.startswith("Nodes")}
+            out = self.until(lambda l: l.startswith("Nodes searched"))
+            self.cache[key] = {l.strip().split(":")[0] for l in out if ":" in l and not l.startswith("Nodes")}
         return self.cache[key]
 
     def check_line(self, fen, moves):
@@ -50,10 +36,6 @@ class Oracle:
             if m not in self.legal(fen, moves[:i]):
                 return i
         return -1
-
-    def close(self):
-        self.send("quit")
-        self.p.wait(timeout=10)
 
 
 def main():
@@ -72,32 +54,16 @@ def main():
     workdir = os.path.join(args.bindir, "testwork", "search_mates")
     os.makedirs(workdir, exist_ok=True)
     # One engine process for the whole suite; each problem starts a new game.
-    eng = subprocess.Popen(command_for(exe), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, text=True, bufsize=1, cwd=workdir)
-
-    def send(text):
-        eng.stdin.write(text + "\n")
-        eng.stdin.flush()
-
-    def until(word):
-        out = []
-        while True:
-            line = eng.stdout.readline()
-            if not line:
-                raise SystemExit("engine ended early")
-            out.append(line.rstrip("\n"))
-            if line.startswith(word):
-                return out
-
-    send("uci")
-    until("uciok")
-    send("setoption name OwnBook value false")
+    eng = LineProcess(command_for(exe), cwd=workdir)
+    eng.send("uci")
+    eng.until(lambda l: l.startswith("uciok"))
+    eng.send("setoption name OwnBook value false")
     failures = 0
     for fen, n in problems:
-        send("ucinewgame")
-        send("position fen " + fen)
-        send("go depth 12")
-        out = until("bestmove")
+        eng.send("ucinewgame")
+        eng.send("position fen " + fen)
+        eng.send("go depth 12")
+        out = eng.until(lambda l: l.startswith("bestmove"))
         infos = [l.split() for l in out if l.startswith("info depth") and " score " in l]
         best = out[-1].split()
         problems_here = []
@@ -121,15 +87,10 @@ def main():
         if problems_here:
             failures += 1
             print("FAIL %s: %s" % (fen, "; ".join(problems_here)))
-    send("quit")
-    try:
-        _, err = eng.communicate(timeout=30)
-    except subprocess.TimeoutExpired:
-        eng.kill()
-        _, err = eng.communicate()
-    if eng.returncode != 0:
+    code, err = eng.close()
+    if code != 0:
         failures += 1
-        print("engine exit code %d" % eng.returncode)
+        print("engine exit code %d" % code)
     if args.sanitize == "1" and err.strip():
         failures += 1
         print("sanitizer: " + err.strip()[:2000])

@@ -1,6 +1,7 @@
-"""What the engine's test scripts and benchmarks share: their command line
-and an engine session whose output is read line by line, each line with the
-time it arrived."""
+"""What the engine's test scripts and benchmarks share: their command line,
+a plain line-by-line session with a program (the engine or an oracle such as
+stockfish), and an engine session whose output lines carry the time they
+arrived."""
 import argparse, os, queue, subprocess, sys, threading, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,6 +22,49 @@ def script_args(extra=None):
         extra(ap)
     a = ap.parse_args()
     return a, os.path.abspath(os.path.join(a.bindir, PROGRAM))
+
+
+class ProgramEnded(Exception):
+    """The program closed its output before the awaited line came."""
+
+
+class LineProcess:
+    """A program spoken to one line at a time: send() writes a line,
+    until(test) returns the lines read up to and including the first one that
+    test accepts."""
+
+    def __init__(self, cmd, cwd=None):
+        self.p = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, text=True, bufsize=1, cwd=cwd)
+
+    def send(self, text):
+        self.p.stdin.write(text + "\n")
+        self.p.stdin.flush()
+
+    def until(self, test):
+        lines = []
+        while True:
+            line = self.p.stdout.readline()
+            if not line:
+                raise ProgramEnded("program ended early; last lines: %r" % lines[-5:])
+            line = line.rstrip("\n")
+            lines.append(line)
+            if test(line):
+                return lines
+
+    def close(self, timeout=30):
+        """Sends "quit" and returns the exit code and what the program wrote
+        to its error output."""
+        try:
+            self.send("quit")
+        except OSError:
+            pass
+        try:
+            _, err = self.p.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.p.kill()
+            _, err = self.p.communicate()
+        return self.p.returncode, err
 
 
 class Engine:
