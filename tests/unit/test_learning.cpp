@@ -246,6 +246,17 @@ class LearnStepTest : public LearnTest {
     RootScores[0] = g.c;
     BookMovePlayed = 0;
   }
+  // A fresh learning file and one record in the queue: the score drop of
+  // Play({30, -20, 7}) after 1. d4 d5 2. c4 e6 3. Nc3.
+  void QueueOneRecordInFreshFile() {
+    CloseLearnFile();
+    remove(LEARN);
+    Open();
+    PendingLearnCount = 0;
+    Play({30, -20, 7});
+    LearnFromLastMoves();
+    ASSERT_EQ(PendingLearnCount, 1);
+  }
   // Key of the position after 1. d4 d5 (where the engine chose c2c4).
   static std::pair<uint32_t, uint32_t> QueuedKeys() {
     SetPosition("rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2");
@@ -340,13 +351,7 @@ TEST_F(LearnStepTest, QueueIsWrittenOnlyWhenConfirmed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CloseLearnFile();
-    remove(LEARN);
-    Open();
-    PendingLearnCount = 0;
-    Play({30, -20, 7});
-    LearnFromLastMoves();
-    ASSERT_EQ(PendingLearnCount, 1);
+    ASSERT_NO_FATAL_FAILURE(QueueOneRecordInFreshFile());
     // A later engine move in the same game, with no new drop to learn.
     PlayMove("g8f6");
     PlayMove("c1g5");
@@ -419,13 +424,7 @@ TEST_F(LearnStepTest, EngineMoveWritesConfirmedRecordsOnlyWhenLearning) {
   auto keys = QueuedKeys();
   for (int learning : {1, 0}) {
     SCOPED_TRACE(learning);
-    CloseLearnFile();
-    remove(LEARN);
-    Open();
-    PendingLearnCount = 0;
-    Play({30, -20, 7});
-    LearnFromLastMoves();
-    ASSERT_EQ(PendingLearnCount, 1);
+    ASSERT_NO_FATAL_FAILURE(QueueOneRecordInFreshFile());
     // White is a queen and a rook down: the search scores far below -400.
     SetPosition("r3k3/8/8/3q4/8/8/8/4K3 w - - 0 1");
     UseLearning = learning;
