@@ -83,8 +83,9 @@ static void CutLine(char* dest) {
 static int LineBuffered() { return std::strchr(InputBuffer, '\n') != nullptr || (InputEnded && InputBuffer[0]); }
 
 int InputAvailable() {
-  if (LineBuffered()) return 1;
-  if (InputEnded) return 0;
+  // The end of input counts as input waiting, so that a reader meets it
+  // (also a search that started after the last line was read).
+  if (LineBuffered() || InputEnded) return 1;
   pollfd p{0, POLLIN, 0};
   int r;
   do {

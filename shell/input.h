@@ -30,7 +30,8 @@ void InitLowerCaseMap();
 // the buffer is dropped up to its newline.
 int ReadInput();
 
-// Nonzero when a whole line is buffered or input (or its end) is waiting.
+// Nonzero when a whole line is buffered or input (or its end) is waiting;
+// after the end of input always nonzero.
 int InputAvailable();
 
 // Takes the next line into buffer (at least INPUT_BUFFER_SIZE bytes); buffer

@@ -119,7 +119,8 @@ TEST_F(PipeInput, LinesPartialLinesAndTheEnd) {
   EXPECT_STREQ(line, "last");
   EXPECT_EQ(GetLine(1, line), -1);
   EXPECT_EQ(GetLine(0, line), -1);
-  EXPECT_EQ(InputAvailable(), 0);
+  // The end stays reported, so that a search polling later meets it too.
+  EXPECT_NE(InputAvailable(), 0);
 }
 
 TEST_F(PipeInput, AnOverLongLineIsDroppedUpToItsNewline) {
