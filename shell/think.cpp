@@ -126,6 +126,19 @@ void ThinkAndMove() {
   // 1.
   PonderMove = 0;
   FindingPonderMove = 0;
+  // A game that has used up the history's room for a search gets no further
+  // engine move, as it gets no further typed one; a UCI client still needs
+  // an answer.
+  if (GamePly > MAX_GAME_MOVES) {
+    if (UciMode) {
+      GoPonder = 0;
+      GoInfinite = 0;
+      LastBestMove = 0;
+      std::printf("bestmove 0000\n");
+      std::fflush(stdout);
+    }
+    return;
+  }
   for (;;) {
     // 2. Start of a think (a ponder miss comes back here).
     StartTime = Centiseconds();
@@ -223,6 +236,8 @@ void ThinkAndMove() {
 
     // 14. Pondering on the opponent's time (xboard only).
     if (!PonderActive || UciMode || GoPonder) break;
+    // The predicted move, too, must leave a search its room.
+    if (GamePly >= MAX_GAME_MOVES) break;
     GenerateLegalMoves(PONDER_LIST_START);
     PonderReplyCount = MoveCount;
     MoveCount = 0;

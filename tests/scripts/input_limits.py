@@ -36,9 +36,21 @@ def cases():
     moves = ["e2e4"] + shuffle(699)
     yield ("700 moves", ("position startpos moves " + " ".join(moves) + "\nf3g1\nbrd\nq\n").encode(),
            lambda out: "Illegal move: f3g1" in out and " . . . . P . . ." in out)
+    # The engine's own moves stop there too: one more move into the room
+    # that the search had, then "go" plays nothing (UCI: "bestmove 0000").
+    game = "position startpos moves " + " ".join(moves) + "\n"
+    yield ("700 moves, then the engine's moves", ("easy\n" + game + "go depth 1\n" * 3 + "q\n").encode(),
+           lambda out: sum(line.startswith("move ") for line in out) == 1)
+    yield ("700 moves, then UCI searches", ("uci\n" + game + "go depth 1\n" * 2 + "q\n").encode(),
+           lambda out: [line for line in out if line.startswith("bestmove")][1:] == ["bestmove 0000"])
     # 5. End of input in the middle of a line: the last line still runs.
     yield ("end mid-line, complete command", b"loadfen 4k3/8/8/8/8/8/8/R3K3 w Q -\nmvd",
            lambda out: "castling flags = 2" in out)
+    # A search that only a command could end, started by that last line,
+    # meets the end of input and the program leaves.
+    yield ("end mid-line, infinite search", b"go infinite", lambda out: True)
+    yield ("end mid-line, UCI infinite search", b"uci\ngo infinite", lambda out: "uciok" in out)
+    yield ("end mid-line, analyze mode", b"analyze", lambda out: True)
     # 6. Nothing at all.
     yield ("empty input", b"", lambda out: out[:1] == ["Velmordex v1.97 [r2492/22.12.2016]"])
 
