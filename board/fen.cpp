@@ -6,6 +6,7 @@
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/setup_tables.h"
+#include "search/drivers.h"
 #include "search/stack.h"
 #include "shell/book.h"
 #include "shell/game_state.h"
@@ -42,7 +43,7 @@ void NewGame() {
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   ClearKillers();
   LastScore = LastScoreSide = 0;
-  // SearchesSinceBook = 0.
+  SearchesSinceBook = 0;
   BookLearnedThisGame = 0;
 }
 

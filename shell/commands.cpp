@@ -78,7 +78,7 @@ void CommandReset(int) {
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   ClearKillers();
   LastScore = LastScoreSide = 0;
-  // SearchesSinceBook = 0.
+  SearchesSinceBook = 0;
   BookLearnedThisGame = 0;
 }
 
@@ -175,7 +175,7 @@ void CommandEgtbStat(int) {
 // "position startpos|fen <fen> [moves m1 m2 ...]".
 void CommandPosition(int n) {
   if (n < 2) return;
-  // LastBestMove = 0.
+  LastBestMove = 0;
   int setUp = 1;
   if (MatchKeyword("startpos", Tokens[1])) {
     NewGame();
@@ -397,7 +397,8 @@ void EditBoard() {
 
 void ClearAllTables() {
   ClearTransTable();
-  // ClearPawnHash, ClearEvalCache.
+  ClearPawnHash();
+  ClearEvalCache();
   ClearKillers();
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   std::memset(EvasionSlots, 0, sizeof EvasionSlots);

@@ -95,7 +95,8 @@ void CommandLoop() {
 }
 
 void ExitEngine(int code) {
-  // 1. Hash tables (FreeHashTables).
+  // 1. Hash tables.
+  FreeHashTables();
   // 2. Book.
   if (BookLoaded) CloseBook();
   // 3. Learning file.

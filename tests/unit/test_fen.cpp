@@ -79,6 +79,11 @@ TEST(Fen, EnPassantField) {
       EXPECT_EQ(int(rec.CastlingRights), thread_board.CastlingRights);
       EXPECT_EQ(int(rec.MaterialIndex), thread_board.MaterialIndex);
       EXPECT_EQ(int(rec.Rule50), 0);
+      // Taking the push back gives the position before it, with every
+      // restored field equal to a set-up from scratch.
+      unmake_move();
+      EXPECT_TRUE(PositionIsConsistent()) << c.fen;
+      EXPECT_EQ(thread_board.Board[Sq(c.push)], PAWN);
     }
   }
 }

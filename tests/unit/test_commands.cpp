@@ -1,0 +1,77 @@
+// Command lines through ExecuteCommand: what "clean" empties and what a new
+// game or a new position forgets.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "eval/pawn_entry.h"
+#include "search/drivers.h"
+#include "shell/commands.h"
+#include "shell/game_state.h"
+#include "shell/input.h"
+
+namespace {
+
+void RunLine(const char* line) {
+  std::snprintf(CommandLine, sizeof CommandLine, "%s", line);
+  ExecuteCommand();
+}
+
+// Puts back the tables and game globals a test replaces.
+struct CommandStateGuard {
+  PawnHashEntry* pawnTable = PawnHashTable;
+  int32_t pawnEntries = PawnHashEntries;
+  EvalCacheEntry* cache = EvalCache;
+  int32_t cacheEntries = EvalCacheEntries;
+  int32_t uci = UciMode, fritz = FritzMode;
+  ~CommandStateGuard() {
+    PawnHashTable = pawnTable;
+    PawnHashEntries = pawnEntries;
+    EvalCache = cache;
+    EvalCacheEntries = cacheEntries;
+    UciMode = uci;
+    FritzMode = fritz;
+    InvalidatePawnEntry();
+  }
+};
+
+// Entries from a stale evaluation (after "reload", say) must not survive
+// "clean": every byte past the table's first word is cleared.
+TEST(CleanCommand, EmptiesThePawnHashAndTheEvaluationCache) {
+  CommandStateGuard guard;
+  std::vector<PawnHashEntry> pawns(16 + 2);
+  std::vector<EvalCacheEntry> cache(16 + 2);
+  std::memset(static_cast<void*>(pawns.data()), 0xa5, pawns.size() * sizeof(PawnHashEntry));
+  std::memset(static_cast<void*>(cache.data()), 0xa5, cache.size() * sizeof(EvalCacheEntry));
+  PawnHashTable = pawns.data();
+  PawnHashEntries = 16;
+  EvalCache = cache.data();
+  EvalCacheEntries = 16;
+  RunLine("clean");
+  const auto* p = reinterpret_cast<const unsigned char*>(pawns.data());
+  const auto* c = reinterpret_cast<const unsigned char*>(cache.data());
+  for (size_t i = 8; i < pawns.size() * sizeof(PawnHashEntry); i++) ASSERT_EQ(p[i], 0) << "pawn hash byte " << i;
+  for (size_t i = 8; i < cache.size() * sizeof(EvalCacheEntry); i++) ASSERT_EQ(c[i], 0) << "cache byte " << i;
+}
+
+// The time rules count the searches since the last book move of this game,
+// and "stop"/"ponderhit" release a held move of this position only.
+TEST(GameStartCommands, ForgetThePreviousGame) {
+  CommandStateGuard guard;
+  UciMode = 0;
+  FritzMode = 0;
+  for (const char* line : {"new", "reset", "ucinewgame"}) {
+    SearchesSinceBook = 7;
+    RunLine(line);
+    EXPECT_EQ(SearchesSinceBook, 0) << line;
+  }
+  for (const char* line : {"position startpos", "position fen 4k3/8/8/8/8/8/8/4K3 w - -"}) {
+    LastBestMove = 12;
+    RunLine(line);
+    EXPECT_EQ(LastBestMove, 0) << line;
+  }
+}
+
+}  // namespace
