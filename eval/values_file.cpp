@@ -344,11 +344,13 @@ class NumberReader {
       failed_ = true;
       return false;
     }
-    // Magnitude kept below 2^63 + a bit; anything larger saturates anyway.
+    // The magnitude stops at 2^63, which saturates either way; it must never
+    // wrap round through 2^64 to a small number.
     uint64_t magnitude = 0;
     const uint64_t cap = uint64_t(1) << 63;
     while (c >= '0' && c <= '9') {
-      if (magnitude <= cap) magnitude = magnitude * 10 + uint64_t(c - '0');
+      const uint64_t digit = uint64_t(c - '0');
+      magnitude = magnitude > (cap - digit) / 10 ? cap : magnitude * 10 + digit;
       Advance();
       c = Peek();
     }

@@ -230,11 +230,37 @@ TEST(ValuesFileErrors, ExtraNumbersAndOutOfRangeValues) {
   EXPECT_EQ(QueenSafeMobilityEg[28], 1);
   std::remove(path.c_str());
 
-  path = WriteTextFile("range", "99999999999\n-99999999999\n");
+  // Digits beyond what 64 bits hold must saturate too, not wrap round to a
+  // small number (2^64 + 1 would otherwise read as 1).
+  struct Case { const char* text; int32_t value; };
+  const Case cases[] = {
+      {"99999999999", INT32_MAX},
+      {"-99999999999", INT32_MIN},
+      {"18446744073709551617", INT32_MAX},
+      {"-18446744073709551617", INT32_MIN},
+      {"20000000000000000000", INT32_MAX},
+      {"-9223372036854775809", INT32_MIN},
+      {"0000000000000000000000000000042", 42},
+  };
+  for (const Case& c : cases) {
+    path = WriteTextFile("range", std::string(c.text) + "\n");
+    CaptureOutput([&] { ReadValuesFile(path.c_str(), ImbalanceTable, PawnImbalanceTable, TimeScaleTable); });
+    EXPECT_EQ(PawnValueByMajors[0][0], c.value) << c.text;
+    std::remove(path.c_str());
+  }
+
+  // The 64-bit prune statistics saturate at the 64-bit limits.
+  std::vector<int64_t> lines = CurrentValuesFileNumbers();
+  text.clear();
+  for (int line = 1; line < 39578; line++) text += std::to_string(lines[line - 1]) + "\n";
+  text += "9223372036854775808\n184467440737095516170\n-9223372036854775809\n-30000000000000000000\n";
+  path = WriteTextFile("range64", text);
   CaptureOutput([&] { ReadValuesFile(path.c_str(), ImbalanceTable, PawnImbalanceTable, TimeScaleTable); });
-  EXPECT_EQ(PawnValueByMajors[0][0], INT32_MAX);
-  EXPECT_EQ(PawnValueByMajors[0][1], INT32_MIN);
   std::remove(path.c_str());
+  EXPECT_EQ(PruneStatsHits[0][KING][0][0], INT64_MAX);
+  EXPECT_EQ(PruneStatsTotal[0][KING][0][0], INT64_MAX);
+  EXPECT_EQ(PruneStatsHits[0][KING][0][1], INT64_MIN);
+  EXPECT_EQ(PruneStatsTotal[0][KING][0][1], INT64_MIN);
 }
 
 TEST(ValuesFileErrors, NegativePruneHitsAreReportedAndKept) {
