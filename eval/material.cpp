@@ -360,26 +360,32 @@ void BuildMaterialTable(const int32_t (*imbalance)[54], const int32_t (*pawnImba
     madvise(MaterialTable, sizeof MaterialTable & ~size_t((1 << 21) - 1), MADV_HUGEPAGE);
   }
 #endif
-  for (int index = 0; index < MATERIAL_INDEX_NONE; index++) {
+  // Every entry is computed on its own, so the order of the loops is free:
+  // the pawn counts vary fastest, which keeps the branches of the piece
+  // imbalance steady and the pawn work tables' reads close together.
+  constexpr int PIECE_CONFIGS = 6561;  // 3^8: WQ BQ WR BR WB BB WN BN
+  for (int pieces = 0; pieces < PIECE_CONFIGS; pieces++) {
     // Index digits: WQ BQ WR BR WB BB WN BN (radix 3), then WP and BP (radix 9).
-    int digits[10];
-    for (int k = 0, x = index; k < 10; k++) {
-      const int radix = k < 8 ? 3 : 9;
-      digits[k] = x % radix;
-      x /= radix;
+    int digits[8];
+    for (int k = 0, x = pieces; k < 8; k++) {
+      digits[k] = x % 3;
+      x /= 3;
     }
-    const Side ww{digits[0], digits[2], digits[4], digits[6], digits[8]};
-    const Side bb{digits[1], digits[3], digits[5], digits[7], digits[9]};
-    MaterialEntry& e = MaterialTable[index];
-    FillEntry(e, ww, bb, timeScale);
-    const bool same = ww.q == bb.q && ww.r == bb.r && ww.b == bb.b && ww.n == bb.n && ww.p == bb.p;
-    if (same) {
-      e.Imbalance = 0;
-    } else if (VisitedBeforeSwap(ww, bb)) {
-      e.Imbalance = int16_t(uint64_t(-ImbalanceTotal(ww, bb, imbalance, pawnImbalance)));
-    } else {
-      const int16_t first = int16_t(uint64_t(-ImbalanceTotal(bb, ww, imbalance, pawnImbalance)));
-      e.Imbalance = int16_t(-int32_t(first));
+    for (int pawns = 0; pawns < 81; pawns++) {
+      const int index = pieces + PIECE_CONFIGS * pawns;
+      const Side ww{digits[0], digits[2], digits[4], digits[6], pawns % 9};
+      const Side bb{digits[1], digits[3], digits[5], digits[7], pawns / 9};
+      MaterialEntry& e = MaterialTable[index];
+      FillEntry(e, ww, bb, timeScale);
+      const bool same = ww.q == bb.q && ww.r == bb.r && ww.b == bb.b && ww.n == bb.n && ww.p == bb.p;
+      if (same) {
+        e.Imbalance = 0;
+      } else if (VisitedBeforeSwap(ww, bb)) {
+        e.Imbalance = int16_t(uint64_t(-ImbalanceTotal(ww, bb, imbalance, pawnImbalance)));
+      } else {
+        const int16_t first = int16_t(uint64_t(-ImbalanceTotal(bb, ww, imbalance, pawnImbalance)));
+        e.Imbalance = int16_t(-int32_t(first));
+      }
     }
   }
 }
