@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Prints, for each program: milliseconds from process start to "readyok",
 the processor time of the whole run (start-up and "quit"; the better figure
-on a loaded machine)
-and peak resident memory, without and with a full-size
+on a loaded machine), the resident memory when "readyok" arrives and the
+peak resident memory, without and with a full-size
 values.txt of random in-range numbers. The 32-bit program runs under
 qemu-i386 where the kernel cannot run it, so its figures include the
 emulator."""
@@ -30,22 +30,44 @@ def random_values(path):
         f.write("\n".join(out) + "\n")
 
 
+def resident_kb(pid):
+    """Resident memory of a running process, from /proc (None elsewhere)."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
 def one_run(exe, workdir):
     """Milliseconds to "readyok" (or to the end of the process when the
-    program does not answer "isready") and the peak resident memory."""
+    program does not answer "isready"), the resident memory at "readyok",
+    the peak resident memory and the processor time of the whole run."""
     start = time.perf_counter()
     p = subprocess.Popen(command_for(exe), cwd=workdir, stdin=subprocess.PIPE,
                          stdout=subprocess.PIPE, text=True)
-    p.stdin.write("isready\nquit\n")
-    p.stdin.close()
-    elapsed = None
+    p.stdin.write("isready\n")
+    p.stdin.flush()
+    elapsed = rss = None
     for line in p.stdout:
-        if elapsed is None and line.startswith("readyok"):
+        if line.startswith("readyok"):
             elapsed = (time.perf_counter() - start) * 1000
+            rss = resident_kb(p.pid)
+            break
+    try:
+        p.stdin.write("quit\n")
+        p.stdin.close()
+    except BrokenPipeError:
+        pass
+    for _ in p.stdout:
+        pass
     _, _, usage = os.wait4(p.pid, 0)
     if elapsed is None:
         elapsed = (time.perf_counter() - start) * 1000
-    return elapsed, usage.ru_maxrss, (usage.ru_utime + usage.ru_stime) * 1000
+    return elapsed, usage.ru_maxrss, (usage.ru_utime + usage.ru_stime) * 1000, rss
 
 
 def main():
@@ -64,8 +86,10 @@ def main():
                 ms = statistics.median(r[0] for r in runs)
                 rss = statistics.median(r[1] for r in runs)
                 cpu = statistics.median(r[2] for r in runs)
-                print("startup %-14s %-10s readyok %7.1f ms  cpu %7.1f ms  peak rss %6.1f MB" % (
-                    program, what, ms, cpu, rss / 1024))
+                ready = [r[3] for r in runs if r[3] is not None]
+                ready_text = "%6.1f MB" % (statistics.median(ready) / 1024) if ready else "     -"
+                print("startup %-14s %-10s readyok %7.1f ms  cpu %7.1f ms  rss at readyok %s"
+                      "  peak rss %6.1f MB" % (program, what, ms, cpu, ready_text, rss / 1024))
 
 
 if __name__ == "__main__":
