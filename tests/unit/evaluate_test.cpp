@@ -105,8 +105,43 @@ TEST_F(FrontDoor, CacheHitsAndTheOtherSide) {
   thread_eval_info.AttackedBy[BLACK] = 0;
   EXPECT_EQ(Evaluate(), 1234);
   EXPECT_EQ(thread_eval_info.AttackedBy[BLACK], 0x55u);
-  // The other side's slot holds TempoSwing - s or the empty mark.
-  EXPECT_TRUE(slot.Score[BLACK] == EVAL_SCORE_EMPTY || slot.Score[BLACK] != 1234);
+}
+
+// A store fills the other side's score with TempoSwing - s when no term
+// depended on the side to move, and asking for that side is then a cache
+// hit; otherwise that score is left empty and the position is evaluated
+// again, keeping the first side's score.
+TEST_F(FrontDoor, TheOtherSideToMove) {
+  struct Case { const char* white, *black; int sideIndependent; };
+  const Case cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 1},
+      // Queen against a pawn on its seventh with its king beside it: who
+      // moves decides.
+      {"4K3/8/8/8/8/3Q4/6kp/8 w - - 0 1", "4K3/8/8/8/8/3Q4/6kp/8 b - - 0 1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.white);
+    Set(c.white, -5000, 5000);
+    const int s = Evaluate();
+    ASSERT_EQ(thread_eval_info.SideIndependent, c.sideIndependent);
+    const int swing = thread_eval_info.TempoSwing;
+    EvalCacheEntry& slot = Slot();
+    EXPECT_EQ(slot.Score[WHITE], s);
+    EXPECT_EQ(slot.Score[BLACK], c.sideIndependent ? int16_t(swing - s) : int16_t(EVAL_SCORE_EMPTY));
+
+    Set(c.black, -5000, 5000);
+    thread_eval_info.BlendedScore = 424242;  // survives only a cache hit
+    const int other = Evaluate();
+    if (c.sideIndependent) {
+      EXPECT_EQ(other, swing - s);
+      EXPECT_EQ(thread_eval_info.BlendedScore, 424242) << "answered from the cache";
+    } else {
+      EXPECT_NE(thread_eval_info.BlendedScore, 424242) << "evaluated again";
+      EXPECT_EQ(slot.Score[BLACK], other);
+      EXPECT_EQ(slot.Score[WHITE], s);
+    }
+  }
 }
 
 TEST_F(FrontDoor, FiftyMoveScaling) {
