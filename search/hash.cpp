@@ -35,7 +35,9 @@ void* AllocTable(uint64_t bytes) {
     const size_t rounded = size_t((bytes + kHugePage - 1) / kHugePage * kHugePage);
     p = std::aligned_alloc(size_t(kHugePage), rounded);
 #ifdef MADV_HUGEPAGE
-    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+    // Only the whole large pages inside the table: a large page over the
+    // rounded-up tail would make memory the table never uses resident.
+    if (p) madvise(p, size_t(bytes / kHugePage * kHugePage), MADV_HUGEPAGE);
 #endif
   } else if (bytes <= SIZE_MAX) {
     p = std::malloc(size_t(bytes ? bytes : 1));
