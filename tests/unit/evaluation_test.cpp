@@ -20,30 +20,10 @@
 #include "eval/values_file.h"
 #include "search/drivers.h"
 #include "shell/settings.h"
+#include "eval_tables_guard.h"
 #include "values_writer.h"
 
 namespace {
-
-// Puts the engine's pawn hash, evaluation cache and lazy margins back as they
-// were when a test swaps in tables of its own, also when an assertion ends
-// the test early.
-struct EvalTablesGuard {
-  PawnHashEntry* pawnTable = PawnHashTable;
-  int32_t pawnEntries = PawnHashEntries;
-  EvalCacheEntry* cache = EvalCache;
-  int32_t cacheEntries = EvalCacheEntries;
-  int32_t side = ComputerSide, low = LazyMarginLow, high = LazyMarginHigh;
-  ~EvalTablesGuard() {
-    PawnHashTable = pawnTable;
-    PawnHashEntries = pawnEntries;
-    EvalCache = cache;
-    EvalCacheEntries = cacheEntries;
-    ComputerSide = side;
-    LazyMarginLow = low;
-    LazyMarginHigh = high;
-    InvalidatePawnEntry();
-  }
-};
 
 std::vector<std::string> Corpus() {
   std::string path = __FILE__;

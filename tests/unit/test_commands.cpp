@@ -11,6 +11,7 @@
 #include "shell/commands.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
+#include "eval_tables_guard.h"
 
 namespace {
 
@@ -20,20 +21,11 @@ void RunLine(const char* line) {
 }
 
 // Puts back the tables and game globals a test replaces.
-struct CommandStateGuard {
-  PawnHashEntry* pawnTable = PawnHashTable;
-  int32_t pawnEntries = PawnHashEntries;
-  EvalCacheEntry* cache = EvalCache;
-  int32_t cacheEntries = EvalCacheEntries;
+struct CommandStateGuard : EvalTablesGuard {
   int32_t uci = UciMode, fritz = FritzMode;
   ~CommandStateGuard() {
-    PawnHashTable = pawnTable;
-    PawnHashEntries = pawnEntries;
-    EvalCache = cache;
-    EvalCacheEntries = cacheEntries;
     UciMode = uci;
     FritzMode = fritz;
-    InvalidatePawnEntry();
   }
 };
 
