@@ -1,6 +1,5 @@
 # Without "values.txt" the engine says so at start-up and again on "reload",
-# and leaves with code 0; a damaged file is corrected with one "fix" line
-# that ends before the next answer.
+# and leaves with code 0.
 !programs all
 > reload
 > q
