@@ -4,11 +4,12 @@ themselves: every program of the build directory prints the same dump; the
 dump is the same with the pawn hash switched off ("setoption name PawnHash
 value 0"), with the default table (cold and warm) and after "clean"; and the
 sanitizer build reports nothing on standard error."""
-import argparse, os, subprocess, sys, tempfile
+import os, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import ALL, command_for  # noqa: E402
+from engine_session import script_args  # noqa: E402
 
 CORPUS = os.path.join(HERE, "..", "data", "eval_corpus.fen")
 
@@ -32,10 +33,7 @@ def dumps(out):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", default="0")
-    a = ap.parse_args()
+    a, _ = script_args()
     fens = [l.strip() for l in open(CORPUS, encoding="utf-8") if l.strip()]
     if a.sanitize == "1":
         fens = fens[::3]

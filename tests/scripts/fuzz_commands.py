@@ -15,10 +15,11 @@ lines in all.
 Lines that begin with "q" (which end the program), deep "perft" runs and
 huge hash sizes are left out of the random stream. The seed is printed so
 that a failure can be repeated with --seed."""
-import argparse, glob, os, random, re, subprocess, sys, threading, time
+import glob, os, random, re, subprocess, sys, threading, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
+from engine_session import script_args  # noqa: E402
 
 KEYWORDS = ["pgneval", "clean", "reload", "help", "new", "post", "reset", "level", "moves", "edit", "loadfen",
             "epdevl", "selftest", "nopost", "perft", "sd", "stop", "st", "go", "ponderhit", "white", "remove",
@@ -270,19 +271,17 @@ def session_phase(exe, rng, pool, count):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", default="0")
-    ap.add_argument("--seed", type=int, default=None)
-    ap.add_argument("--lines", type=int, default=10000)
-    a = ap.parse_args()
+    def extra(ap):
+        ap.add_argument("--seed", type=int, default=None)
+        ap.add_argument("--lines", type=int, default=10000)
+
+    a, exe = script_args(extra)
     if a.sanitize != "1":
         print("the fuzz test runs against the sanitizer build")
         return 0
     seed = a.seed if a.seed is not None else random.randrange(1 << 30)
     print(f"seed {seed}")
     rng = random.Random(seed)
-    exe = os.path.abspath(os.path.join(a.bindir, "velmordex_x64_popcnt"))
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
     pool = transcript_lines(root)
     t0 = time.monotonic()

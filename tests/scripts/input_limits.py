@@ -3,10 +3,11 @@
 upper-case move text, a game longer than the history, and end of input in
 the middle of a line. Each run must end by itself with code 0, print what is
 expected, and (in the sanitizer build) report nothing on standard error."""
-import argparse, os, subprocess, sys, tempfile
+import os, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
+from engine_session import script_args  # noqa: E402
 
 def run(exe, data, workdir):
     p = subprocess.run(command_for(exe), input=data, capture_output=True, timeout=60, cwd=workdir)
@@ -56,11 +57,7 @@ def cases():
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", default="0")
-    args = ap.parse_args()
-    exe = os.path.abspath(os.path.join(args.bindir, "velmordex_x64_popcnt"))
+    _, exe = script_args()
     failures = 0
     with tempfile.TemporaryDirectory() as workdir:
         for name, data, check in cases():

@@ -8,12 +8,12 @@ then the per-move counts ("position fen F moves ..." + "perft d-1" against
 stockfish's divide), and follows the first move whose counts differ. The
 report is the line of moves from the position to that node and the moves
 missing or extra there."""
-import argparse, collections, os, random, shutil, sys
+import collections, os, random, shutil, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import command_for  # noqa: E402
-from engine_session import LineProcess  # noqa: E402
+from engine_session import LineProcess, script_args  # noqa: E402
 
 STARTS = [
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -114,14 +114,12 @@ def random_positions(sf, count, seed):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", type=int, default=0)
-    ap.add_argument("--positions", type=int, default=60)
-    ap.add_argument("--depth", type=int, default=3)
-    ap.add_argument("--seed", type=int, default=20261214)
-    a = ap.parse_args()
-    exe = os.path.join(os.path.abspath(a.bindir), "velmordex_x64_popcnt")
+    def extra(ap):
+        ap.add_argument("--positions", type=int, default=60)
+        ap.add_argument("--depth", type=int, default=3)
+        ap.add_argument("--seed", type=int, default=20261214)
+
+    a, exe = script_args(extra)
     sfexe = shutil.which("stockfish") or "/usr/games/stockfish"
     if not os.path.exists(sfexe):
         print("stockfish is missing (make test-deps installs it)")
@@ -146,7 +144,7 @@ def main():
     if code != 0:
         print("engine exit code %d" % code)
         failures += 1
-    if a.sanitize and err.strip():
+    if a.sanitize == "1" and err.strip():
         print("sanitizer report:\n" + err[:2000])
         failures += 1
     print("%s: %d positions at depth %d against stockfish" % ("FAIL" if failures else "ok", a.positions, a.depth))

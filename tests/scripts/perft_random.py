@@ -5,11 +5,12 @@ through the engine's own "position fen" and "perft" commands, in every
 program the build directory holds; the main program also runs every position
 of the random set at depth 2. The sanitizer build runs the same positions and
 must report nothing on standard error."""
-import argparse, os, subprocess, sys
+import os, subprocess, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import ALL, command_for  # noqa: E402
+from engine_session import script_args  # noqa: E402
 
 
 def find_testdata():
@@ -50,10 +51,7 @@ def run(exe, cases):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", type=int, default=0)
-    a = ap.parse_args()
+    a, _ = script_args()
     data = find_testdata()
 
     # Every 23rd random position at depth 3 (about 300), plus the tricky
@@ -79,7 +77,7 @@ def main():
         problems = []
         if code != 0:
             problems.append(f"exit code {code}")
-        if a.sanitize and err.strip():
+        if a.sanitize == "1" and err.strip():
             problems.append("sanitizer report:\n" + err[:2000])
         if len(counts) != len(mine):
             problems.append(f"{len(counts)} results for {len(mine)} positions")

@@ -4,12 +4,12 @@ fresh processes prints the same lines apart from time and speed, "go depth
 N" again after "clean" in the same process ends with the same line and move,
 and every program of the build directory searches the same number of nodes
 at the default table sizes."""
-import argparse, os, re, sys
+import os, re, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import ALL, command_for  # noqa: E402
-from engine_session import LineProcess, ProgramEnded  # noqa: E402
+from engine_session import LineProcess, ProgramEnded, script_args  # noqa: E402
 
 POSITIONS = [
     "startpos",
@@ -52,14 +52,10 @@ def run(argv, workdir, searches, timeout, options=(), extra=()):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", default="0")
-    args = ap.parse_args()
+    args, main_exe = script_args()
     workdir = os.path.join(args.bindir, "testwork", "search_determinism")
     os.makedirs(workdir, exist_ok=True)
     failures = 0
-    main_exe = os.path.join(args.bindir, "velmordex_x64_popcnt")
     argv = command_for(main_exe)
     for pos in POSITIONS:
         for go in ("go depth 8", "go nodes 20000"):

@@ -4,11 +4,12 @@ entry i = A / (exp(S * (C0 - i) / 1000) + 1) - A / 2, rounded to the nearest
 integer with halves away from zero (HorrorSigmoid stores the value + 256),
 for the built-in parameters and a sweep of amplitudes, steepnesses and
 centres loaded through "values.txt"."""
-import argparse, os, subprocess, sys, tempfile
+import os, subprocess, sys, tempfile
 from decimal import Decimal, getcontext, ROUND_HALF_UP
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
+from engine_session import script_args  # noqa: E402
 
 getcontext().prec = 60
 
@@ -105,10 +106,7 @@ def sweep():
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", type=int, default=0)
-    args = ap.parse_args()
+    args, _ = script_args()
     exe = os.path.abspath(os.path.join(args.bindir, "tabledump_x64_popcnt"))
     failures = 0
     for n, p in enumerate(sweep()):

@@ -4,10 +4,11 @@ threads: tabledump_<program> prints a hash of every table built at start-up
 (material table, sigmoids, masks, knight tables, piece-square tables,
 magics, keys), with the built-in parameters and with a "values.txt" of
 random in-range numbers; every output must be identical."""
-import argparse, os, random, subprocess, sys, tempfile
+import os, random, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
+from engine_session import script_args  # noqa: E402
 
 PROGRAMS = ["x64_popcnt_mp", "x64_mp", "x64_popcnt", "x64", "x86"]
 NUMBERS = 171641
@@ -46,10 +47,7 @@ def run(bindir, program, workdir, threads):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", type=int, default=0)
-    args = ap.parse_args()
+    args, _ = script_args()
     programs = [p for p in PROGRAMS if os.path.exists(os.path.join(args.bindir, "tabledump_" + p))]
     if not programs:
         sys.exit("no tabledump programs in " + args.bindir)

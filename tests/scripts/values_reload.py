@@ -4,11 +4,12 @@ evaluated positions with the built-in values and then reloads a different
 "values.txt" prints the same "evl" dumps as a program that started with that
 file. Pawn-structure results are what would survive: they live in the pawn
 hash and in the board's copy of the last pawn entry."""
-import argparse, os, subprocess, sys, tempfile
+import os, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import ALL, command_for  # noqa: E402
+from engine_session import script_args  # noqa: E402
 
 CORPUS = os.path.join(HERE, "..", "data", "eval_corpus.fen")
 NUMBERS = 171641
@@ -65,10 +66,7 @@ def session(exe, workdir, fens, values):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", default="0")
-    a = ap.parse_args()
+    a, _ = script_args()
     fens = [l.strip() for l in open(CORPUS, encoding="utf-8") if l.strip()][::10]
     # Every number 0 but a few pawn-structure and king-shelter words, so that
     # every pawn entry the built-in values produced is wrong for this file.
