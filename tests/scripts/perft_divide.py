@@ -8,12 +8,12 @@ then the per-move counts ("position fen F moves ..." + "perft d-1" against
 stockfish's divide), and follows the first move whose counts differ. The
 report is the line of moves from the position to that node and the moves
 missing or extra there."""
-import collections, os, random, shutil, sys
+import collections, os, random, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import command_for  # noqa: E402
-from engine_session import LineProcess, script_args  # noqa: E402
+from engine_session import LineProcess, Stockfish, find_stockfish, position_command, script_args  # noqa: E402
 
 STARTS = [
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -25,33 +25,9 @@ STARTS = [
 ]
 
 
-def setup(fen, moves):
-    return "position fen %s moves %s" % (fen, " ".join(moves)) if moves else "position fen " + fen
-
-
-class Stockfish(LineProcess):
-    def __init__(self, exe):
-        super().__init__([exe])
-        self.send("uci")
-        self.until(lambda l: l.startswith("uciok"))
-
-    def divide(self, fen, moves, depth):
-        """{move: count} of the position after moves."""
-        self.send(setup(fen, moves))
-        self.send("go perft %d" % depth)
-        out = self.until(lambda l: l.startswith("Nodes searched"))
-        return {l.split(":")[0]: int(l.split(":")[1]) for l in out
-                if ":" in l and not l.startswith("Nodes") and l.split(":")[1].strip().isdigit()}
-
-    def fen(self, fen, moves):
-        self.send(setup(fen, moves))
-        self.send("d")
-        return self.until(lambda l: l.startswith("Fen: "))[-1][5:]
-
-
 class Engine(LineProcess):
     def perft(self, fen, moves, depth):
-        self.send(setup(fen, moves))
+        self.send(position_command(fen, moves))
         self.send("perft %d" % depth)
         line = self.until(lambda l: l.startswith("total moves = "))[-1]
         return int(line.split()[3])
@@ -60,7 +36,7 @@ class Engine(LineProcess):
         """The legal moves as from- and to-square texts with their number
         (the console's "moves" list, "Pe7b8 (123); ...", names a promotion
         without its piece, so the four promotions of a pawn count as four)."""
-        self.send(setup(fen, moves))
+        self.send(position_command(fen, moves))
         self.send("moves")
         self.send("isready")
         out = self.until(lambda l: l.startswith("readyok"))
@@ -120,8 +96,8 @@ def main():
         ap.add_argument("--seed", type=int, default=20261214)
 
     a, exe = script_args(extra)
-    sfexe = shutil.which("stockfish") or "/usr/games/stockfish"
-    if not os.path.exists(sfexe):
+    sfexe = find_stockfish()
+    if not sfexe:
         print("stockfish is missing (make test-deps installs it)")
         return 1
     sf = Stockfish(sfexe)

@@ -4,30 +4,25 @@ with Debian's stockfish when the file was made) searched with "go depth 12":
 the last thinking line must give "score mate N", and the best move, the
 ponder move and every move of every principal variation must be legal, which
 Debian's stockfish decides ("go perft 1" after the moves before it)."""
-import os, shutil, sys
+import os, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import command_for  # noqa: E402
-from engine_session import LineProcess, script_args  # noqa: E402
+from engine_session import LineProcess, Stockfish, find_stockfish, script_args  # noqa: E402
 
 
-class Oracle(LineProcess):
+class Oracle(Stockfish):
     """Legal moves of a position after some moves, from stockfish's perft."""
 
     def __init__(self, exe):
-        super().__init__([exe])
+        super().__init__(exe)
         self.cache = {}
-        self.send("uci")
-        self.until(lambda l: l.startswith("uciok"))
 
     def legal(self, fen, moves):
         key = (fen, tuple(moves))
         if key not in self.cache:
-            self.send("position fen %s moves %s" % (fen, " ".join(moves)) if moves else "position fen " + fen)
-            self.send("go perft 1")
-            out = self.until(lambda l: l.startswith("Nodes searched"))
-            self.cache[key] = {l.strip().split(":")[0] for l in out if ":" in l and not l.startswith("Nodes")}
+            self.cache[key] = set(self.divide(fen, moves, 1))
         return self.cache[key]
 
     def check_line(self, fen, moves):
@@ -40,8 +35,8 @@ class Oracle(LineProcess):
 
 def main():
     args, exe = script_args()
-    sf = shutil.which("stockfish") or "/usr/games/stockfish"
-    if not os.path.exists(sf):
+    sf = find_stockfish()
+    if not sf:
         print("stockfish is missing (make test-deps installs it)")
         return 1
     problems = []

@@ -1,8 +1,8 @@
 """What the engine's test scripts and benchmarks share: their command line,
 a plain line-by-line session with a program (the engine or an oracle such as
-stockfish), and an engine session whose output lines carry the time they
-arrived."""
-import argparse, os, queue, subprocess, sys, threading, time
+stockfish), Debian's stockfish as a move oracle, and an engine session whose
+output lines carry the time they arrived."""
+import argparse, os, queue, shutil, subprocess, sys, threading, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from transcript import command_for  # noqa: E402
@@ -65,6 +65,40 @@ class LineProcess:
             self.p.kill()
             _, err = self.p.communicate()
         return self.p.returncode, err
+
+
+def position_command(fen, moves):
+    """The UCI line that sets up fen and then plays moves."""
+    return "position fen %s moves %s" % (fen, " ".join(moves)) if moves else "position fen " + fen
+
+
+def find_stockfish():
+    """The path of Debian's stockfish, or None when it is not installed."""
+    exe = shutil.which("stockfish") or "/usr/games/stockfish"
+    return exe if os.path.exists(exe) else None
+
+
+class Stockfish(LineProcess):
+    """Debian's stockfish as an oracle: divide() gives the perft count below
+    every legal move of a position after some moves, fen() its FEN."""
+
+    def __init__(self, exe):
+        super().__init__([exe])
+        self.send("uci")
+        self.until(lambda l: l.startswith("uciok"))
+
+    def divide(self, fen, moves, depth):
+        """{move: count} of the position after moves."""
+        self.send(position_command(fen, moves))
+        self.send("go perft %d" % depth)
+        out = self.until(lambda l: l.startswith("Nodes searched"))
+        return {l.split(":")[0]: int(l.split(":")[1]) for l in out
+                if ":" in l and not l.startswith("Nodes") and l.split(":")[1].strip().isdigit()}
+
+    def fen(self, fen, moves):
+        self.send(position_command(fen, moves))
+        self.send("d")
+        return self.until(lambda l: l.startswith("Fen: "))[-1][5:]
 
 
 class Engine:
