@@ -6,28 +6,13 @@ peak resident memory, without and with a full-size
 values.txt of random in-range numbers. The 32-bit program runs under
 qemu-i386 where the kernel cannot run it, so its figures include the
 emulator."""
-import argparse, os, random, statistics, subprocess, sys, tempfile, time
+import argparse, os, statistics, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
 from transcript import command_for  # noqa: E402
+from random_values import write_random_values  # noqa: E402
 
 PROGRAMS = ["x64_popcnt_mp", "x64_mp", "x64_popcnt", "x64", "x86"]
-
-
-def random_values(path):
-    rng = random.Random(1)
-    out = []
-    line = 1
-    while line <= 171641:
-        if 39578 <= line <= 137881:
-            total = rng.randint(0, 5000)
-            out += [str(rng.randint(0, total)), str(total)]
-            line += 2
-        else:
-            out.append(str(rng.randint(-300, 300)))
-            line += 1
-    with open(path, "w") as f:
-        f.write("\n".join(out) + "\n")
 
 
 def resident_kb(pid):
@@ -76,7 +61,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     args = ap.parse_args()
     with tempfile.TemporaryDirectory() as plain, tempfile.TemporaryDirectory() as loaded:
-        random_values(os.path.join(loaded, "values.txt"))
+        write_random_values(os.path.join(loaded, "values.txt"), 1)
         for program in PROGRAMS:
             exe = os.path.join(os.path.abspath(args.bindir), "velmordex_" + program)
             if not os.path.exists(exe):

@@ -4,33 +4,14 @@ threads: tabledump_<program> prints a hash of every table built at start-up
 (material table, sigmoids, masks, knight tables, piece-square tables,
 magics, keys), with the built-in parameters and with a "values.txt" of
 random in-range numbers; every output must be identical."""
-import os, random, subprocess, sys, tempfile
+import os, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
 from engine_session import script_args  # noqa: E402
+from random_values import write_random_values  # noqa: E402
 
 PROGRAMS = ["x64_popcnt_mp", "x64_mp", "x64_popcnt", "x64", "x86"]
-NUMBERS = 171641
-
-
-def random_values(path):
-    rng = random.Random(2016)
-    lines = []
-    for line in range(1, NUMBERS + 1):
-        if 39578 <= line <= 137881:
-            # prune pairs: hits then total
-            if (line - 39578) % 2 == 0:
-                total = rng.randint(0, 5000)
-                hits = rng.randint(0, total)
-                lines.append(str(hits))
-                pending = total
-            else:
-                lines.append(str(pending))
-        else:
-            lines.append(str(rng.randint(-300, 300)))
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
 
 
 def run(bindir, program, workdir, threads):
@@ -53,7 +34,7 @@ def main():
         sys.exit("no tabledump programs in " + args.bindir)
     failures = 0
     with tempfile.TemporaryDirectory() as plain, tempfile.TemporaryDirectory() as loaded:
-        random_values(os.path.join(loaded, "values.txt"))
+        write_random_values(os.path.join(loaded, "values.txt"), 2016)
         for workdir, what in ((plain, "built-in parameters"), (loaded, "random values.txt")):
             reference = None
             for program in programs:

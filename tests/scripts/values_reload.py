@@ -10,9 +10,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import ALL, command_for  # noqa: E402
 from engine_session import script_args  # noqa: E402
+from random_values import NUMBERS  # noqa: E402
 
 CORPUS = os.path.join(HERE, "..", "data", "eval_corpus.fen")
-NUMBERS = 171641
 
 
 def evl_lines(fens):
