@@ -10,9 +10,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import ALL, command_for  # noqa: E402
 from engine_session import script_args  # noqa: E402
-
-CORPUS = os.path.join(HERE, "..", "data", "eval_corpus.fen")
-
+from evl_dumps import corpus_fens, dumps, evl_lines  # noqa: E402
 
 def run(exe, lines, workdir):
     proc = subprocess.run(command_for(exe), input="\n".join(lines + ["q"]) + "\n", cwd=workdir,
@@ -20,26 +18,12 @@ def run(exe, lines, workdir):
     return proc.returncode, proc.stdout, proc.stderr
 
 
-def dumps(out):
-    """The evl blocks of an output, one string per "Heuristic" line."""
-    blocks, cur = [], None
-    for line in out.splitlines():
-        if line.startswith("Heuristic = "):
-            cur = [line]
-            blocks.append(cur)
-        elif cur is not None and len(cur) < 11:
-            cur.append(line)
-    return ["\n".join(b) for b in blocks]
-
-
 def main():
     a, _ = script_args()
-    fens = [l.strip() for l in open(CORPUS, encoding="utf-8") if l.strip()]
+    fens = corpus_fens()
     if a.sanitize == "1":
         fens = fens[::3]
-    evl = []
-    for fen in fens:  # "new" first, so that a rejected FEN shows the start position
-        evl += ["new", "loadfen " + fen, "evl"]
+    evl = evl_lines(fens)
     programs = [p for p in ALL if os.path.exists(os.path.join(a.bindir, p))]
     failures = []
     reference = None
@@ -57,7 +41,7 @@ def main():
                 sessions = {"default": [x for i in range(0, len(evl), 12) for x in evl[i:i + 3]]}
             for name, lines in sessions.items():
                 code, out, err = run(exe, lines, work)
-                blocks = dumps(out)
+                blocks = dumps(out.splitlines())
                 expected = reference[::step] if reference is not None else None
                 if code != 0 or err.strip():
                     failures.append(f"{p} {name}: exit {code}, stderr {err.strip()[:500]}")

@@ -4,70 +4,42 @@ evaluated positions with the built-in values and then reloads a different
 "values.txt" prints the same "evl" dumps as a program that started with that
 file. Pawn-structure results are what would survive: they live in the pawn
 hash and in the board's copy of the last pawn entry."""
-import os, subprocess, sys, tempfile
+import os, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import ALL, command_for  # noqa: E402
-from engine_session import script_args  # noqa: E402
+from engine_session import LineProcess, script_args  # noqa: E402
+from evl_dumps import corpus_fens, dumps, evl_lines  # noqa: E402
 from random_values import NUMBERS  # noqa: E402
-
-CORPUS = os.path.join(HERE, "..", "data", "eval_corpus.fen")
-
-
-def evl_lines(fens):
-    out = []
-    for fen in fens:
-        out += ["new", "loadfen " + fen, "evl"]
-    return out
-
-
-def read_dumps(proc, count):
-    """The next `count` evl dumps (11 lines each, from "Heuristic = ")."""
-    dumps, cur = [], None
-    while len(dumps) < count:
-        line = proc.stdout.readline()
-        if not line:
-            raise RuntimeError("program ended early")
-        line = line.rstrip("\n")
-        if line.startswith("Heuristic = "):
-            cur = [line]
-        elif cur is not None:
-            cur.append(line)
-            if len(cur) == 11:
-                dumps.append("\n".join(cur))
-                cur = None
-    return dumps
-
 
 def session(exe, workdir, fens, values):
     """Dumps of `fens`; when `values` is given, the dumps after writing it as
     values.txt and sending "reload" instead."""
-    proc = subprocess.Popen(command_for(exe), cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True)
+    eng = LineProcess(command_for(exe), cwd=workdir)
+
+    def read(lines):
+        for line in lines + ["isready"]:
+            eng.send(line)
+        found = dumps(eng.until(lambda l: l == "readyok"))
+        if len(found) != len(fens):
+            raise RuntimeError(f"{len(found)} dumps for {len(fens)} positions")
+        return found
+
     try:
-        proc.stdin.write("\n".join(evl_lines(fens)) + "\n")
-        proc.stdin.flush()
-        first = read_dumps(proc, len(fens))
+        first = read(evl_lines(fens))
         if values is not None:
             with open(os.path.join(workdir, "values.txt"), "w") as f:
                 f.write(values)
-            proc.stdin.write("\n".join(["reload"] + evl_lines(fens)) + "\n")
-            proc.stdin.flush()
-            first = read_dumps(proc, len(fens))
-        proc.stdin.write("q\n")
-        proc.stdin.close()
-        err = proc.stderr.read()
-        code = proc.wait(timeout=120)
-        return first, code, err
+            first = read(["reload"] + evl_lines(fens))
     finally:
-        if proc.poll() is None:
-            proc.kill()
+        code, err = eng.close(120)
+    return first, code, err
 
 
 def main():
     a, _ = script_args()
-    fens = [l.strip() for l in open(CORPUS, encoding="utf-8") if l.strip()][::10]
+    fens = corpus_fens()[::10]
     # Every number 0 but a few pawn-structure and king-shelter words, so that
     # every pawn entry the built-in values produced is wrong for this file.
     numbers = [0] * NUMBERS
