@@ -5,14 +5,14 @@ engine speaking the xboard protocol and once as a UCI engine through
 polyglot (xboard's -fUCI). Every game must end by mate, a draw rule,
 resignation or adjudication: never by an illegal move, a crash or a loss on
 time. The two matches run side by side; each plays two short games."""
-import os, re, shutil, signal, subprocess, sys, tempfile, time
+import os, shutil, sys, tempfile, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from engine_session import script_args  # noqa: E402
+from xboard_match import BAD, finished_games, start_match, stop  # noqa: E402
 
 GAMES = 2
 TIMEOUT = 300
-BAD = re.compile(r"illegal|time|flag|crash|terminated|exited|disconnect|false|forfeit|stall|hang", re.I)
 
 
 def find(name):
@@ -21,45 +21,6 @@ def find(name):
         if os.access(p, os.X_OK):
             return p
     return None
-
-
-def start_match(work, engine, uci, xboard, fairymax):
-    pgn = os.path.join(work, "games.pgn")
-    cmd = ["xvfb-run", "-a", xboard, "-noGUI", "-xncp", "-mg", str(GAMES),
-           "-fcp", engine, "-fd", work, "-scp", fairymax,
-           "-tc", "0:08", "-inc", "0.1", "-sgf", pgn, "-autoCallFlag", "true",
-           "-adjudicateDrawMoves", "160", "-xponder"]
-    if uci:
-        cmd += ["-fUCI"]
-    log = open(os.path.join(work, "xboard.log"), "w")
-    env = dict(os.environ, PATH=os.environ.get("PATH", "") + os.pathsep + "/usr/games")
-    proc = subprocess.Popen(cmd, cwd=work, stdout=log, stderr=subprocess.STDOUT, start_new_session=True, env=env)
-    return proc, pgn
-
-
-def finished_games(pgn):
-    if not os.path.exists(pgn):
-        return []
-    text = open(pgn, encoding="latin-1").read()
-    games = []
-    for block in re.split(r"\n(?=\[Event )", text):
-        m = re.search(r'\[Result "([^"]*)"\]', block)
-        if not m or m.group(1) == "*":
-            continue
-        end = re.findall(r"\{([^}]*)\}\s*(1-0|0-1|1/2-1/2)\s*$", block.strip())
-        games.append((m.group(1), end[-1][0] if end else ""))
-    return games
-
-
-def stop(proc):
-    try:
-        os.killpg(proc.pid, signal.SIGTERM)
-        proc.wait(10)
-    except (ProcessLookupError, subprocess.TimeoutExpired):
-        try:
-            os.killpg(proc.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
 
 
 def main():
@@ -74,7 +35,7 @@ def main():
     matches = {}
     for label, uci in (("xboard", False), ("uci", True)):
         work = tempfile.mkdtemp(prefix=f"vmx_games_{label}_")
-        matches[label] = (work,) + start_match(work, engine, uci, xboard, fairymax)
+        matches[label] = (work,) + start_match(work, engine, GAMES, "0:08", "0.1", 160, uci, xboard, fairymax)
     deadline = time.monotonic() + TIMEOUT
     done = {}
     while len(done) < len(matches) and time.monotonic() < deadline:
@@ -91,7 +52,7 @@ def main():
             print(f"FAIL {label}: {len(games)} of {GAMES} games finished")
             log = os.path.join(work, "xboard.log")
             print(open(log, encoding="latin-1").read()[-2000:] if os.path.exists(log) else "(no log)")
-        for result, why in games:
+        for _, result, why in games:
             ok = not BAD.search(why)
             failures += 0 if ok else 1
             print(f"{'ok  ' if ok else 'FAIL'} {label}: {result} {{{why}}}")

@@ -1,0 +1,54 @@
+"""Matches through Debian's xboard in its -noGUI match mode (under
+xvfb-run), the engine against Debian's fairymax, and the finished games read
+back from the PGN file with the comment that ends each one."""
+import os, re, signal, subprocess
+
+# End comments of a game that was not played out: an illegal move, a crash,
+# a loss on time or a stalled engine.
+BAD = re.compile(r"illegal|time|flag|crash|terminated|exited|disconnect|false|forfeit|stall|hang", re.I)
+
+
+def start_match(work, engine, games, tc, inc, adjudicate_moves, uci=False, xboard="xboard", fairymax="fairymax"):
+    """Starts xboard in work (the engine's directory too; its output goes to
+    xboard.log there); returns the process and the PGN file it writes. With
+    uci the engine runs as a UCI engine through polyglot (-fUCI)."""
+    pgn = os.path.join(work, "games.pgn")
+    cmd = ["xvfb-run", "-a", xboard, "-noGUI", "-xncp", "-mg", str(games),
+           "-fcp", engine, "-fd", work, "-scp", fairymax,
+           "-tc", tc, "-inc", inc, "-sgf", pgn, "-autoCallFlag", "true",
+           "-adjudicateDrawMoves", str(adjudicate_moves), "-xponder"]
+    if uci:
+        cmd += ["-fUCI"]
+    env = dict(os.environ, PATH=os.environ.get("PATH", "") + os.pathsep + "/usr/games")
+    with open(os.path.join(work, "xboard.log"), "w") as log:
+        proc = subprocess.Popen(cmd, cwd=work, stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
+                                env=env)
+    return proc, pgn
+
+
+def finished_games(pgn):
+    """(White's name, result, end comment) of every finished game so far."""
+    if not os.path.exists(pgn):
+        return []
+    text = open(pgn, encoding="latin-1").read()
+    games = []
+    for block in re.split(r"\n(?=\[Event )", text):
+        result = re.search(r'\[Result "([^"]*)"\]', block)
+        if not result or result.group(1) == "*":
+            continue
+        white = re.search(r'\[White "([^"]*)"\]', block)
+        end = re.findall(r"\{([^}]*)\}\s*(1-0|0-1|1/2-1/2)\s*$", block.strip())
+        games.append((white.group(1) if white else "", result.group(1), end[-1][0] if end else ""))
+    return games
+
+
+def stop(proc):
+    """Ends xboard with everything it started."""
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+        proc.wait(10)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
