@@ -11,16 +11,11 @@
 #include "eval/material.h"
 #include "eval/params.h"
 #include "eval/setup_tables.h"
+#include "eval/squares.h"
 #include "eval/wrap32.h"
 #include "search/stack.h"
 
 namespace {
-
-constexpr uint64_t FILE_A = 0x0101010101010101ULL;
-constexpr uint64_t FileMask(int f) { return FILE_A << f; }
-constexpr uint64_t RankMask(int r) { return 0xffULL << (8 * r); }
-constexpr uint64_t FILES_AC = FileMask(0) | FileMask(1) | FileMask(2);
-constexpr uint64_t FILES_FH = FileMask(5) | FileMask(6) | FileMask(7);
 
 // clang-format off
 const int32_t KingEdgeBonus[64] = {
@@ -34,19 +29,10 @@ const int32_t KingEdgeBonus[64] = {
     100, 96, 93, 90, 90, 93, 96, 100};
 // clang-format on
 
-int Chebyshev(int a, int b) {
-  int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
-  df = df < 0 ? -df : df;
-  dr = dr < 0 ? -dr : dr;
-  return df > dr ? df : dr;
-}
 int AbsI(int v) { return v < 0 ? -v : v; }
 bool Single(uint64_t set) { return set && !(set & (set - 1)); }
 bool IsLight(int sq) { return (LightSquares >> sq) & 1; }
 
-// Squares seen with the pawn's side as White (a Black pawn's position is
-// rotated).
-int AsWhite(int colour, int sq) { return colour == WHITE ? sq : 63 - sq; }
 int RelRank(int colour, int sq) { return colour == WHITE ? RankOf(sq) : 7 - RankOf(sq); }
 
 // Is sq attacked by `colour` over the occupancy occ?

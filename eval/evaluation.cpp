@@ -16,23 +16,10 @@
 #include "eval/pawns.h"
 #include "eval/setup_tables.h"
 #include "eval/sigmoid.h"
+#include "eval/squares.h"
 #include "eval/wrap32.h"
 
 namespace {
-
-constexpr uint64_t FILE_A = 0x0101010101010101ULL;
-constexpr uint64_t FILE_H = FILE_A << 7;
-constexpr uint64_t FileMask(int f) { return FILE_A << f; }
-constexpr uint64_t RankMask(int r) { return 0xffULL << (8 * r); }
-constexpr uint64_t FILES_AC = FileMask(0) | FileMask(1) | FileMask(2);
-constexpr uint64_t FILES_FH = FileMask(5) | FileMask(6) | FileMask(7);
-
-int Chebyshev(int a, int b) {
-  int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
-  df = df < 0 ? -df : df;
-  dr = dr < 0 ? -dr : dr;
-  return df > dr ? df : dr;
-}
 
 // A set of pawn files: 37 when empty, 1..36 for one or two files in
 // increasing order of the set ({a} 1, {b} 2, {a,b} 3, ...), 0 for three or

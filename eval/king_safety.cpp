@@ -8,6 +8,7 @@
 #include "eval/evaluate.h"
 #include "eval/params.h"
 #include "eval/pawns.h"
+#include "eval/squares.h"
 #include "eval/wrap32.h"
 
 #include "board/see.h"
@@ -23,8 +24,6 @@ const int32_t KingRankCode[64] = {
     3, 3, 3, 3, 3, 3, 3, 3,
     3, 3, 3, 3, 3, 3, 3, 3};
 // clang-format on
-
-static constexpr uint64_t FileMask(int f) { return 0x0101010101010101ULL << f; }
 
 int IsSquareSafe(int to, int from) {
   int colour = (thread_board.Pieces[WHITE] >> from) & 1 ? WHITE : BLACK;

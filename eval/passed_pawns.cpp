@@ -13,25 +13,14 @@
 #include "eval/params.h"
 #include "eval/setup_tables.h"
 #include "eval/sigmoid.h"
+#include "eval/squares.h"
 #include "eval/wrap32.h"
 
 namespace {
 
 constexpr int NO_RACE = 99;
-constexpr uint64_t FileMask(int f) { return 0x0101010101010101ULL << f; }
-constexpr uint64_t RankMask(int r) { return 0xffULL << (8 * r); }
 
-int Chebyshev(int a, int b) {
-  int df = FileOf(a) - FileOf(b), dr = RankOf(a) - RankOf(b);
-  df = df < 0 ? -df : df;
-  dr = dr < 0 ? -dr : dr;
-  return df > dr ? df : dr;
-}
 int ClampRace(int v) { return v < 0 ? 0 : v > 7 ? 7 : v; }
-
-// Squares seen with the pawn's side as White: a Black pawn's position is
-// rotated (63 - square).
-int AsWhite(int colour, int sq) { return colour == WHITE ? sq : 63 - sq; }
 
 // Least valuable man of `set` and its exchange value, or -1 when empty.
 int LeastValuable(uint64_t set, int* value) {

@@ -11,6 +11,7 @@
 #include "eval/evaluate.h"
 #include "eval/params.h"
 #include "eval/setup_tables.h"
+#include "eval/squares.h"
 #include "eval/wrap32.h"
 
 PawnHashEntry* PawnHashTable = nullptr;
@@ -21,11 +22,6 @@ int32_t PawnHashEntries = PAWN_HASH_DEFAULT_ENTRIES;
 static bool PawnEntryValid = false;
 
 void InvalidatePawnEntry() { PawnEntryValid = false; }
-
-static constexpr uint64_t FILE_A = 0x0101010101010101ULL;
-static constexpr uint64_t RANK_1 = 0xffULL;
-static constexpr uint64_t FileMask(int f) { return FILE_A << f; }
-static constexpr uint64_t RankMask(int r) { return RANK_1 << (8 * r); }
 
 // 0 for an empty file set, else the distance of its outer files plus one.
 static int Span(int files) { return files ? ByteHighBit[files] - ByteLowBit[files] + 1 : 0; }
@@ -72,18 +68,16 @@ static uint8_t SaturateByte(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : 
 
 void EvaluatePawnShelters() {
   const uint64_t wp = thread_board.PieceBB[PAWN][WHITE], bp = thread_board.PieceBB[PAWN][BLACK];
-  const uint64_t filesAC = FileMask(0) | FileMask(1) | FileMask(2);
-  const uint64_t filesFH = FileMask(5) | FileMask(6) | FileMask(7);
-  const uint64_t filesAD = filesAC | FileMask(3);
-  const uint64_t filesEH = filesFH | FileMask(4);
+  const uint64_t filesAD = FILES_AC | FileMask(3);
+  const uint64_t filesEH = FILES_FH | FileMask(4);
   for (int colour = WHITE; colour <= BLACK; colour++) {
     uint64_t own = colour == WHITE ? wp : bp, enemy = colour == WHITE ? bp : wp;
     int kingSide = ShelterFileCode(colour, 5, own, enemy) | ShelterFileCode(colour, 6, own, enemy) << 3 |
                    ShelterFileCode(colour, 7, own, enemy) << 6;
     int queenSide = ShelterFileCode(colour, 2, own, enemy) | ShelterFileCode(colour, 1, own, enemy) << 3 |
                     ShelterFileCode(colour, 0, own, enemy) << 6;
-    int ks = Add32(ShelterPattern[kingSide], StormSum(colour ^ 1, enemy, own, filesEH, filesFH));
-    int qs = Add32(ShelterPattern[queenSide], StormSum(colour ^ 1, enemy, own, filesAD, filesAC));
+    int ks = Add32(ShelterPattern[kingSide], StormSum(colour ^ 1, enemy, own, filesEH, FILES_FH));
+    int qs = Add32(ShelterPattern[queenSide], StormSum(colour ^ 1, enemy, own, filesAD, FILES_AC));
     int base = colour == WHITE ? SHELTER_WHITE_KING_SIDE : SHELTER_BLACK_KING_SIDE;
     thread_board.PawnEntry.Shelter[base] = SaturateByte(ks);
     thread_board.PawnEntry.Shelter[base + 1] = SaturateByte(qs);

@@ -3,10 +3,10 @@
 #include "eval/setup_tables.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "board/attacks.h"
 #include "eval/params.h"
+#include "eval/squares.h"
 #include "shell/input.h"
 
 uint64_t NotFileMask[8];
@@ -32,16 +32,11 @@ uint64_t KnightIntercept[48][64];
 namespace {
 
 constexpr uint64_t Bit(int sq) { return uint64_t(1) << sq; }
-constexpr uint64_t FileMask(int f) { return 0x0101010101010101ULL << f; }
-constexpr uint64_t RankMask(int r) { return 0xffULL << (8 * r); }
-int KingDistance(int a, int b) {
-  return std::max(std::abs((a & 7) - (b & 7)), std::abs((a >> 3) - (b >> 3)));
-}
 // Squares within king distance d of square s.
 uint64_t KingDistanceSet(int s, int d) {
   uint64_t set = 0;
   for (int t = 0; t < 64; t++)
-    if (KingDistance(s, t) <= d) set |= Bit(t);
+    if (Chebyshev(s, t) <= d) set |= Bit(t);
   return set;
 }
 // The word with only bit 63 set, shifted right by t: bit 63 - t.
