@@ -233,18 +233,10 @@ void TwoPassers(int P, int A, int B, RaceState& race) {
   EvalInfo& ei = thread_eval_info;
   const int pk = b.KingSquare[P];
   const bool pToMove = b.SideToMove == P;
+  // The king and pawn against king test, the other pawn's square taken as
+  // the defending king's.
   auto wins = [&](int pawn, int other) {
-    uint64_t path = P == WHITE ? FileAheadWhite[pawn] : FileAheadBlack[pawn];
-    if (path & SquareBit(pk)) {
-      const uint64_t* sq = P == WHITE ? WhitePawnSquare : BlackPawnSquare;
-      const uint64_t* sqWide = P == WHITE ? WhitePawnSquareWide : BlackPawnSquareWide;
-      bool narrow = !(sq[pawn] & SquareBit(other)), wide = !(sqWide[pawn] & SquareBit(other));
-      if (narrow != wide) ei.SideIndependent = 0;
-      return pToMove ? narrow : wide;
-    }
-    int i = KpkIndex(pToMove ? 0 : 1, AsWhite(P, pawn), AsWhite(P, pk), AsWhite(P, other));
-    if (KpkBit(KpkBitbase, i) != KpkBit(KpkBitbase, i ^ 1)) ei.SideIndependent = 0;
-    return KpkBit(KpkBitbase, i);
+    return ProbeKPK(pToMove ? 0 : 1, AsWhite(P, pawn), AsWhite(P, pk), AsWhite(P, other), &ei.SideIndependent);
   };
   if (!wins(A, B) || !wins(B, A)) return;
   auto moves = [&](int pawn) {
