@@ -1,7 +1,6 @@
 // The full static evaluation of thread_board. Every term is summed from
 // Black's point of view (a term that favours Black is added, one that favours
 // White subtracted); the sum is turned round for White to move at the end.
-#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -514,11 +513,9 @@ void EvaluatePosition(int* score) {
     ei.PairScore = EvaluatePassedPawns(ei.PairScore, ei.KingTerms, ei.PasserTerms);
     if (b.Material[BLACK] == 100 && b.Material[WHITE] == 100) {
       int32_t u = Add32(Sub32(ei.PasserTerms[BLACK], ei.PasserTerms[WHITE]), ScorePairEg(ei.PairScore));
-      double A = PawnRaceScale[0], S = PawnRaceScale[1];
-      double au = u < 0 ? -double(u) : double(u);
-      double v = A / (1.0 + std::exp(-S * au / 1000.0)) - A / 2.0;
-      double r = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-      int32_t vi = r != r ? 0 : r > 2147483647.0 ? 2147483647 : r < -2147483648.0 ? INT32_MIN : int32_t(r);
+      // The logistic of |u|, written with the centre at -|u| so that it never
+      // negates INT32_MIN.
+      int32_t vi = SigmoidValue(PawnRaceScale[0], PawnRaceScale[1], u < 0 ? u : -u, 0);
       int32_t result = Mul32(vi, u) >> 6;
       *score = stm == BLACK ? result : Sub32(0, result);
       return;
