@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include "board/types.h"
+#include "eval/wrap32.h"
 
 // The evaluation's scratch record. EvaluatePosition clears it at its start;
 // between evaluations it keeps the last values for the search and "evl".
@@ -91,5 +92,5 @@ void LoadMaterialInfo();
 
 // ScorePair helpers.
 inline int BlendScorePair(ScorePair v, int phase) {
-  return (ScorePairMg(v) * (256 - phase) + ScorePairEg(v) * phase) >> 8;
+  return Add32(Mul32(ScorePairMg(v), 256 - phase), Mul32(ScorePairEg(v), phase)) >> 8;
 }

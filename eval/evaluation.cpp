@@ -146,8 +146,11 @@ int32_t SideTerms(int colour, int phase) {
   return Add32(Mul32(ei.PasserTerms[colour], phase), Mul32(ei.KingTerms[colour], 256 - phase)) >> 8;
 }
 
-int32_t Blend(ScorePair v, int phase) {
-  return Add32(Mul32(ScorePairMg(v), 256 - phase), Mul32(ScorePairEg(v), phase)) >> 8;
+// PairScore blended with the game phase, plus both colours' side terms.
+int32_t BlendedTotal() {
+  const ThreadBoard& b = thread_board;
+  return Sub32(Add32(BlendScorePair(thread_eval_info.PairScore, b.current_phase), SideTerms(BLACK, b.black_phase)),
+               SideTerms(WHITE, b.white_phase));
 }
 
 // Zone scan and attack value of `attacker` against the other king.
@@ -548,8 +551,7 @@ void EvaluatePosition(int* score) {
 
   // 11. Pawns only.
   if (b.PieceMaterial[WHITE] == 0 && b.PieceMaterial[BLACK] == 0) {
-    ei.FinalScore = Sub32(Add32(Blend(ei.PairScore, b.current_phase), SideTerms(BLACK, b.black_phase)),
-                          SideTerms(WHITE, b.white_phase));
+    ei.FinalScore = BlendedTotal();
     if (b.PieceMaterial[WHITE] < EndingThreshold || b.PieceMaterial[BLACK] < EndingThreshold) {
       if ((ei.CannotWin[BLACK] && ei.FinalScore > 0) || (ei.CannotWin[WHITE] && ei.FinalScore < 0))
         ei.FinalScore = 0;
@@ -707,8 +709,7 @@ void EvaluatePosition(int* score) {
     if (!ei.ENDING[BLACK]) KingAttack(WHITE, attackedNoKing);
 
     // 25. Blend, queen checks and the drawish scaling.
-    ei.BlendedScore = Sub32(Add32(Blend(ei.PairScore, b.current_phase), SideTerms(BLACK, b.black_phase)),
-                            SideTerms(WHITE, b.white_phase));
+    ei.BlendedScore = BlendedTotal();
     ei.FinalScore = ei.BlendedScore;
     // Safe queen checks count in full for the side to move and half for the
     // other; TempoSwing keeps what turning the move round would change.
