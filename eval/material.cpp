@@ -464,7 +464,7 @@ static int32_t PruneRateOf(int64_t hits, int64_t total) {
 
 void InitPruneRates() {
   std::fill(&PruneRate[0][0][0][0], &PruneRate[0][0][0][0] + 2 * 4 * 4096 * 2, 0);
-  static const int kCodes[6] = {KING, KNIGHT, PAWN, ROOK, BISHOP, QUEEN};
+  // Group of each code of PruneStatCodes.
   static const int kGroups[6] = {0, 0, 1, 2, 1, 3};
   for (int k = 0; k < 6; k++)
     for (int from = 0; from < 64; from++)
@@ -472,8 +472,8 @@ void InitPruneRates() {
         for (int flip = 0; flip < 2; flip++)
           for (int side = 0; side < 2; side++) {
             const int f = flip ? from ^ 56 : from, t = flip ? to ^ 56 : to;
-            const int32_t rate = PruneRateOf(PruneStatsHits[side][kCodes[k]][f][t],
-                                             PruneStatsTotal[side][kCodes[k]][f][t]);
+            const int code = PruneStatCodes[k];
+            const int32_t rate = PruneRateOf(PruneStatsHits[side][code][f][t], PruneStatsTotal[side][code][f][t]);
             int32_t& slot = PruneRate[side][kGroups[k]][from | to << 6][flip];
             if (slot == 0) slot = rate;
           }

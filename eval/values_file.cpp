@@ -18,6 +18,7 @@ const int8_t PinPairOrder[12][2] = {
     {ROOK, PAWN},   {ROOK, KNIGHT}, {ROOK, BISHOP},   {ROOK, QUEEN},
     {QUEEN, PAWN},  {QUEEN, ROOK},  {QUEEN, KNIGHT},  {QUEEN, BISHOP}};
 const int8_t MaterialPairCodes[5] = {PAWN, ROOK, KNIGHT, BISHOP, QUEEN};
+const int8_t PruneStatCodes[6] = {KING, KNIGHT, PAWN, ROOK, BISHOP, QUEEN};
 
 // The layout of the file, one row per block of numbers, in file order.
 constexpr ValueRow ValueRows[VALUE_ROW_COUNT] = {
@@ -468,10 +469,9 @@ void ReadRow(NumberReader& in, const ValueRow& row, int32_t (*imbalance)[54],
                           in.Read32(&pawnImbalance[243 * wq + 81 * wr + 27 * wb + 9 * wn + wp]
                                                   [243 * bq + 81 * br + 27 * bb + 9 * bn + bp]);
       break;
-    case ValueMode::PrunePairs: {
-      static const int kCodes[6] = {KING, KNIGHT, PAWN, ROOK, BISHOP, QUEEN};
+    case ValueMode::PrunePairs:
       for (int side = 0; side < 2; side++)
-        for (int code : kCodes)
+        for (int code : PruneStatCodes)
           for (int from = 0; from < 64; from++)
             for (int to = 0; to < 64; to++) {
               int64_t& hits = PruneStatsHits[side][code][from][to];
@@ -481,7 +481,6 @@ void ReadRow(NumberReader& in, const ValueRow& row, int32_t (*imbalance)[54],
               if (hits < 0) std::printf("Error! Negative prune stats value: %lld\n", (long long)hits);
             }
       break;
-    }
   }
 }
 

@@ -38,6 +38,8 @@ extern const ValueRow ValueRows[VALUE_ROW_COUNT];
 extern const int8_t PinPairOrder[12][2];
 // Piece codes of the MaterialPairs row, in file order.
 extern const int8_t MaterialPairCodes[5];
+// Piece codes of the prune statistics (PrunePairs row), in file order.
+extern const int8_t PruneStatCodes[6];
 
 // Work tables of the material-table build (filled by the file, read by
 // InitEvalTables). Static storage: a load never fails to get them.

@@ -65,8 +65,7 @@ std::vector<int64_t> CurrentValuesFileNumbers() {
                                           [243 * bq + 81 * br + 27 * bb + 9 * bn + bp]);
         break;
       case ValueMode::PrunePairs: {
-        const int codes[6] = {KING, KNIGHT, PAWN, ROOK, BISHOP, QUEEN};
-        for (int side = 0; side < 2; side++) for (int code : codes)
+        for (int side = 0; side < 2; side++) for (int code : PruneStatCodes)
         for (int from = 0; from < 64; from++) for (int to = 0; to < 64; to++) {
           out.push_back(PruneStatsHits[side][code][from][to]);
           out.push_back(PruneStatsTotal[side][code][from][to]);
