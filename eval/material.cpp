@@ -245,6 +245,9 @@ int64_t AttackWeightOf(const Side& s) {
          int64_t(s.n) * EvalParams[47] + int64_t(s.p) * AttackWeightPawn;
 }
 
+// Phase 0 (all `full` piece units on the board) .. 256 (none), rounded.
+int Phase(int units, int full) { return (std::max(0, full - units) * 256 + full / 2) / full; }
+
 int MajorShare(const Side& s) {
   const int pm = s.PieceMaterial();
   return pm == 0 ? 0 : (256 * (9 * s.q + 5 * s.r)) / pm;
@@ -254,9 +257,9 @@ int MajorShare(const Side& s) {
 void FillEntry(MaterialEntry& e, const Side& w, const Side& b, const int32_t (*timeScale)[486]) {
   // 1. Phases and weights.
   const int uW = w.Units(), uB = b.Units();
-  e.current_phase = int16_t((std::max(0, 24 - uW - uB) * 256 + 12) / 24);
-  e.black_phase = int16_t((std::max(0, 12 - uB) * 256 + 6) / 12);
-  e.white_phase = int16_t((std::max(0, 12 - uW) * 256 + 6) / 12);
+  e.current_phase = int16_t(Phase(uW + uB, 24));
+  e.black_phase = int16_t(Phase(uB, 12));
+  e.white_phase = int16_t(Phase(uW, 12));
   const Side* sides[2] = {&w, &b};
   for (int c = 0; c < 2; c++) {
     const Side& s = *sides[c];
@@ -438,9 +441,9 @@ int EvaluateMaterial() {
 void ComputePhase() {
   const Side w = SideOfBoard(WHITE), b = SideOfBoard(BLACK);
   const int uW = w.Units(), uB = b.Units();
-  thread_board.current_phase = (std::max(0, 24 - uW - uB) * 256 + 12) / 24;
-  thread_board.black_phase = (std::max(0, 12 - uB) * 256 + 6) / 12;
-  thread_board.white_phase = (std::max(0, 12 - uW) * 256 + 6) / 12;
+  thread_board.current_phase = Phase(uW + uB, 24);
+  thread_board.black_phase = Phase(uB, 12);
+  thread_board.white_phase = Phase(uW, 12);
   const Side* sides[2] = {&w, &b};
   for (int c = 0; c < 2; c++) {
     thread_board.DefendWeight[c] = int16_t(uint16_t(uint64_t(DefendWeightOf(*sides[c]))));
