@@ -9,6 +9,7 @@
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "search/drivers.h"
+#include "eval_tables_guard.h"
 
 namespace {
 
@@ -17,25 +18,13 @@ class FrontDoor : public ::testing::Test {
  protected:
   void SetUp() override {
     savedBoard_ = thread_board;
-    savedCache_ = EvalCache;
-    savedEntries_ = EvalCacheEntries;
-    savedSide_ = ComputerSide;
-    savedLow_ = LazyMarginLow;
-    savedHigh_ = LazyMarginHigh;
     cache_.assign(EVAL_CACHE_DEFAULT_ENTRIES, EvalCacheEntry{});
     cache_[0].Key = ~uint64_t(0);
     EvalCache = cache_.data();
     EvalCacheEntries = EVAL_CACHE_DEFAULT_ENTRIES;
     ComputerSide = WHITE;
   }
-  void TearDown() override {
-    thread_board = savedBoard_;
-    EvalCache = savedCache_;
-    EvalCacheEntries = savedEntries_;
-    ComputerSide = savedSide_;
-    LazyMarginLow = savedLow_;
-    LazyMarginHigh = savedHigh_;
-  }
+  void TearDown() override { thread_board = savedBoard_; }
   void Set(const char* fen, int low, int high) {
     ASSERT_TRUE(LoadFEN(fen)) << fen;
     LazyMarginLow = low;
@@ -48,9 +37,8 @@ class FrontDoor : public ::testing::Test {
   std::vector<EvalCacheEntry> cache_;
 
  private:
+  EvalTablesGuard tables_;
   ThreadBoard savedBoard_;
-  EvalCacheEntry* savedCache_;
-  int32_t savedEntries_, savedSide_, savedLow_, savedHigh_;
 };
 
 // White: queen, rook and five pawns; Black: five pawns. White is 1400 ahead.
