@@ -141,8 +141,7 @@ TEST(Evaluation, PawnHashIsTransparent) {
     }
     return all;
   };
-  PawnHashEntry* savedTable = PawnHashTable;
-  int32_t savedEntries = PawnHashEntries;
+  EvalTablesGuard tables;
   std::vector<PawnHashEntry> table(PAWN_HASH_DEFAULT_ENTRIES);
   auto clear = [&] {
     for (PawnHashEntry& e : table) e.Key = 0;
@@ -168,9 +167,6 @@ TEST(Evaluation, PawnHashIsTransparent) {
   clear();
   std::string small = dumpAll();
 
-  PawnHashTable = savedTable;
-  PawnHashEntries = savedEntries;
-  InvalidatePawnEntry();
   EXPECT_EQ(none, cold);
   EXPECT_EQ(none, warm);
   EXPECT_EQ(none, cleared);
