@@ -302,8 +302,6 @@ TEST(Evaluation, SpecialEndgames) {
 
 // Parameter files that are all zero but for one number: each designed
 // position shows that number's exact effect against the all-zero file.
-constexpr int VALUES_FILE_NUMBERS = 171641;
-
 void LoadOneNumber(int line, int value) {
   std::vector<int64_t> numbers(VALUES_FILE_NUMBERS, 0);
   if (line > 0) numbers[line - 1] = value;
