@@ -224,9 +224,7 @@ TEST(ValuesFileErrors, ExtraNumbersAndOutOfRangeValues) {
   for (int64_t v : numbers) text += std::to_string(v) + "\n";
   text += "99\n98\n";
   std::string path = WriteTextFile("extra", text);
-  int n = 0;
-  CaptureOutput([&] { n = ReadValuesFile(path.c_str(), ImbalanceTable, PawnImbalanceTable, TimeScaleTable); });
-  EXPECT_EQ(n, VALUES_FILE_NUMBERS);
+  EXPECT_EQ(ReadValuesQuietly(path), VALUES_FILE_NUMBERS);
   EXPECT_EQ(QueenSafeMobilityEg[28], 1);
   std::remove(path.c_str());
 
@@ -244,7 +242,7 @@ TEST(ValuesFileErrors, ExtraNumbersAndOutOfRangeValues) {
   };
   for (const Case& c : cases) {
     path = WriteTextFile("range", std::string(c.text) + "\n");
-    CaptureOutput([&] { ReadValuesFile(path.c_str(), ImbalanceTable, PawnImbalanceTable, TimeScaleTable); });
+    ReadValuesQuietly(path);
     EXPECT_EQ(PawnValueByMajors[0][0], c.value) << c.text;
     std::remove(path.c_str());
   }
@@ -255,7 +253,7 @@ TEST(ValuesFileErrors, ExtraNumbersAndOutOfRangeValues) {
   for (int line = 1; line < 39578; line++) text += std::to_string(lines[line - 1]) + "\n";
   text += "9223372036854775808\n184467440737095516170\n-9223372036854775809\n-30000000000000000000\n";
   path = WriteTextFile("range64", text);
-  CaptureOutput([&] { ReadValuesFile(path.c_str(), ImbalanceTable, PawnImbalanceTable, TimeScaleTable); });
+  ReadValuesQuietly(path);
   std::remove(path.c_str());
   EXPECT_EQ(PruneStatsHits[0][KING][0][0], INT64_MAX);
   EXPECT_EQ(PruneStatsTotal[0][KING][0][0], INT64_MAX);

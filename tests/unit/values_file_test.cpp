@@ -21,14 +21,6 @@ std::vector<int64_t> LineNumbers() {
   return numbers;
 }
 
-// Reads a file into the parameters and the work tables without the clean-up
-// pass, so that every number is seen as read.
-int ReadOnly(const std::string& path) {
-  int n = 0;
-  CaptureOutput([&] { n = ReadValuesFile(path.c_str(), ImbalanceTable, PawnImbalanceTable, TimeScaleTable); });
-  return n;
-}
-
 constexpr int Mirror(int i) { return (i & ~7) | (7 - (i & 7)); }
 
 }  // namespace
@@ -38,7 +30,7 @@ constexpr int Mirror(int i) { return (i & ~7) | (7 - (i & 7)); }
 TEST(ValuesFile, EveryLineReachesItsTarget) {
   ParameterSnapshot snapshot;
   const std::string path = WriteNumbersFile("identity", LineNumbers());
-  ASSERT_EQ(ReadOnly(path), VALUES_FILE_NUMBERS);
+  ASSERT_EQ(ReadValuesQuietly(path), VALUES_FILE_NUMBERS);
   std::remove(path.c_str());
 
   for (const ValueRow& row : ValueRows) {
@@ -164,7 +156,7 @@ TEST(ValuesFile, WriterReproducesAPlainFile) {
   for (size_t i = 0; i < numbers.size(); i++)
     if (numbers[i] == 0) numbers[i] = int64_t(i % 97) - 40;
   const std::string path = WriteNumbersFile("writer", numbers);
-  ReadOnly(path);
+  ReadValuesQuietly(path);
   std::remove(path.c_str());
   const std::vector<int64_t> back = CurrentValuesFileNumbers();
   int differences = 0;

@@ -95,6 +95,12 @@ std::string WriteNumbersFile(const std::string& name, const std::vector<int64_t>
   return WriteTextFile(name, text);
 }
 
+int ReadValuesQuietly(const std::string& path) {
+  int n = 0;
+  CaptureOutput([&] { n = ReadValuesFile(path.c_str(), ImbalanceTable, PawnImbalanceTable, TimeScaleTable); });
+  return n;
+}
+
 ParameterSnapshot::ParameterSnapshot() {
   path_ = WriteNumbersFile("snapshot", CurrentValuesFileNumbers());
 }

@@ -12,6 +12,10 @@ std::vector<int64_t> CurrentValuesFileNumbers();
 std::string WriteNumbersFile(const std::string& name, const std::vector<int64_t>& numbers);
 std::string WriteTextFile(const std::string& name, const std::string& text);
 
+// Reads a file into the parameters and the work tables without the clean-up
+// pass, so that every number is seen as read; returns how many were read.
+int ReadValuesQuietly(const std::string& path);
+
 // Saves every parameter on construction and loads them back on destruction.
 class ParameterSnapshot {
  public:
