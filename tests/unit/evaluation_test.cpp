@@ -305,9 +305,7 @@ TEST(Evaluation, SpecialEndgames) {
 void LoadOneNumber(int line, int value) {
   std::vector<int64_t> numbers(VALUES_FILE_NUMBERS, 0);
   if (line > 0) numbers[line - 1] = value;
-  std::string path = WriteNumbersFile("one_number", numbers);
-  CaptureOutput([&] { LoadValuesFrom(path.c_str()); });
-  std::remove(path.c_str());
+  LoadNumbersFile("one_number", numbers);
   InvalidatePawnEntry();
 }
 
@@ -461,9 +459,7 @@ TEST(Evaluation, HostileParameterFile) {
   for (int shift = 0; shift < 2; shift++) {
     std::vector<int64_t> numbers(VALUES_FILE_NUMBERS);
     for (size_t i = 0; i < numbers.size(); i++) numbers[i] = pattern[(i + shift * 3) % 8];
-    std::string path = WriteNumbersFile("hostile", numbers);
-    CaptureOutput([&] { LoadValuesFrom(path.c_str()); });
-    std::remove(path.c_str());
+    LoadNumbersFile("hostile", numbers);
     for (const std::string& fen : Corpus()) {
       if (!Load(fen)) continue;
       InvalidatePawnEntry();

@@ -81,9 +81,7 @@ TEST(MaterialTable, InvariantsWithAsymmetricParameters) {
   for (int line = 31; line <= 2946; line++) numbers[line - 1] = int(rng() % 201) - 100;
   for (int line = 141661; line <= 167904; line++) numbers[line - 1] = int(rng() % 101) - 50;
   for (int line = 168185; line <= 168214; line++) numbers[line - 1] = int(rng() % 90) + 10;
-  const std::string path = WriteNumbersFile("asymmetric", numbers);
-  CaptureOutput([&] { LoadValuesFrom(path.c_str()); });
-  std::remove(path.c_str());
+  LoadNumbersFile("asymmetric", numbers);
   ExpectInvariants();
 }
 
@@ -221,9 +219,7 @@ TEST(PruneRates, RatesGroupsAndFlips) {
   set(1, 5, 0, 63, INT64_MAX, 7);   // huge hits: clamped to 1000
   set(1, 3, 0, 63, -5, 7);          // negative: 0
   set(1, 3, 1, 63, 4000000000000000000LL, 8000000000000000000LL);  // 500 without overflow
-  const std::string path = WriteNumbersFile("prunerates", numbers);
-  CaptureOutput([&] { LoadValuesFrom(path.c_str()); });
-  std::remove(path.c_str());
+  LoadNumbersFile("prunerates", numbers);
   EXPECT_EQ(PruneRate[0][1][e2 | e4 << 6][0], 333);
   EXPECT_EQ(PruneRate[0][1][e2 | e4 << 6][1], 900) << "bishop rate of the mirrored move";
   EXPECT_EQ(PruneRate[0][0][g1 | f3 << 6][0], 500);
@@ -247,9 +243,7 @@ TEST(HostileValues, RandomNumbersLoad) {
       default: v = (rng() & 1) ? INT32_MAX : INT32_MIN; break;
     }
   }
-  const std::string path = WriteNumbersFile("hostile", numbers);
-  CaptureOutput([&] { LoadValuesFrom(path.c_str()); });
-  std::remove(path.c_str());
+  LoadNumbersFile("hostile", numbers);
   for (int i = 0; i < 2 * 4 * 4096 * 2; i++) {
     const int32_t rate = (&PruneRate[0][0][0][0])[i];
     ASSERT_TRUE(rate >= 0 && rate <= 1000);

@@ -106,10 +106,6 @@ const BuiltInBlock kBuiltIn[] = {
     {168215, {2}},
 };
 
-std::string Load(const std::string& path) {
-  return CaptureOutput([&] { LoadValuesFrom(path.c_str()); });
-}
-
 }  // namespace
 
 TEST(BuiltInValues, WriterOutputIsTheEnginesParameterSet) {
@@ -161,7 +157,7 @@ TEST(ValuesFileErrors, MissingFileReportsAndKeepsParameters) {
   ParameterSnapshot snapshot;
   const std::vector<int64_t> before = CurrentValuesFileNumbers();
   ImbalanceWeights[3] = 7;
-  EXPECT_EQ(Load("/nonexistent/values.txt"), "Error loading values.txt\n");
+  EXPECT_EQ(LoadValuesQuietly("/nonexistent/values.txt"), "Error loading values.txt\n");
   EXPECT_EQ(ImbalanceWeights[3], 0) << "load-time defaults are set even without a file";
   EXPECT_EQ(CurrentValuesFileNumbers(), before);
   EXPECT_EQ(TimeScaleTable[3][3], 236);
@@ -287,11 +283,9 @@ TEST(ValuesFileErrors, ShorterReloadKeepsTheFirstFilesValues) {
   std::vector<int64_t> numbers = CurrentValuesFileNumbers();
   numbers[139589 - 1] = 17;  // KnightAttackUnits
   numbers[4 - 1] = 44;       // PawnValueByMajors[0][3]
-  std::string path = WriteNumbersFile("first", numbers);
-  Load(path);
-  std::remove(path.c_str());
-  path = WriteTextFile("second", "1\n2\n3\n");
-  Load(path);
+  LoadNumbersFile("first", numbers);
+  const std::string path = WriteTextFile("second", "1\n2\n3\n");
+  LoadValuesQuietly(path);
   std::remove(path.c_str());
   EXPECT_EQ(KnightAttackUnits, 17);
   EXPECT_EQ(PawnValueByMajors[0][2], 3);
@@ -337,9 +331,7 @@ TEST(FixValues, CorrectionsAndMessages) {
     ParameterSnapshot snapshot;
     std::vector<int64_t> numbers = CurrentValuesFileNumbers();
     for (const auto& [line, value] : c.lines) numbers[line - 1] = value;
-    const std::string path = WriteNumbersFile("fix", numbers);
-    EXPECT_EQ(Load(path), c.message);
-    std::remove(path.c_str());
+    EXPECT_EQ(LoadNumbersFile("fix", numbers), c.message);
   }
 }
 
@@ -350,9 +342,7 @@ TEST(FixValues, ResultsReachTheParameters) {
   numbers[141554 - 1] = 5;        // KpkWinScore[1]
   numbers[140834 - 1] = 3;        // RookOpenFileMg[0]: mirrored to h
   numbers[140149 - 1 + 4] = 9;    // PawnBlockedAdvancedMg a2 (half board)
-  const std::string path = WriteNumbersFile("fixresult", numbers);
-  Load(path);
-  std::remove(path.c_str());
+  LoadNumbersFile("fixresult", numbers);
   EXPECT_EQ(KingZoneDanger[5], 127);
   EXPECT_EQ(KpkWinScore[1], 800);
   EXPECT_EQ(ScorePairMg(RookOpenFile[7]), 3);

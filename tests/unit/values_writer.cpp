@@ -101,11 +101,22 @@ int ReadValuesQuietly(const std::string& path) {
   return n;
 }
 
+std::string LoadValuesQuietly(const std::string& path) {
+  return CaptureOutput([&] { LoadValuesFrom(path.c_str()); });
+}
+
+std::string LoadNumbersFile(const std::string& name, const std::vector<int64_t>& numbers) {
+  const std::string path = WriteNumbersFile(name, numbers);
+  std::string printed = LoadValuesQuietly(path);
+  std::remove(path.c_str());
+  return printed;
+}
+
 ParameterSnapshot::ParameterSnapshot() {
   path_ = WriteNumbersFile("snapshot", CurrentValuesFileNumbers());
 }
 
 ParameterSnapshot::~ParameterSnapshot() {
-  CaptureOutput([&] { LoadValuesFrom(path_.c_str()); });
+  LoadValuesQuietly(path_);
   std::remove(path_.c_str());
 }

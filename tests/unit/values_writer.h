@@ -16,6 +16,13 @@ std::string WriteTextFile(const std::string& name, const std::string& text);
 // pass, so that every number is seen as read; returns how many were read.
 int ReadValuesQuietly(const std::string& path);
 
+// Loads a file as "values.txt" is loaded (clean-up pass and work tables
+// included); returns what the load printed.
+std::string LoadValuesQuietly(const std::string& path);
+// Writes numbers to a file, loads it as above and removes it; returns what
+// the load printed.
+std::string LoadNumbersFile(const std::string& name, const std::vector<int64_t>& numbers);
+
 // Saves every parameter on construction and loads them back on destruction.
 class ParameterSnapshot {
  public:
