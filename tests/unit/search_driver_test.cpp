@@ -42,11 +42,6 @@ class DriverTest : public ::testing::Test {
     LastScoreSide = WHITE;
   }
   void TearDown() override { UciMode = 0; }
-  static std::vector<std::string> RootTexts() {
-    std::vector<std::string> v;
-    for (int i = 0; i < MoveCount; i++) v.push_back(fixture::Str(MoveStack[i].Move));
-    return v;
-  }
 };
 
 TEST_F(DriverTest, GameEndTextsOutsideUci) {
@@ -68,9 +63,6 @@ TEST_F(DriverTest, GameEndTextsOutsideUci) {
   };
   for (const Case& c : cases) {
     fixture::SetFen(c.fen);
-    const char* p = std::strchr(c.fen, ' ');
-    (void)p;
-    thread_board.Rule50 = 0;
     if (std::strstr(c.fen, " 100 ")) thread_board.Rule50 = 100;
     for (const std::string& m : c.moves) make_move(ParseMoveText(m.c_str()), 1);
     UciMode = 0;
@@ -99,7 +91,7 @@ TEST_F(DriverTest, RootListOrderSearchMovesAndHashMove) {
   fixture::SetFen("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
   ComputerSide = WHITE;
   ASSERT_EQ(GenerateRootMoves(), 0);
-  std::vector<std::string> moves = RootTexts();
+  std::vector<std::string> moves = fixture::Texts(0);
   ASSERT_FALSE(moves.empty());
   EXPECT_EQ(moves[0], "e4d5");
   EXPECT_EQ(RootScores[0], 0);
@@ -108,7 +100,7 @@ TEST_F(DriverTest, RootListOrderSearchMovesAndHashMove) {
   SearchMoves[0] = ParseMoveText("e1d2");
   SearchMoveCount = 1;
   GenerateRootMoves();
-  EXPECT_EQ(RootTexts(), (std::vector<std::string>{"e1d2"}));
+  EXPECT_EQ(fixture::Texts(0), (std::vector<std::string>{"e1d2"}));
   SearchMoves[0] = ParseMoveText("a1a8");
   GenerateRootMoves();
   EXPECT_EQ(MoveCount, int(moves.size()));
@@ -124,7 +116,7 @@ TEST_F(DriverTest, RootListOrderSearchMovesAndHashMove) {
   // In check the list is the evasion list.
   fixture::SetFen("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
   GenerateRootMoves();
-  for (const std::string& m : RootTexts()) EXPECT_EQ(m.substr(0, 2), "e1");
+  for (const std::string& m : fixture::Texts(0)) EXPECT_EQ(m.substr(0, 2), "e1");
 }
 
 TEST_F(DriverTest, AspirationWidthsAndMateWindow) {
