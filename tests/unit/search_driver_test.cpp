@@ -212,16 +212,21 @@ bool SamePosition(const ThreadBoard& a, const ThreadBoard& b) {
          std::memcmp(a.PieceCount, b.PieceCount, sizeof a.PieceCount) == 0;
 }
 
+// The positions of the search benchmark.
+std::vector<std::string> BenchPositions() {
+  std::string here = __FILE__;
+  std::ifstream in(here.substr(0, here.rfind("/tests/unit/")) + "/bench/positions.epd");
+  std::vector<std::string> fens;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) fens.push_back(line);
+  return fens;
+}
+
 // The benchmark positions and the positions after their first six legal
 // moves: about two hundred middlegames and endgames.
 std::vector<std::string> VariedPositions() {
-  std::string here = __FILE__;
-  std::string repo = here.substr(0, here.rfind("/tests/unit/"));
-  std::ifstream in(repo + "/bench/positions.epd");
-  std::vector<std::string> base, all;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) base.push_back(line);
-  for (const std::string& fen : base) {
+  std::vector<std::string> all;
+  for (const std::string& fen : BenchPositions()) {
     all.push_back(fen);
     if (!LoadFEN(fen.c_str())) continue;
     GenerateLegalMoves(0);
@@ -244,11 +249,7 @@ std::vector<std::string> VariedPositions() {
 // records hold a material signature that the sanitizer build rejects at once
 // (an index far below the material table) and keys that match nothing.
 TEST_F(DriverTest, StaleRecordsBeyondTheGameAreNeverRestored) {
-  std::string here = __FILE__;
-  std::ifstream in(here.substr(0, here.rfind("/tests/unit/")) + "/bench/positions.epd");
-  std::vector<std::string> fens;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) fens.push_back(line);
+  std::vector<std::string> fens = BenchPositions();
   ASSERT_GE(fens.size(), 10u);
   fens.push_back("8/8/8/4k3/2pP4/8/8/4K3 b - d3 0 1");
   for (const std::string& fen : fens) {
