@@ -47,13 +47,8 @@ class TbRoot : public SyzygyTablesTest {
     return moves;
   }
   static std::string MoveText(Move m) {
-    std::string s;
-    s += char('a' + (MOVE_FROM(m) & 7));
-    s += char('1' + (MOVE_FROM(m) >> 3));
-    s += char('a' + (MOVE_TO(m) & 7));
-    s += char('1' + (MOVE_TO(m) >> 3));
-    if (MOVE_PROMOTION(m)) s += "?nb?rbq"[MOVE_PROMOTION(m)] == '?' ? 'q' : " kn?rbq"[MOVE_PROMOTION(m)];
-    return s;
+    char text[8];
+    return MoveToString(text, m);
   }
 };
 
