@@ -153,48 +153,46 @@ TEST_F(TbRoot, AgreesWithFathom) {
   const char* names[] = {"KQvKR", "KRvKB", "KRvKN", "KBNvK", "KPvK", "KRPvK", "KQvKP", "KRvKP", "KPvKP", "KBPvK"};
   Lcg rng{777};
   int checked = 0;
-  for (int round = 0; round < 1; round++) {
-    for (const char* name : names) {
-      std::string fen = RandomFen(rng, name, false);
-      if (fen.empty() || !SetUpProbe(fen)) continue;
-      Root(fen);
-      if (MoveCount == 0) continue;
-      // Child WDL by fathom for every legal move, from the mover's side.
-      std::vector<Move> moves;
-      std::vector<int> childWdl;
-      bool answered = true;
-      for (int i = 0; i < MoveCount && answered; i++) {
-        Move m = MoveStack[i].Move;
-        moves.push_back(m);
-        make_move(m, 1);
-        BuildFEN(MOVE_NONE);
-        std::string child(FenText);
-        while (!child.empty() && child.back() == ' ') child.pop_back();
-        unmake_move();
-        int w = 0, d = 0;
-        answered = FathomProbe(dir_, child, &w, &d);
-        childWdl.push_back(-w);
-      }
-      if (!answered) continue;
-      int best = -2;
-      for (int w : childWdl) best = std::max(best, w);
-      std::set<std::string> bestMoves;
-      for (size_t i = 0; i < moves.size(); i++)
-        if (childWdl[i] == best) bestMoves.insert(MoveText(moves[i]));
-      // WDL filter.
-      Root(fen);
-      int score = 0;
-      ASSERT_EQ(FilterRootMovesWdl(&score), 1) << fen;
-      EXPECT_EQ(score, ScoreOfWdl[best + 2]) << fen;
-      EXPECT_EQ(Kept(), bestMoves) << fen;
-      // DTZ filter, for wins and draws (losses keep every move here).
-      if (best >= 0) {
-        Root(fen);
-        ASSERT_EQ(FilterRootMovesDtz(), 1) << fen;
-        EXPECT_EQ(Kept(), bestMoves) << fen;
-      }
-      checked++;
+  for (const char* name : names) {
+    std::string fen = RandomFen(rng, name, false);
+    if (fen.empty() || !SetUpProbe(fen)) continue;
+    Root(fen);
+    if (MoveCount == 0) continue;
+    // Child WDL by fathom for every legal move, from the mover's side.
+    std::vector<Move> moves;
+    std::vector<int> childWdl;
+    bool answered = true;
+    for (int i = 0; i < MoveCount && answered; i++) {
+      Move m = MoveStack[i].Move;
+      moves.push_back(m);
+      make_move(m, 1);
+      BuildFEN(MOVE_NONE);
+      std::string child(FenText);
+      while (!child.empty() && child.back() == ' ') child.pop_back();
+      unmake_move();
+      int w = 0, d = 0;
+      answered = FathomProbe(dir_, child, &w, &d);
+      childWdl.push_back(-w);
     }
+    if (!answered) continue;
+    int best = -2;
+    for (int w : childWdl) best = std::max(best, w);
+    std::set<std::string> bestMoves;
+    for (size_t i = 0; i < moves.size(); i++)
+      if (childWdl[i] == best) bestMoves.insert(MoveText(moves[i]));
+    // WDL filter.
+    Root(fen);
+    int score = 0;
+    ASSERT_EQ(FilterRootMovesWdl(&score), 1) << fen;
+    EXPECT_EQ(score, ScoreOfWdl[best + 2]) << fen;
+    EXPECT_EQ(Kept(), bestMoves) << fen;
+    // DTZ filter, for wins and draws (losses keep every move here).
+    if (best >= 0) {
+      Root(fen);
+      ASSERT_EQ(FilterRootMovesDtz(), 1) << fen;
+      EXPECT_EQ(Kept(), bestMoves) << fen;
+    }
+    checked++;
   }
   EXPECT_GT(checked, 5);
 }
