@@ -148,6 +148,8 @@ static HashEntry* FindEntry(uint64_t key) {
   return nullptr;
 }
 
+HashEntry* FindHashEntry() { return FindEntry(HashPositionKey()); }
+
 static int MateAdjustedExact(int exact) {
   if (exact > MATE_THRESHOLD) return exact - Ply;
   if (exact < -MATE_THRESHOLD) return exact + Ply;

@@ -95,6 +95,9 @@ void PrefetchBucketAfter(Move m);
 // First entry of the bucket of key for the side to move, or nullptr when the
 // table is off. The bucket is the four entries from there on.
 HashEntry* HashBucket(uint64_t key);
+// The entry stored for the current position (its key and side to move), or
+// nullptr when the table holds none.
+HashEntry* FindHashEntry();
 
 int ProbeHash(int depth, int& alpha, int beta, int& mateThreat, int& move, int& nullAllowed,
               int& cut, int exactOnly);

@@ -5,7 +5,6 @@
 
 #include "board/notation.h"
 #include "board/position.h"
-#include "board/zobrist.h"
 #include "search/hash.h"
 #include "search/drivers.h"
 #include "search/root.h"
@@ -51,20 +50,6 @@ static int XboardScore(int s) {
 
 static const char* BoundWord(int bound) { return bound == 1 ? "upperbound " : bound == 2 ? "lowerbound " : ""; }
 
-HashEntry* FindHashEntry() {
-  if (TransTableEntries == 0) return nullptr;
-  const uint64_t key = PositionKey();
-  const uint32_t x = uint32_t(key ^ uint64_t(thread_board.SideToMove * 4));
-  const uint32_t index = TransTableEntries == 0x80000 ? x & 0x7ffff : x % uint32_t(TransTableEntries);
-  HashEntry* bucket = &TransTable[index];
-  for (int i = 0; i < 4; i++) {
-    HashEntry* e = &bucket[i];
-    if (e->Data == 0) return nullptr;
-    if (e->Key == key && int((e->Data >> 23) & 1) == thread_board.SideToMove) return e;
-  }
-  return nullptr;
-}
-
 void PrintPV(int rootIndex) {
   char text[8];
   const Move root = MoveStack[rootIndex].Move;
@@ -82,7 +67,7 @@ void PrintPV(int rootIndex) {
   while (count < 20) {
     HashEntry* e = FindHashEntry();
     if (e == nullptr) break;
-    const Move move = e->Data & 0x1fffff;
+    const Move move = e->Data & HASH_MOVE_MASK;
     // A colliding key could name a move of another position.
     if (move == 0 || !IsLegalMove(move)) break;
     e->Age = SearchAge;

@@ -5,8 +5,6 @@
 
 #include "board/types.h"
 
-struct HashEntry;
-
 // Nodes when the last full UCI info line was printed.
 extern int64_t LastInfoNodes;
 
@@ -21,9 +19,6 @@ void PrintThinkingFlagged(int flag);
 // " move move ..." from MoveStack[rootIndex] on through the table; no newline.
 // Sets PonderMove to the reply to the root move. The board is left as found.
 void PrintPV(int rootIndex);
-
-// The transposition entry of the current position, nullptr when none.
-HashEntry* FindHashEntry();
 
 // Appends the score in UCI form ("cp 12 ", "mate 3 ", "mate -2 ") to out.
 void FormatUciScore(char* out, int size, int score);

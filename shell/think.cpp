@@ -283,11 +283,11 @@ void ThinkAndMove() {
 }
 
 Move ProbePonderMove() {
-  const HashEntry* e = FindHashEntry();
+  HashEntry* e = FindHashEntry();
   if (e == nullptr) return 0;
-  const Move move = e->Data & 0x1fffff;
+  const Move move = e->Data & HASH_MOVE_MASK;
   if (move == 0) return 0;
-  const_cast<HashEntry*>(e)->Age = SearchAge;
+  e->Age = SearchAge;
   // A key collision could hand us a move of another position.
   return IsLegalMove(move) ? move : 0;
 }
