@@ -107,11 +107,16 @@ uint64_t HashPositionKey() {
   return k ^ CastleKeys[thread_board.CastlingRights & 15];
 }
 
-HashEntry* HashBucket(uint64_t key) {
-  if (TransTableEntries == 0 || !TransTable) return nullptr;
-  uint32_t x = uint32_t(key ^ uint64_t(thread_board.SideToMove * 4));
+// The first entry of the bucket of key for side (the table is on).
+static inline HashEntry* BucketOf(uint64_t key, int side) {
+  uint32_t x = uint32_t(key ^ uint64_t(side * 4));
   uint32_t index = TransTableEntries == DEFAULT_TRANS_TABLE_ENTRIES ? (x & 0x7ffff) : x % uint32_t(TransTableEntries);
   return TransTable + index;
+}
+
+HashEntry* HashBucket(uint64_t key) {
+  if (TransTableEntries == 0 || !TransTable) return nullptr;
+  return BucketOf(key, thread_board.SideToMove);
 }
 
 void PrefetchBucketAfter(Move m) {
@@ -127,10 +132,7 @@ void PrefetchBucketAfter(Move m) {
   // The evaluation cache is keyed the same way, without the side to move.
   if (EvalCache && EvalCacheEntries > 0) __builtin_prefetch(EvalCache + EvalCacheIndex(k));
   if (TransTableEntries == 0 || !TransTable) return;
-  const uint32_t x = uint32_t(k ^ uint64_t((1 - s) * 4));
-  const uint32_t index =
-      TransTableEntries == DEFAULT_TRANS_TABLE_ENTRIES ? (x & 0x7ffff) : x % uint32_t(TransTableEntries);
-  const char* first = reinterpret_cast<const char*>(TransTable + index);
+  const char* first = reinterpret_cast<const char*>(BucketOf(k, 1 - s));
   __builtin_prefetch(first);
   __builtin_prefetch(first + 4 * sizeof(HashEntry) - 1);
 }
