@@ -135,7 +135,7 @@ void PrintUciMultiPV(int boundLine, int bound) {
   std::fflush(stdout);
 }
 
-static void PrintXboardLine() {
+void PrintXboardLine() {
   std::printf("%d %d %d %lld", Iteration + 1, XboardScore(RootScores[0]), Elapsed(), (long long)Nodes);
   PrintPV(0);
   std::printf("\n");

@@ -15,6 +15,9 @@ void PrintUciMultiPV(int boundLine, int bound);
 void PrintThinking(int unused);
 void PrintThinkingNow(int unused);
 void PrintThinkingFlagged(int flag);
+// The xboard thinking line (depth, score with mates 67 further from zero,
+// centiseconds, nodes, principal variation), whatever Post says.
+void PrintXboardLine();
 
 // " move move ..." from MoveStack[rootIndex] on through the table; no newline.
 // Sets PonderMove to the reply to the root move. The board is left as found.

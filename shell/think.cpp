@@ -171,9 +171,8 @@ void ThinkAndMove() {
       break;
     }
 
-    // 4. The score as shown: mates move 67 further from zero.
+    // 4. The score.
     const int s = RootScores[0];
-    const int shown = s > MATE_THRESHOLD ? s + 67 : s < -MATE_THRESHOLD ? s - 67 : s;
 
     // 5. A ponder search that is still one: a miss or an interruption.
     if (PonderSearch) {
@@ -197,9 +196,7 @@ void ThinkAndMove() {
       if (UciMode) {
         if (MultiPV <= 1) PrintUciInfo(1, 3, 1);
       } else {
-        std::printf("%d %d %d %lld", Iteration + 1, shown, Centiseconds() - StartTime, (long long)Nodes);
-        PrintPV(0);
-        std::printf("\n");
+        PrintXboardLine();
       }
     }
     std::fflush(stdout);
