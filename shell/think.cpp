@@ -122,6 +122,15 @@ static void PrintBestMove(Move move) {
   }
 }
 
+// The answer of a UCI think that has no move to play.
+static void AnswerNoMove() {
+  GoPonder = 0;
+  GoInfinite = 0;
+  LastBestMove = 0;
+  std::printf("bestmove 0000\n");
+  std::fflush(stdout);
+}
+
 void ThinkAndMove() {
   // 1.
   PonderMove = 0;
@@ -130,13 +139,7 @@ void ThinkAndMove() {
   // engine move, as it gets no further typed one; a UCI client still needs
   // an answer.
   if (GamePly > MAX_GAME_MOVES) {
-    if (UciMode) {
-      GoPonder = 0;
-      GoInfinite = 0;
-      LastBestMove = 0;
-      std::printf("bestmove 0000\n");
-      std::fflush(stdout);
-    }
+    if (UciMode) AnswerNoMove();
     return;
   }
   for (;;) {
@@ -162,12 +165,7 @@ void ThinkAndMove() {
     if (UciMode) WaitForUciRelease();
     if (r == 1) {
       // No legal move: a UCI client still needs an answer.
-      if (UciMode) {
-        GoPonder = 0;
-        LastBestMove = 0;
-        std::printf("bestmove 0000\n");
-        std::fflush(stdout);
-      }
+      if (UciMode) AnswerNoMove();
       break;
     }
 
