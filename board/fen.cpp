@@ -40,6 +40,10 @@ void NewGame() {
   // 4. In Fritz or UCI mode nothing more.
   if (FritzMode || UciMode) return;
   // 5. Forget the previous game's move ordering.
+  ForgetPreviousGame();
+}
+
+void ForgetPreviousGame() {
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   ClearKillers();
   LastScore = LastScoreSide = 0;

@@ -16,6 +16,11 @@ extern int32_t SetupPly;
 // Sets up the initial position and resets the game state.
 void NewGame();
 
+// Forgets what the previous game left: the move-ordering history and
+// killers, the last score, the searches since the book and whether the book
+// was learned from.
+void ForgetPreviousGame();
+
 // Sets up the position of a FEN text (fields after the en-passant field are
 // ignored; missing side, castling and en-passant fields read as "w - -").
 // A text that does not describe a position (a rank or the board overflows,

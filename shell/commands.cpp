@@ -75,11 +75,7 @@ void CommandReset(int) {
     unmake_move();
     LearnBookGame(2);
   }
-  std::memset(HistoryTable, 0, sizeof HistoryTable);
-  ClearKillers();
-  LastScore = LastScoreSide = 0;
-  SearchesSinceBook = 0;
-  BookLearnedThisGame = 0;
+  ForgetPreviousGame();
 }
 
 // "moves": the legal moves of the current position with their starting

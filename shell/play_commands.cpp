@@ -209,12 +209,7 @@ void CommandUciNewGame(int) {
     unmake_move();
     LearnBookGame(2);
   }
-  std::memset(HistoryTable, 0, sizeof HistoryTable);
-  ClearKillers();
-  LastScore = 0;
-  LastScoreSide = 0;
-  SearchesSinceBook = 0;
-  BookLearnedThisGame = 0;
+  ForgetPreviousGame();
 }
 
 void CommandSetOption(int n) { SetUciOption(n); }
