@@ -366,7 +366,6 @@ void EditBoard() {
 
   // The edited board as FEN text: every castling letter (the set-up keeps
   // those whose king and rook stand at home), no en-passant square.
-  static constexpr char LETTERS[] = "?KNP?RBQ";
   char fen[96];
   int n = 0;
   for (int rank = 7; rank >= 0; rank--) {
@@ -379,7 +378,7 @@ void EditBoard() {
       }
       if (empty) fen[n++] = char('0' + empty);
       empty = 0;
-      fen[n++] = char(side[sq] == WHITE ? LETTERS[code[sq]] : LowerCaseMap[int(LETTERS[code[sq]])]);
+      fen[n++] = char(side[sq] == WHITE ? PIECE_LETTERS[code[sq]] : LowerCaseMap[int(PIECE_LETTERS[code[sq]])]);
     }
     if (empty) fen[n++] = char('0' + empty);
     if (rank) fen[n++] = '/';
