@@ -78,12 +78,14 @@ int CheckTime(int) { return CheckTimeBody(1); }
 int CheckTimeFlagged(int earlyStop) { return CheckTimeBody(earlyStop != 0); }
 int CheckTimeInSearch(int) { return CheckTimeBody(0); }
 
-// A ponder search that some request ends must give way to the real position.
-static void LeavePonderSearch() {
+// Stops the search for a command; a ponder search that it ends must give
+// way to the real position.
+static void StopForCommand() {
   if (PonderSearch) {
     OpponentMove = 0;
     Rethink = 1;
   }
+  StopSearch = 1;
 }
 
 // The '.' status line of xboard's analyze mode.
@@ -139,9 +141,8 @@ void HandleSearchInput() {
     const char* line = SearchCommandLine;
     const unsigned char c = LowerCaseMap[(unsigned char)line[0]];
     if (line[0] == '?' || MatchKeyword("stop", line)) {
-      LeavePonderSearch();
+      StopForCommand();
       GoPonder = 0;
-      StopSearch = 1;
       return;
     }
     if (line[0] == '.') {
@@ -168,45 +169,38 @@ void HandleSearchInput() {
       return;
     }
     if (MatchKeyword("new", line)) {
-      LeavePonderSearch();
-      StopSearch = 1;
+      StopForCommand();
       NewGameRequest = 1;
       return;
     }
     if (MatchKeyword("result", line)) {
-      LeavePonderSearch();
-      StopSearch = 1;
+      StopForCommand();
       return;
     }
     if (MatchKeyword("post", line)) {
       Post = 1;
-      StopSearch = 1;
-      LeavePonderSearch();
+      StopForCommand();
       return;
     }
     if (MatchKeyword("nopost", line)) {
       Post = 0;
-      StopSearch = 1;
-      LeavePonderSearch();
+      StopForCommand();
       return;
     }
     if (c == 'q') ExitEngine(0);
     if (MatchKeyword("force", line)) {
-      LeavePonderSearch();
+      StopForCommand();
       ForceMode = 1;
-      StopSearch = 1;
       return;
     }
     if (MatchKeyword("hard", line)) {
-      StopSearch = 1;
-      LeavePonderSearch();
+      StopForCommand();
       if (Pondering) PonderActive = 1;
       return;
     }
     if (MatchKeyword("easy", line)) {
       PonderActive = 0;
-      LeavePonderSearch();
-      StopSearch = 1;
+      StopForCommand();
       return;
     }
     if (MatchKeyword("time", line)) {
