@@ -48,8 +48,7 @@ static uint64_t CountLegalLeaves(int start, int end, bool inCheck) {
       else n += !KingStepAttacked(side, from, to);
       continue;
     }
-    bool enPassant = piece == PAWN && MOVE_CAPTURED(m) == NO_PIECE && FileOf(from) != FileOf(to);
-    if (!inCheck && !enPassant) {
+    if (!inCheck && !IsEnPassantMove(m)) {
       n += !BreaksPin(m);
       continue;
     }

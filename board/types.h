@@ -49,6 +49,10 @@ constexpr bool MOVE_IS_CASTLING(Move m) {
   int df = int((m >> 6) & 7) - int(m & 7);
   return MOVE_PIECE(m) == KING && (df == 2 || df == -2);
 }
+// True for a pawn move that changes file without capturing a man.
+inline bool IsEnPassantMove(Move m) {
+  return MOVE_PIECE(m) == PAWN && MOVE_CAPTURED(m) == NO_PIECE && ((MOVE_FROM(m) ^ MOVE_TO(m)) & 7) != 0;
+}
 
 // Castling rights bits.
 constexpr int CASTLE_WHITE_SHORT = 1;

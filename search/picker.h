@@ -30,10 +30,6 @@ void UpdateHistory(int depth, Move move, int context, int inCheck, int seeFlag);
 // to-square (or the from-square of a non-knight, or when no attack set is
 // known); otherwise safe, except an under-promotion.
 int PendingSeeFlag(Move move);
-// True for a pawn move that changes file without capturing a man.
-inline bool IsEnPassantMove(Move m) {
-  return MOVE_PIECE(m) == PAWN && MOVE_CAPTURED(m) == NO_PIECE && ((MOVE_FROM(m) ^ MOVE_TO(m)) & 7) != 0;
-}
 // True when a remembered move (killer, countermove, threat reply) can be
 // played in the current position.
 bool RememberedMovePlayable(Move move);
