@@ -20,35 +20,34 @@ void SetUciOption(int n) {
   const int32_t v = hasValue ? ReadDecimal(Tokens[4]) : 0;
   const char* raw = hasValue ? CommandLine + TokenOffsets[4] : "";
 
+  // The button "Clear Hash" is the one option without a value.
+  if (MatchKeyword("Clear", name)) {
+    if (n >= 4 && MatchKeyword("Hash", Tokens[3])) ClearTransTable();
+    return;
+  }
+  if (!hasValue) return;
+
   // Values outside an option's advertised range are clamped to it.
   if (MatchKeyword("Aggressivity", name)) {
-    if (!hasValue) return;
     Aggressivity = Clamp(v, 0, 300);
     AggressivityHalf = Aggressivity / 2;
   } else if (MatchKeyword("Defensivity", name)) {
-    if (!hasValue) return;
     Cowardice = Clamp(v, 0, 300);
     CowardiceHalf = Cowardice / 2;
   } else if (MatchKeyword("MultiPV", name)) {
-    if (!hasValue) return;
     MultiPV = Clamp(v, 1, 1024);
   } else if (MatchKeyword("Hash", name)) {
-    if (!hasValue) return;
     SetHashSizeMb(Clamp(v, 0, 1024));
   } else if (MatchKeyword("PawnHash", name)) {
-    if (!hasValue) return;
     SetPawnHashSizeMb(Clamp(v, 0, 1024));
-  } else if (MatchKeyword("Clear", name)) {
-    if (n >= 4 && MatchKeyword("Hash", Tokens[3])) ClearTransTable();
   } else if (MatchKeyword("OwnBook", name)) {
-    if (!hasValue) return;
     if (MatchKeyword("false", Tokens[4])) {
       OwnBook = 0;
     } else if (MatchKeyword("true", Tokens[4])) {
       OwnBook = 1;
     }
   } else if (MatchKeyword("SyzygyPath", name)) {
-    if (!hasValue || !UseEGTB) return;
+    if (!UseEGTB) return;
     if (!SetTablebasePathFrom(raw)) {
       std::printf("info string SyzygyPath longer than %d bytes ignored\n", TB_PATH_SIZE - 1);
       std::fflush(stdout);
@@ -57,7 +56,6 @@ void SetUciOption(int n) {
     init_tablebases(tb_path);
     TbProbeLimit = TbMaxMen;
   } else if (MatchKeyword("OpeningsBook", name)) {
-    if (!hasValue) return;
     char path[TB_PATH_SIZE];
     if (CopyTrimmed(path, sizeof path, raw)) LoadBook(path);
   }
