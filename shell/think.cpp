@@ -20,7 +20,7 @@
 #include "shell/poll.h"
 #include "shell/settings.h"
 
-constexpr int32_t MAX_TIMED_POLL_INTERVAL = 5000;
+constexpr int32_t TIMED_POLL_INTERVAL = 5000;
 
 // Sets TargetTime, MaxTime and PollInterval for a think with a clock. All
 // arithmetic is integer with division towards zero unless noted.
@@ -66,11 +66,9 @@ void ComputeTimeBudget() {
     MaxTime = int32_t(maxTime);
     TargetTime = int32_t(alloc);
   }
-  // 7. Poll less often when there is more time, but at least every 5000
-  //    nodes: a slow node rate would otherwise carry a timed search tens of
-  //    milliseconds past its hard limit.
-  PollInterval = TargetTime > 300 ? 50000 : TargetTime > 100 ? 20000 : 5000;
-  if (PollInterval > MAX_TIMED_POLL_INTERVAL) PollInterval = MAX_TIMED_POLL_INTERVAL;
+  // 7. Every 5000 nodes, whatever the time: a slow node rate would otherwise
+  //    carry a timed search tens of milliseconds past its hard limit.
+  PollInterval = TIMED_POLL_INTERVAL;
 }
 
 // A node limit below the poll interval would be overshot by a whole interval.
