@@ -302,7 +302,9 @@ void CommandDemo(int) {
   int game = 1;
   char line[255];
   while (std::fgets(line, sizeof line, f)) {
-    LoadFEN(line);
+    // An opening that is no position is skipped (reported on one line).
+    line[std::strcspn(line, "\r\n")] = '\0';
+    if (!LoadFEN(line)) continue;
     std::printf("-------------- Game #%d --------------\n", game++);
     std::fflush(stdout);
     for (;;) {

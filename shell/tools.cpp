@@ -21,9 +21,22 @@ int32_t PgnResult = PGN_RESULT_NONE;
 static FILE* PgnFile = nullptr;
 static FILE* TrainingFile = nullptr;
 static int PgnGameBroken = 0;
+static int PgnFenRejected = 0;  // the game's FEN tag was refused: the game is broken
 
 // ---------------------------------------------------------------------------
-// "epdevl": one line "<line as read>;<score>" per EPD line in "out.epd".
+// "epdevl": one line "<line as read>;<score>" per EPD line in "out.epd". A
+// line that is no position gets no score: "<line as read>;" alone.
+
+// Sets up the position of an EPD line without its line end (so that a
+// rejected line is reported on one line); 1 when it was accepted.
+static int LoadEpdLine(const char* line) {
+  char text[256];
+  size_t n = strcspn(line, "\r\n");
+  if (n >= sizeof text) n = sizeof text - 1;
+  memcpy(text, line, n);
+  text[n] = 0;
+  return LoadFEN(text);
+}
 
 void EpdEvaluate(const char* path) {
   // 1. Both files, or nothing.
@@ -37,7 +50,10 @@ void EpdEvaluate(const char* path) {
   // 2. Each line: set up, evaluate for the side to move, write.
   char line[255];
   while (fgets(line, sizeof line, in)) {
-    LoadFEN(line);
+    if (!LoadEpdLine(line)) {
+      fprintf(out, "%s;\n", line);
+      continue;
+    }
     ComputerSide = thread_board.SideToMove;
     int score = -32700;
     EvaluatePosition(&score);
@@ -180,7 +196,10 @@ static int ReadTagPair() {
   } else if (TagNameIs(name, "FEN")) {
     if (*v == ' ') v++;
     if (*v == '"') v++;
-    LoadFEN(v);
+    // The tag's closing quote is no part of the position.
+    size_t n = strlen(v);
+    if (n > 0 && v[n - 1] == '"') value[v - value + n - 1] = 0;
+    if (!LoadFEN(v)) PgnFenRejected = 1;
   }
 
   // 6. What follows the tag.
@@ -399,6 +418,7 @@ void ProcessPgnFile(const char* path) {
   // 2. Each game: its tags.
   while (!NextGame()) {
     PgnResult = PGN_RESULT_NONE;
+    PgnFenRejected = 0;
     NewGame();
     int r;
     while ((r = ReadTagPair()) != 3)
@@ -408,7 +428,7 @@ void ProcessPgnFile(const char* path) {
     if (PeekChar() == '{' && SkipComment()) return ClosePgnFiles();
     if (SkipToMovesOrTag()) return ClosePgnFiles();
     StepBack(1);
-    PgnGameBroken = 0;
+    PgnGameBroken = PgnFenRejected;  // a game without its position is skipped
 
     // 4. The moves, up to the next game's '['.
     for (;;) {

@@ -149,6 +149,37 @@ TEST_F(PgnReader, AmbiguousMovePlaysTheLaterMatch) {
   EXPECT_EQ(thread_board.Board[60], KING);  // Ke7 was not played
 }
 
+TEST_F(PgnReader, RejectedFenBreaksOnlyItsGame) {
+  // A FEN tag that is no position: the game is skipped after one message
+  // (without the tag's closing quote), and the games around it give exactly
+  // what they give alone.
+  const std::string before =
+      "[Result \"1-0\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n[PlyCount \"3\"]\n\n1. e3 Kd7 2. Kd2 1-0\n\n";
+  const std::string after = "[Result \"0-1\"]\n[PlyCount \"4\"]\n\n1. d4 d5 2. c4 e6 0-1\n";
+  std::string alone, csv;
+  EXPECT_EQ(RunPgn(before + after, alone), "");
+  ASSERT_NE(alone, "");
+  struct Case {
+    const char* name;
+    const char* tag;
+    const char* message;
+  } cases[] = {
+      {"no kings", "[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]", "Illegal FEN: 8/8/8/8/8/8/8/8 w - - 0 1\n"},
+      {"side not to move in check", "[FEN \"4k3/8/8/8/8/8/8/4RK2 w - -\"]", "Illegal FEN: 4k3/8/8/8/8/8/8/4RK2 w - -\n"},
+      {"empty value", "[FEN \"\"]", "Illegal FEN: \n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The moves of the bad game would be legal from the initial position.
+    std::string bad = std::string("[Result \"1-0\"]\n") + c.tag + "\n[PlyCount \"4\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n";
+    EXPECT_EQ(RunPgn(before + bad + after, csv), c.message);
+    EXPECT_EQ(csv, alone);
+    // The last game's final position stays on the board.
+    EXPECT_EQ(GamePly, 4);
+    EXPECT_EQ(thread_board.Board[26], PAWN);
+  }
+}
+
 TEST_F(PgnReader, TagPairEdgeCases) {
   // Over-long names and values, tags without values, and a missing file.
   std::string longName(40, 'X'), longValue(600, 'v');
@@ -230,6 +261,30 @@ TEST_F(EpdTool, WritesEachLineWithItsScore) {
   // A missing input writes nothing.
   EpdEvaluate("no_such.epd");
   EXPECT_EQ(ReadText("out.epd"), "");
+}
+
+TEST_F(EpdTool, RejectedLinesGetNoScore) {
+  // Good lines keep their records exactly; a line that is no position, and
+  // an empty line, are written with an empty score and reported once each.
+  const std::vector<std::string> good = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4;",
+      "4k3/8/8/8/8/8/4P3/4K3 b - - id \"pawn\";",
+  };
+  std::string goodOnly = good[0] + "\n" + good[1] + "\n";
+  WriteText("test.epd", goodOnly);
+  EpdEvaluate("test.epd");
+  std::string alone = ReadText("out.epd");
+  size_t split = alone.find('\n', good[0].size() + 1) + 1;  // end of the first record
+
+  const std::string bad = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKKNR w KQkq -";
+  WriteText("test.epd", good[0] + "\n" + bad + "\n\n" + good[1] + "\n");
+  testing::internal::CaptureStdout();
+  EpdEvaluate("test.epd");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Illegal FEN: " + bad + "\nIllegal FEN: \n");
+  EXPECT_EQ(ReadText("out.epd"), alone.substr(0, split) + bad + "\n;\n" + "\n;\n" + alone.substr(split));
+  // The last good line's position is on the board.
+  EXPECT_EQ(thread_board.Board[12], PAWN);
+  EXPECT_EQ(thread_board.SideToMove, BLACK);
 }
 
 }  // namespace
