@@ -1,16 +1,20 @@
 // Position learning file and "learn.log".
 //
-// Every link read from the file is checked before it is followed: it must
-// name a whole record inside the file, and a chain may not be longer than the
-// number of records the file can hold. A damaged chain therefore ends the
-// walk (the lookup reports the position as absent, an append is skipped)
-// instead of reading outside the file or looping for ever. A file that is
-// too short for its header or does not begin with the signature is not used.
+// Records are only ever appended at the end of the file, so a sound chain
+// runs through strictly increasing offsets. Every link read from the file is
+// checked before it is followed: it must lie beyond the record it was read
+// from (the first record area for a bucket head), on a record boundary, and
+// name a whole record inside the file. Anything else ends the walk (the
+// lookup reports the position as absent, an append is refused), so a damaged
+// file costs at most one pass over its records and never a read outside it.
+// A file that is too short for its header or does not begin with the
+// signature is not used.
 #define _FILE_OFFSET_BITS 64
 #include "shell/learning.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <cerrno>
 #include <cstring>
 
 #include "board/fen.h"
@@ -59,31 +63,47 @@ static int WriteLearnBytes(int64_t pos, const uint8_t* buffer, int64_t n) {
   return ok;
 }
 
-// 1 when a link names a whole record inside the file.
+// 1 when a link names a whole record inside the file, on a record boundary.
 static int ValidLearnLink(uint32_t link) {
-  return link >= LEARN_RECORDS_START && int64_t(link) + LEARN_RECORD_SIZE <= LearnFileSize;
+  return link >= LEARN_RECORDS_START && (int64_t(link) - LEARN_RECORDS_START) % LEARN_RECORD_SIZE == 0 &&
+         int64_t(link) + LEARN_RECORD_SIZE <= LearnFileSize;
 }
 
-// The longest chain the file can hold; a longer walk has met a loop.
-static int64_t MaxLearnChain() { return (LearnFileSize - LEARN_RECORDS_START) / LEARN_RECORD_SIZE + 1; }
+// 1 when a link read at file offset `from` (a bucket head or a record's Next)
+// may be followed: a valid record beyond the place it was read from.
+static int FollowableLearnLink(uint32_t link, int64_t from) { return ValidLearnLink(link) && int64_t(link) > from; }
 
 static int64_t BucketHeadOffset(uint32_t key1) { return LEARN_FILE_TEXT_LENGTH + 4 * int64_t(key1 & 0xFFFF); }
 
 // ---------------------------------------------------------------------------
 
-// Opens the learning file, creating an empty one (signature and 65536 zero
-// bucket heads) when there is none.
+// Writes an empty learning file (signature and 65536 zero bucket heads)
+// under a temporary name beside path and renames it to path once it is
+// complete, so that an interrupted creation never leaves a short file under
+// the real name. Returns 1 when path then exists.
+static int CreateLearnFile(const char* path) {
+  char temporary[4096];
+  if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= int(sizeof temporary)) return 0;
+  FILE* f = fopen(temporary, "wb");
+  if (!f) return 0;
+  static const uint8_t zeros[4 * LEARN_BUCKETS] = {};
+  int ok = fwrite(LEARN_FILE_TEXT, 1, LEARN_FILE_TEXT_LENGTH, f) == size_t(LEARN_FILE_TEXT_LENGTH);
+  ok = fwrite(zeros, 1, sizeof zeros, f) == sizeof zeros && ok;
+  ok = fclose(f) == 0 && ok;
+  if (!ok || rename(temporary, path) != 0) {
+    remove(temporary);
+    return 0;
+  }
+  return 1;
+}
+
+// Opens the learning file, creating an empty one when there is none.
 void OpenLearnFile(const char* path) {
   CloseLearnFile();
   // 1. Create the file when it does not exist.
   FILE* f = fopen(path, "rb");
   if (!f) {
-    f = fopen(path, "wb");
-    if (!f) return;
-    static const uint8_t zeros[4 * LEARN_BUCKETS] = {};
-    int ok = fwrite(LEARN_FILE_TEXT, 1, LEARN_FILE_TEXT_LENGTH, f) == size_t(LEARN_FILE_TEXT_LENGTH);
-    ok = fwrite(zeros, 1, sizeof zeros, f) == sizeof zeros && ok;
-    if (fclose(f) != 0 || !ok) return;
+    if (errno != ENOENT || !CreateLearnFile(path)) return;
   } else {
     fclose(f);
   }
@@ -116,15 +136,17 @@ void FindLearnRecord(uint32_t key1, uint32_t key2, int32_t* depth, int32_t* eval
   uint8_t word[4];
   if (!ReadLearnBytes(BucketHeadOffset(key1), word, 4)) return;
   uint32_t link = GetU32(word);
-  for (int64_t steps = MaxLearnChain(); link != 0 && steps > 0; steps--) {
+  int64_t from = BucketHeadOffset(key1);
+  while (link != 0) {
     uint8_t rec[LEARN_RECORD_SIZE];
-    if (!ValidLearnLink(link) || !ReadLearnBytes(link, rec, LEARN_RECORD_SIZE)) return;
+    if (!FollowableLearnLink(link, from) || !ReadLearnBytes(link, rec, LEARN_RECORD_SIZE)) return;
     if (GetU32(rec + 12) == key1 && GetU32(rec + 16) == key2) {
       *depth = int32_t(GetU32(rec));
       *eval = int32_t(GetU32(rec + 4));
       *offset = link;
       return;
     }
+    from = link;
     link = GetU32(rec + 20);
   }
 }
@@ -138,38 +160,40 @@ static void EncodeLearnRecord(uint8_t* rec, uint32_t key1, uint32_t key2, int32_
 }
 
 // Appends a record at the end of the file and links it at the end of its
-// bucket's chain. A damaged chain leaves the file unchanged.
-void AppendLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move) {
-  if (!LearnFile) return;
+// bucket's chain. Returns 1 when both were written; a damaged chain leaves
+// the file unchanged and gives 0.
+int AppendLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move) {
+  if (!LearnFile) return 0;
   // Find the word that holds the chain's 0: the head or the last Next.
   int64_t linkAt = BucketHeadOffset(key1);
   uint8_t word[4];
-  if (!ReadLearnBytes(linkAt, word, 4)) return;
+  if (!ReadLearnBytes(linkAt, word, 4)) return 0;
   uint32_t link = GetU32(word);
-  for (int64_t steps = MaxLearnChain(); link != 0; steps--) {
-    if (steps <= 0 || !ValidLearnLink(link)) return;
+  while (link != 0) {
+    if (!FollowableLearnLink(link, linkAt)) return 0;
     linkAt = int64_t(link) + 20;
-    if (!ReadLearnBytes(linkAt, word, 4)) return;
+    if (!ReadLearnBytes(linkAt, word, 4)) return 0;
     link = GetU32(word);
   }
   // The record first, then the link to it, so that an interrupted write
   // never leaves a link to a missing record.
   int64_t offset = LearnFileSize;
-  if (offset > int64_t(UINT32_MAX) - LEARN_RECORD_SIZE) return;  // links are 32 bits
+  if (offset > int64_t(UINT32_MAX) - LEARN_RECORD_SIZE) return 0;  // links are 32 bits
   uint8_t rec[LEARN_RECORD_SIZE];
   EncodeLearnRecord(rec, key1, key2, depth, eval, move);
   PutU32(rec + 20, 0);
-  if (!WriteLearnBytes(offset, rec, LEARN_RECORD_SIZE)) return;
+  if (!WriteLearnBytes(offset, rec, LEARN_RECORD_SIZE)) return 0;
   PutU32(word, uint32_t(offset));
-  WriteLearnBytes(linkAt, word, 4);
+  return WriteLearnBytes(linkAt, word, 4);
 }
 
 // Overwrites the first five words of the record at offset; its Next stays.
-void RewriteLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move, uint32_t offset) {
-  if (!ValidLearnLink(offset)) return;
+// Returns 1 when they were written.
+int RewriteLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move, uint32_t offset) {
+  if (!ValidLearnLink(offset)) return 0;
   uint8_t rec[LEARN_RECORD_SIZE];
   EncodeLearnRecord(rec, key1, key2, depth, eval, move);
-  WriteLearnBytes(offset, rec, 20);
+  return WriteLearnBytes(offset, rec, 20);
 }
 
 // Appends one line to "learn.log"; the line is skipped when the log cannot
@@ -200,7 +224,8 @@ void QueueLearnRecord(uint32_t key1, uint32_t key2, Move move, int32_t oldScore,
 }
 
 // Writes pending record i: rewrites the file's record of the position, or
-// appends a new one. Nothing is written or logged without a learning file.
+// appends a new one. "learn.log" describes only what was written: a record
+// the file refused (a damaged chain) is not logged.
 void StoreLearnRecord(int i) {
   if (!LearnFile || i < 0 || i >= PendingLearnCount) return;
   const PendingLearnRecord& p = PendingLearnRecords[i];
@@ -208,11 +233,11 @@ void StoreLearnRecord(int i) {
   uint32_t offset;
   FindLearnRecord(p.Key1, p.Key2, &depth, &eval, &offset);
   if (offset != 0) {
-    if (LogLearningIntoFile) LogLearning("Refresh:", p.Depth, p.OldScore, p.NewScore, p.Text);
-    RewriteLearnRecord(p.Key1, p.Key2, p.Depth, p.NewScore, p.MoveWord, offset);
+    if (RewriteLearnRecord(p.Key1, p.Key2, p.Depth, p.NewScore, p.MoveWord, offset) && LogLearningIntoFile)
+      LogLearning("Refresh:", p.Depth, p.OldScore, p.NewScore, p.Text);
   } else {
-    if (LogLearningIntoFile) LogLearning("Add:", p.Depth, p.OldScore, p.NewScore, p.Text);
-    AppendLearnRecord(p.Key1, p.Key2, p.Depth, p.NewScore, p.MoveWord);
+    if (AppendLearnRecord(p.Key1, p.Key2, p.Depth, p.NewScore, p.MoveWord) && LogLearningIntoFile)
+      LogLearning("Add:", p.Depth, p.OldScore, p.NewScore, p.Text);
   }
 }
 

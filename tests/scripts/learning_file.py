@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
 """The learning file at start-up: created empty when learning is on, left
-alone when it is off, and refused (unchanged) when it is not a learning file."""
-import os, subprocess, sys, tempfile
+alone when it is off, refused (unchanged) when it is not a learning file, and
+never left half-made by a start-up that is killed while creating it. Damaged
+chains (a long loop, a link out of the file) cost the search nothing."""
+import os, re, resource, struct, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
 from engine_session import script_args  # noqa: E402
 
-EMPTY = b"Velmordex learning file" + bytes(4 * 65536)
+TEXT = b"Velmordex learning file"
+EMPTY = TEXT + bytes(4 * 65536)
+RECORDS = len(EMPTY)  # offset of the first record
+BUCKETS = 65536
 
 
-def run(exe, workdir, ini, learn=None):
-    for name in ("Learn.vx1", "Velmordex.ini"):
+def run(exe, workdir, ini, learn=None, lines=("quit",), limit_bytes=None, timeout=60):
+    """Starts the program in workdir with this settings file and learning
+    file (None: no file); limit_bytes caps the size of every file it writes.
+    Returns (exit code, output, learning file after or None, seconds)."""
+    for name in ("Learn.vx1", "Learn.vx1.tmp", "Velmordex.ini"):
         path = os.path.join(workdir, name)
         if os.path.exists(path):
             os.remove(path)
@@ -20,35 +28,97 @@ def run(exe, workdir, ini, learn=None):
     if learn is not None:
         with open(os.path.join(workdir, "Learn.vx1"), "wb") as f:
             f.write(learn)
-    proc = subprocess.run(command_for(exe), cwd=workdir, input=b"quit\n", stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=60)
+
+    def cap():
+        if limit_bytes is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit_bytes, limit_bytes))
+
+    start = time.monotonic()
+    proc = subprocess.run(command_for(exe), cwd=workdir, input="".join(l + "\n" for l in lines).encode(),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout, preexec_fn=cap)
+    seconds = time.monotonic() - start
     path = os.path.join(workdir, "Learn.vx1")
     data = open(path, "rb").read() if os.path.exists(path) else None
-    return proc.returncode, proc.stdout.decode("utf-8", "replace"), data
+    return proc.returncode, proc.stdout.decode("utf-8", "replace"), data, seconds
+
+
+def damaged(records, head, nexts):
+    """A learning file with this many records (keys that no position has),
+    every bucket head set to head and record i's Next to nexts(i)."""
+    heads = struct.pack("<I", head) * BUCKETS
+    body = b"".join(struct.pack("<6I", 40, 0, 0, 0xDEADBEEF, 0xDEADBEEF, nexts(i)) for i in range(records))
+    return TEXT + heads + body
+
+
+def search(exe, work, learn):
+    """'go depth 10' with the learning data in use: (best move, nodes,
+    seconds, output)."""
+    code, out, _, seconds = run(exe, work, "UseLearningData = on\n", learn,
+                                ["uci", "position startpos moves e2e4 e7e5 g1f3", "go depth 10"], timeout=300)
+    best = re.findall(r"^bestmove (\S+)", out, re.M)
+    nodes = re.findall(r"^info depth 10 .*?nodes (\d+)", out, re.M)
+    return (best[-1] if best else None), (nodes[-1] if nodes else None), seconds, out
 
 
 def main():
     _, exe = script_args()
-    damaged = b"velmordex learning file" + bytes(4 * 65536)
+    bad_text = b"velmordex learning file" + bytes(4 * 65536)
     cases = [
         # name, settings file, learning file before, file after, message expected
         ("learning on creates the file", "Learning = on\n", None, EMPTY, False),
         ("learning data on creates the file", "UseLearningData = on\n", None, EMPTY, False),
         ("learning off leaves no file", "Learning = off\n", None, None, False),
         ("records are kept", "Learning = on\n", EMPTY + bytes(24), EMPTY + bytes(24), False),
-        ("wrong signature", "Learning = on\n", damaged, damaged, True),
+        ("wrong signature", "Learning = on\n", bad_text, bad_text, True),
         ("cut in the bucket heads", "Learning = on\n", EMPTY[:5000], EMPTY[:5000], True),
     ]
     failures = []
     with tempfile.TemporaryDirectory() as work:
         for name, ini, before, after, message in cases:
-            code, out, data = run(exe, work, ini, before)
+            code, out, data, _ = run(exe, work, ini, before)
             if code != 0:
                 failures.append(f"{name}: exit code {code}")
             if data != after:
                 failures.append(f"{name}: learning file is {None if data is None else len(data)} bytes")
             if ('Invalid learning file "Learn.vx1"' in out) != message:
                 failures.append(f"{name}: message {'missing' if message else 'printed'}")
+
+        # A start-up killed after the first 4096 bytes of the new file (the
+        # file size limit stops it there) leaves no learning file, so the
+        # next start creates a sound one.
+        code, out, data, _ = run(exe, work, "Learning = on\n", None, limit_bytes=4096)
+        if code == 0 or data is not None:
+            failures.append(f"interrupted creation: exit code {code}, learning file "
+                            f"{None if data is None else len(data)} bytes")
+        with open(os.path.join(work, "Velmordex.ini"), "w") as f:
+            f.write("Learning = on\n")
+        proc = subprocess.run(command_for(exe), cwd=work, input=b"quit\n", stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=60)
+        data = open(os.path.join(work, "Learn.vx1"), "rb").read() if os.path.exists(
+            os.path.join(work, "Learn.vx1")) else None
+        if proc.returncode != 0 or data != EMPTY or b"Invalid learning file" in proc.stdout:
+            failures.append("the start after an interrupted creation has no sound learning file")
+
+        # Damaged chains: every lookup meets them, yet the search is the same
+        # as with an empty file. The loop runs through all 100,000 records
+        # backwards, so a walk bounded only by the number of records reads
+        # them all at every lookup; the time bound is a generous hang guard.
+        n = 100000
+        last = RECORDS + 24 * (n - 1)
+        files = [
+            ("a loop of 100000 records", damaged(n, last, lambda i: RECORDS + 24 * ((i - 1) % n))),
+            ("a link out of the file", damaged(1, RECORDS, lambda i: 0x7FFFFFF0)),
+            ("a link off a record boundary", damaged(3, RECORDS, lambda i: RECORDS + 24 * i + 36)),
+        ]
+        best0, nodes0, t0, out0 = search(exe, work, EMPTY)
+        if best0 is None or nodes0 is None:
+            failures.append("no search result with an empty learning file: " + out0[-300:])
+        for name, learn in files:
+            best, nodes, t, out = search(exe, work, learn)
+            if (best, nodes) != (best0, nodes0):
+                failures.append(f"{name}: bestmove {best} nodes {nodes}, with an empty file {best0} {nodes0}")
+            if t > max(2 * t0, t0 + 2.0):
+                failures.append(f"{name}: 'go depth 10' took {t:.2f} s, with an empty file {t0:.2f} s")
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0

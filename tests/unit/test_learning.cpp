@@ -156,7 +156,9 @@ TEST_F(LearnTest, DamagedFilesAreNeverLeft) {
       {"link past the end", first + 20, 0x7FFFFFF0},
       {"link to the last bytes", first + 20, uint32_t(good.size() - 10)},
       {"link into the bucket heads", first + 20, 100},
+      {"link off a record boundary", first + 20, uint32_t(second + 4)},
       {"head past the end", 23 + 4 * 5, 0xFFFFFFFF},
+      {"head off a record boundary", 23 + 4 * 5, uint32_t(first + 12)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +178,34 @@ TEST_F(LearnTest, DamagedFilesAreNeverLeft) {
     EXPECT_EQ(ReadFile(LEARN).size(), bad.size() + 24);
     CloseLearnFile();
   }
+}
+
+TEST_F(LearnTest, ChainsAreFollowedOnlyForward) {
+  // Four records of bucket 5 whose last one links back to the second: the
+  // records up to the backward link are found, the walk then ends, and an
+  // append to the bucket is refused.
+  Open();
+  for (uint32_t i = 0; i < 4; i++) AppendLearnRecord(0x10005 + (i << 16), i, 30, int32_t(i), i);
+  CloseLearnFile();
+  Bytes b = ReadFile(LEARN);
+  SetU32(b, 262167 + 3 * 24 + 20, 262167 + 24);
+  WriteFile(LEARN, b);
+  Open();
+  for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(Find(0x10005 + (i << 16), i).offset, 262167 + 24 * i) << i;
+  EXPECT_EQ(Find(0x50005, 9).offset, 0);
+  EXPECT_EQ(AppendLearnRecord(0x50005, 9, 30, 0, 0), 0);
+  EXPECT_EQ(ReadFile(LEARN), b);
+}
+
+// A creation that was cut short left only the temporary file; the next
+// start creates the learning file afresh and removes nothing else.
+TEST_F(LearnTest, CreationWritesUnderATemporaryName) {
+  std::string temporary = std::string(LEARN) + ".tmp";
+  WriteFile(temporary.c_str(), Bytes(4096, 0));
+  EXPECT_EQ(Open(), "");
+  ASSERT_NE(LearnFile, nullptr);
+  EXPECT_EQ(ReadFile(LEARN).size(), 262167u);
+  EXPECT_EQ(ReadFile(temporary.c_str()).size(), 0u);  // renamed away
 }
 
 TEST_F(LearnTest, FilesThatAreNotLearningFilesAreNotUsed) {
@@ -399,6 +429,38 @@ TEST_F(LearnStepTest, StoreRefreshesAndLogs) {
             "FEN = rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - c2c4\n"
             "1\tRefresh: Depth = 50\tOldEvaluation = 30\tEvaluaton = -60\t"
             "FEN = rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - c2c4\n");
+}
+
+TEST_F(LearnStepTest, LogTellsOnlyWhatWasWritten) {
+  // The queued position's bucket holds a chain that turns back on itself:
+  // the append is refused, so there is nothing to log. A sound file logs it.
+  LogLearningIntoFile = 1;
+  auto keys = QueuedKeys();
+  for (int damagedChain : {1, 0}) {
+    SCOPED_TRACE(damagedChain);
+    remove("learn.log");
+    ASSERT_NO_FATAL_FAILURE(QueueOneRecordInFreshFile());
+    if (damagedChain) {
+      AppendLearnRecord(keys.first ^ 0x10000, 7, 30, 1, 1);  // same bucket, other position
+      CloseLearnFile();
+      Bytes b = ReadFile(LEARN);
+      SetU32(b, 262167 + 20, 262167);  // its Next points at itself
+      WriteFile(LEARN, b);
+      Open();
+    }
+    Bytes before = ReadFile(LEARN);
+    FlushLearnRecords();
+    EXPECT_EQ(PendingLearnCount, 0);
+    std::ifstream log("learn.log");
+    std::string all((std::istreambuf_iterator<char>(log)), {});
+    if (damagedChain) {
+      EXPECT_EQ(ReadFile(LEARN), before);
+      EXPECT_EQ(all, "");
+    } else {
+      EXPECT_EQ(ReadFile(LEARN).size(), before.size() + 24);
+      EXPECT_EQ(all.find("\tAdd: Depth = 30\t"), all.find('\t'));
+    }
+  }
 }
 
 // The engine's own move is where queued records get confirmed: a search that
