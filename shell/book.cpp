@@ -30,8 +30,9 @@ uint8_t BookMoveTo[BOOK_MAX_ENTRIES];
 uint16_t BookMoveStats[BOOK_MAX_ENTRIES];
 int32_t BookMoveCount = 0;
 
+int32_t BookReadOnly = 0;
+
 static int64_t BookFileSize = 0;
-static int BookReadOnly = 0;  // the book could only be opened for reading: no learning
 
 // The key tables are fixed constants of the format, drawn once from a
 // SplitMix64 sequence with a fixed seed (the upper 32 bits of each output),
@@ -76,6 +77,22 @@ static int WriteBookBytes(int64_t pos, const uint8_t* buffer, int64_t n) {
   if (fseeko(BookFile, off_t(pos), SEEK_SET) != 0) return 0;
   int ok = fwrite(buffer, 1, size_t(n), BookFile) == size_t(n);
   return fflush(BookFile) == 0 && ok;
+}
+
+// 1 when the Offset of every index record names a count byte inside the
+// file, so that a damaged index is refused at load rather than met in a game.
+static int BookListOffsetsInFile(uint32_t nodeCount) {
+  constexpr uint32_t CHUNK = 4096;  // index records read at a time
+  static uint8_t records[CHUNK * BOOK_INDEX_RECORD_SIZE];
+  for (uint32_t first = 0; first < nodeCount; first += CHUNK) {
+    uint32_t n = nodeCount - first < CHUNK ? nodeCount - first : CHUNK;
+    if (!ReadBookBytes(BOOK_HEADER_SIZE + int64_t(first) * BOOK_INDEX_RECORD_SIZE, records,
+                       int64_t(n) * BOOK_INDEX_RECORD_SIZE))
+      return 0;
+    for (uint32_t i = 0; i < n; i++)
+      if (int64_t(GetU32(records + i * BOOK_INDEX_RECORD_SIZE + 8)) >= BookFileSize) return 0;
+  }
+  return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -149,16 +166,19 @@ void LoadBook(const char* path) {
     return;
   }
 
-  // 5. Node count. An index that does not fit in the file is refused, so the
-  // binary search never reads past its end.
+  // 5. Node count. An index that does not fit in the file, or one whose list
+  // offsets lead outside it, is refused.
   uint32_t nodeCount = GetU32(header + 32);
-  if (BOOK_HEADER_SIZE + int64_t(nodeCount) * BOOK_INDEX_RECORD_SIZE > BookFileSize) {
+  if (BOOK_HEADER_SIZE + int64_t(nodeCount) * BOOK_INDEX_RECORD_SIZE > BookFileSize ||
+      !BookListOffsetsInFile(nodeCount)) {
     printf("Invalid book format\n");
     fflush(stdout);
     CloseBook();
     return;
   }
   printf("%u nodes in openings book\n", nodeCount);
+  // Learning rewrites counters in the file: say so when that cannot happen.
+  if (readOnly && !BookOldFormat) printf("%s is read-only: no book learning\n", path);
   fflush(stdout);
   BookRecordEnd = int64_t(nodeCount) + 3;
   BookLoaded = 1;
@@ -441,6 +461,8 @@ void UpdateBookEntry(int result, Move move) {
 // Learns the game so far: the moves played by the side to move, from the
 // positions two, four, ... plies back (never the first move of the game).
 void LearnBookGame(int result) {
+  BookLearnedThisGame = 1;
+  if (BookReadOnly) return;  // nothing could be written
   int g = GamePly;
   int lowest = SetupPly > 1 ? SetupPly : 1;  // never below the set-up position
   while (GamePly - 2 >= lowest) {
@@ -449,5 +471,4 @@ void LearnBookGame(int result) {
     UpdateBookEntry(result, GameHistory[GamePly].Move);
   }
   while (GamePly < g) make_move(GameHistory[GamePly].Move, 1);
-  BookLearnedThisGame = 1;
 }

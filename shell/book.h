@@ -38,6 +38,7 @@ extern int32_t BookLoaded;         // a valid book is open
 extern int32_t BookOldFormat;      // the open book is version 0
 extern int64_t BookRecordEnd;      // NodeCount + 3: end of the index in 12-byte units
 extern int32_t BookLearnedThisGame;
+extern int32_t BookReadOnly;       // the open book cannot be written: no book learning
 
 // Entries of the list last read by PickBookMove / PrintBookMoves.
 extern uint8_t BookMoveFrom[BOOK_MAX_ENTRIES];

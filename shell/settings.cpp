@@ -247,7 +247,8 @@ void PrintSettingsSummary() {
   std::printf("UseEGTB = %s\n", OnOff(UseEGTB));
   std::printf("EGTB path = \"%s\"\n", tb_path);
   std::printf("UseBookWeights = %s\n", OnOff(UseBookWeights));
-  std::printf("UseBookLearning = %s\n", OnOff(UseBookLearning));
+  // A book that cannot be written is played without learning.
+  std::printf("UseBookLearning = %s\n", OnOff(UseBookLearning && !BookReadOnly));
   std::printf("BookLearningMode = %s\n", BookLearningMode ? "DISCOVER" : "KILL");
   std::printf("VarietyOfPlay = %d\nBookLearningBound = %d\n", VarietyOfPlay, BookLearningBound);
   std::printf("UseLearning = %s\n", OnOff(UseLearning));

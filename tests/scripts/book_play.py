@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Opening book through the engine: a small book written here is loaded at
 start-up, "bkm" lists it, a search plays its move, book learning rewrites the
-counters in the file in place, and damaged books are refused or survived.
+counters in the file in place, a book the engine may not write is played
+without learning, and damaged books are refused or survived.
 
 The books are written by tools/make_book.py, which computes the book keys
 from the same fixed key tables as the engine.
 """
-import os, struct, subprocess, sys, tempfile
+import os, pwd, shutil, struct, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
@@ -93,11 +94,49 @@ def main():
             with open(book, "rb") as f:
                 expect(f.read() == learned, f"{other}: learned other bytes", out)
 
+        # A book the engine process may read but not write: one line at load,
+        # the summary shows learning off, book moves are played and a game's
+        # end learns nothing. Root is not bound by file permissions, so a root
+        # run starts the engine as the user nobody, from a copy of the
+        # program in a directory that user can reach.
+        with tempfile.TemporaryDirectory() as ro:
+            os.chmod(ro, 0o755)
+            program = os.path.join(ro, os.path.basename(exe))
+            shutil.copy(exe, program)
+            os.chmod(program, 0o755)
+            ro_book = os.path.join(ro, "Book.vxb")
+            with open(ro_book, "wb") as f:
+                f.write(data)
+            os.chmod(ro_book, 0o444)
+
+            def unprivileged():
+                if os.geteuid() == 0:
+                    nobody = pwd.getpwnam("nobody")
+                    os.setgroups([])
+                    os.setgid(nobody.pw_gid)
+                    os.setuid(nobody.pw_uid)
+
+            proc = subprocess.run(command_for(program), cwd=ro, preexec_fn=unprivileged, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=60,
+                                  input=b"bkm\nposition startpos moves e2e4 c7c5 g1f3 d7d6 d2d4\nreset\nquit\n")
+            out = proc.stdout.decode("utf-8", "replace").splitlines()
+            expect(proc.returncode == 0, f"read-only book: exit code {proc.returncode}", out)
+            at = out.index("3 nodes in openings book") if "3 nodes in openings book" in out else -1
+            expect(at >= 0 and out[at + 1:at + 2] == ["Book.vxb is read-only: no book learning"],
+                   "read-only book: no line at load", out[:6])
+            expect("UseBookLearning = off" in out and "UseBookLearning = on" not in out,
+                   "read-only book: the summary shows learning on", out[:20])
+            expect(all(w in out for w in want), "read-only book: bkm listing", out)
+            with open(ro_book, "rb") as f:
+                expect(f.read() == data, "read-only book: the book changed")
+
         # Damaged books: refused at load, or cut to what lies in the file.
         cases = [
             ("signature", b"~Velmordex opening  book" + data[24:], "Invalid book format"),
             ("version", data[:24] + struct.pack("<I", 7) + data[28:], "Book version 7 not supported"),
             ("index past the end", data[:60], "Invalid book format"),
+            ("list offset out of the file", data[:44] + struct.pack("<I", len(data)) + data[48:],
+             "Invalid book format"),
         ]
         for name, bad, message in cases:
             with open(book, "wb") as f:

@@ -1,7 +1,10 @@
 // Opening book: loading, lookup, move choice, the "bkm" listing and book
 // learning, on small books written by the test's own book writer.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,6 +150,11 @@ TEST_F(BookTest, RejectedFilesLeaveNoBookOpen) {
     for (int i = 0; i < 4; i++) b[at + i] = uint8_t(v >> (8 * i));
     return b;
   };
+  Bytes two = MakeBook(1, {{START, {{"e2e4", 0, 0}}}, {AFTER_E4, {{"c7c5", 0, 0}}}});
+  auto withU32Of = [](Bytes b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) b[at + i] = uint8_t(v >> (8 * i));
+    return b;
+  };
   Bytes badMagic = good;
   badMagic[0] = '!';
   struct Case {
@@ -161,6 +169,10 @@ TEST_F(BookTest, RejectedFilesLeaveNoBookOpen) {
       {"version with top bit", withU32(24, 0x80000001u), "Book version 2147483649 not supported\n"},
       {"index past the end", withU32(32, 2), "Invalid book format\n"},
       {"huge node count", withU32(32, 0xFFFFFFFFu), "Invalid book format\n"},
+      // List offsets of the second of two positions, found at load although
+      // no game reaches that position.
+      {"list offset at the end", withU32Of(two, 56, uint32_t(two.size())), "Invalid book format\n"},
+      {"list offset past the end", withU32Of(two, 56, 0x7FFFFFF0u), "Invalid book format\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,17 +412,80 @@ TEST_F(BookTest, UpdateBookEntryCountsResults) {
   }
 }
 
-TEST_F(BookTest, ReadOnlyBookIsPlayedWithoutLearning) {
-  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
-  WriteFile(BOOK, MakeBook(1, {{START, {{"e2e4", 3, 1}}}}));
-  chmod(BOOK, 0444);
-  Load(BOOK);
-  ASSERT_EQ(BookLoaded, 1);
+// Runs report() in a child process that cannot write the book: as root it
+// drops to the user nobody first, since file permissions do not bind root.
+// Returns the report's text, or a line saying why there is none.
+std::string ReportWithoutWriteAccess(std::string (*report)()) {
+  int channel[2];
+  if (pipe(channel) != 0) return "no pipe";
+  fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    std::string text;
+    if (geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      uid_t uid = nobody ? nobody->pw_uid : 65534;
+      gid_t gid = nobody ? nobody->pw_gid : 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) text = "privileges not dropped";
+    }
+    if (text.empty()) text = report();
+    ssize_t ignored = write(channel[1], text.data(), text.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (child < 0 || !WIFEXITED(status)) return "child failed";
+  return text;
+}
+
+// What the engine says and does with a book it cannot write: the load
+// message, the learning state of the summary, the move played, and the
+// book after a learned game.
+std::string ReadOnlyReport() {
+  std::string text = Load(BOOK);
+  testing::internal::CaptureStdout();
+  PrintSettingsSummary();
+  std::string summary = testing::internal::GetCapturedStdout();
+  size_t at = summary.find("UseBookLearning = ");
+  text += at == std::string::npos ? "no learning line\n" : summary.substr(at, summary.find('\n', at) + 1 - at);
+  SetPosition(START);
+  Move m = PickBookMove();
+  text += "picked " + (m ? MoveText(m) : std::string("none")) + "\n";
   Bytes before = ReadFile(BOOK);
   SetPosition(START);
-  EXPECT_EQ(MoveText(PickBookMove()), "e2e4");
+  for (const char* move : {"e2e4", "e7e5", "g1f3"}) PlayMove(move);
+  BookLearnedThisGame = 0;
+  LearnBookGame(1);
   UpdateBookEntry(1, MOVE_MAKE(12, 28, PAWN));
-  EXPECT_EQ(ReadFile(BOOK), before);
+  text += ReadFile(BOOK) == before ? "book unchanged\n" : "book changed\n";
+  text += BookLearnedThisGame ? "learned this game\n" : "not marked as learned\n";
+  return text;
+}
+
+TEST_F(BookTest, ReadOnlyBookIsPlayedWithoutLearning) {
+  WriteFile(BOOK, MakeBook(1, {{START, {{"e2e4", 3, 1}}}, {AFTER_E4, {{"e7e5", 0, 0}}}}));
+  ASSERT_EQ(chmod(BOOK, 0444), 0);
+  ASSERT_EQ(chmod(".", 0755), 0);  // the unprivileged child works here too
+  EXPECT_EQ(ReportWithoutWriteAccess(ReadOnlyReport),
+            "2 nodes in openings book\n"
+            "test_book.vxb is read-only: no book learning\n"
+            "UseBookLearning = off\n"
+            "picked e2e4\n"
+            "book unchanged\n"
+            "learned this game\n");
+  // A book that can be written shows the setting as it is, without a word.
+  ASSERT_EQ(chmod(BOOK, 0644), 0);
+  EXPECT_EQ(Load(BOOK), "2 nodes in openings book\n");
+  testing::internal::CaptureStdout();
+  PrintSettingsSummary();
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("UseBookLearning = on\n"), std::string::npos);
 }
 
 TEST_F(BookTest, LearnBookGameLearnsTheMovesOfTheSideToMove) {
@@ -443,8 +518,8 @@ TEST_F(BookTest, LearnBookGameLearnsTheMovesOfTheSideToMove) {
 }
 
 TEST_F(BookTest, DamagedListsStayInsideTheFile) {
-  // The list offset, the count and the squares come from the file; none of
-  // them may lead outside it or to a move off the board.
+  // The count and the squares come from the file; neither may lead outside
+  // it or to a move off the board (an offset outside it is refused at load).
   Bytes good = MakeBook(1, {{START, {{"e2e4", 3, 0}, {"d2d4", 2, 0}}}});
   size_t list = good.size() - 9;
   auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
@@ -458,8 +533,8 @@ TEST_F(BookTest, DamagedListsStayInsideTheFile) {
     const char* listing;
     int playable;
   } cases[] = {
-      {"offset past the end", patched(44, {0xF0, 0xFF, 0xFF, 0x7F}), "No moves from current pos in book\n", 0},
-      {"offset at the end", patched(44, {uint8_t(good.size()), 0, 0, 0}), "No moves from current pos in book\n", 0},
+      {"offset at the last byte", patched(44, {uint8_t(good.size() - 1), 0, 0, 0}),
+       "0 moves from current pos in book:\n", 0},
       {"count beyond the file", patched(list, {255}),
        "2 moves from current pos in book:\ne2e4 100% (not less than 1 game(s))\nd2d4 100% (not less than 1 game(s))\n",
        1},
@@ -503,10 +578,14 @@ TEST_F(BookTest, RandomBytesAfterAValidHeader) {
     PutU32(b, nodes);
     size_t size = BOOK_HEADER_SIZE + 12 * nodes + next() % 300;
     while (b.size() < size) b.push_back(next());
-    // Point some records at the real key so that their lists are read.
+    // Point some records at the real key so that their lists are read, and
+    // every list somewhere inside the file (other books are refused at load).
     auto k = KeyOf(START);
-    for (uint32_t r = 0; r < nodes; r += 2) {
+    for (uint32_t r = 0; r < nodes; r++) {
       size_t at = BOOK_HEADER_SIZE + 12 * r;
+      uint32_t list = uint32_t((next() << 8 | next()) % b.size());
+      for (int i = 0; i < 4; i++) b[at + 8 + i] = uint8_t(list >> (8 * i));
+      if (r % 2) continue;
       for (int i = 0; i < 4; i++) b[at + i] = uint8_t(k.first >> (8 * i)), b[at + 4 + i] = uint8_t(k.second >> (8 * i));
     }
     WriteFile(BOOK, b);
