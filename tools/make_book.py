@@ -1,23 +1,79 @@
 #!/usr/bin/env python3
 """Writes an opening book ("Book.vxb") for Velmordex from a text file.
 
-Each non-empty line that does not start with '#' holds a position and its
-book moves, separated by '|':
-
-    rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w | e2e4 0 0 | d2d4 0 0
-
-The position is a FEN (only the placement and the side to move are used:
-castling rights and en-passant squares are not part of a book key); each
-move is a coordinate move with its win and loss counters (0 0 for a move
-without games, 255 255 for a killed move that is never played).
-
 Usage: make_book.py INPUT.txt OUTPUT.vxb
+       make_book.py --help        prints this text
 
-The book keys use the engine's fixed key tables: 2048 values drawn from a
-SplitMix64 sequence with the seed 0x566D78426F6F6B31, the upper 32 bits of
-each output, in the rows W1, B1, W2, B2 of 512 values (piece code * 64 +
-square). Key1 of a position XORs W1 (white men) or B1 (black men), Key2
-XORs W2 or B2; Key1 is XORed with 0x07D3ADEB when Black is to move.
+INPUT FORMAT
+
+Blank lines and lines beginning with '#' are skipped; every other line is
+one position and its book moves, separated by '|':
+
+    # after 1. e4
+    rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1 | c7c5 4 2 | e7e5 0 0
+
+- The position is a FEN text; only its first two fields are used, the
+  placement and the side to move ('w' when absent). Castling rights and
+  en-passant squares are not part of a book key.
+- Each move is a coordinate move (from-square and to-square, e.g. e2e4 or
+  e1g1 for castling; a promotion letter after them is ignored: the engine
+  promotes to a queen) followed by its Wins and Losses counters, 0..255
+  each: "0 0" for a move without games, "255 255" for a killed move that is
+  never played.
+- A position has 0 to 255 moves, listed in the order given.
+- A position listed twice, two positions with the same key, more than 255
+  moves or a counter above 255 stop the tool with an error.
+
+BOOK FILE (all integers little-endian; squares a1 = 0 ... h8 = 63, i.e.
+rank * 8 + file; piece codes king 1, knight 2, pawn 3, rook 5, bishop 6,
+queen 7)
+
+    offset  0  24 bytes  "~Velmordex openings book" (no terminating zero)
+    offset 24  u32       version: 1 (this tool); 0 = old three-byte entries
+    offset 28  u32       reserved, 0
+    offset 32  u32       NodeCount, the number of index records
+    offset 36  NodeCount index records of 12 bytes:
+                 +0 Key1 u32, +4 Key2 u32,
+                 +8 Offset u32: file offset of the position's move list,
+                    which must lie inside the file (else the engine refuses
+                    the whole book at load: "Invalid book format")
+    move list: a count byte, then that many 4-byte entries
+                 From square, To square, Wins, Losses
+               (version 0: 3-byte entries From, To, Weight; 255 = killed)
+
+This tool writes the header, the index, then the lists in index order.
+
+BOOK KEYS
+
+    Key1 = Key2 = 0
+    for every man with piece code p on square s:
+        white: Key1 ^= W1[p*64 + s];  Key2 ^= W2[p*64 + s]
+        black: Key1 ^= B1[p*64 + s];  Key2 ^= B2[p*64 + s]
+    Black to move: Key1 ^= 0x07D3ADEB   (Key2 has no side term)
+
+W1, B1, W2, B2 are 512 u32 each: 2048 consecutive outputs of SplitMix64
+seeded with 0x566D78426F6F6B31, the upper 32 bits of each output, in the
+order W1[0..511], B1[0..511], W2[0..511], B2[0..511]. One output (64-bit
+arithmetic that wraps):
+
+    state += 0x9E3779B97F4A7C15
+    z = state
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EB
+    z ^= z >> 31
+    value = z >> 32
+
+Check values: W1[0] = 0xADD61830, W1[1] = 0xDF280AEB, W1[2] = 0xA4E522E3,
+B2[511] = 0x5AA4BFE3; the initial position has the key (0x0F140656,
+0xE592FC50).
+
+ORDER OF THE INDEX
+
+Ascending by Key1, then by Key2, both compared as SIGNED 32-bit numbers:
+0x80000000 first, 0xFFFFFFFF (-1) before 0x00000000, 0x7FFFFFFF last. The
+engine looks positions up by binary search in this order.
+
+The whole format, with the learning file, is described in doc/formats.md.
 """
 import struct
 import sys
@@ -115,9 +171,12 @@ def read_positions(text):
 
 
 def main(argv):
+    if len(argv) == 2 and argv[1] in ("-h", "--help"):
+        print(__doc__, end="")
+        return 0
     if len(argv) != 3:
         print(__doc__.split("\n\n")[0])
-        print("usage: make_book.py INPUT.txt OUTPUT.vxb")
+        print("usage: make_book.py INPUT.txt OUTPUT.vxb   (--help prints the input and book formats)")
         return 2
     with open(argv[1], encoding="utf-8") as f:
         positions = read_positions(f.read())

@@ -7,14 +7,14 @@ without learning, and damaged books are refused or survived.
 The books are written by tools/make_book.py, which computes the book keys
 from the same fixed key tables as the engine.
 """
-import os, pwd, shutil, struct, subprocess, sys, tempfile
+import os, pwd, re, shutil, struct, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 from transcript import ALL, command_for  # noqa: E402
 from engine_session import script_args  # noqa: E402
-from make_book import make_book, read_positions  # noqa: E402
+from make_book import TABLES, make_book, read_positions  # noqa: E402
 
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"
 
@@ -46,6 +46,19 @@ def main():
         data, order = make_book(positions)
         with open(book, "wb") as f:
             f.write(data)
+
+        # "--help" prints the whole format; its check values are the tables'.
+        helped = subprocess.run([sys.executable, os.path.join(HERE, "..", "..", "tools", "make_book.py"), "--help"],
+                                stdout=subprocess.PIPE, timeout=60)
+        text = helped.stdout.decode()
+        expect(helped.returncode == 0, f"make_book.py --help: exit code {helped.returncode}")
+        for word in ("INPUT FORMAT", "Offset u32", "SIGNED", "0x566D78426F6F6B31", "0x07D3ADEB"):
+            expect(word in text, f"make_book.py --help does not mention {word}")
+        rows = {"W1": 0, "B1": 1, "W2": 2, "B2": 3}
+        checks = re.findall(r"([WB][12])\[(\d+)\] = 0x([0-9A-F]{8})", text)
+        expect(len(checks) == 4, f"make_book.py --help: check values {checks}")
+        for row, index, value in checks:
+            expect(TABLES[rows[row]][int(index)] == int(value, 16), f"check value {row}[{index}] is not the table's")
 
         # Loading at start-up and the "bkm" listing.
         code, out = run(exe, work, ["bkm", "quit"])

@@ -207,6 +207,17 @@ TEST_F(BookTest, LoadsAndFindsPositionsBySideToMove) {
   EXPECT_EQ(FindBookPosition(), 1);
 }
 
+TEST_F(BookTest, KeysMatchTheDocumentedCheckValues) {
+  // doc/formats.md and tools/make_book.py give these values so that a book
+  // writer can check its tables and keys.
+  EXPECT_EQ(BookKeyTable.Rows[0][0], 0xADD61830u);
+  EXPECT_EQ(BookKeyTable.Rows[0][1], 0xDF280AEBu);
+  EXPECT_EQ(BookKeyTable.Rows[0][2], 0xA4E522E3u);
+  EXPECT_EQ(BookKeyTable.Rows[3][511], 0x5AA4BFE3u);
+  EXPECT_EQ(KeyOf(START), std::make_pair(0x0F140656u, 0xE592FC50u));
+  EXPECT_EQ(KeyOf(AFTER_E4), std::make_pair(0x5D70DBB2u, 0xCA0816F2u));
+}
+
 TEST_F(BookTest, CompareBookKeyIsSigned) {
   EXPECT_EQ(CompareBookKey(1, 0, 2, 0), -1);
   EXPECT_EQ(CompareBookKey(0x80000000u, 5, 1, 0), -1);  // negative Key1 sorts first
