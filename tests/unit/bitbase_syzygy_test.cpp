@@ -5,6 +5,7 @@
 // fifty-move rule would turn into a draw.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -101,6 +102,7 @@ TEST_F(BitbaseVsSyzygy, RookPawnBitbaseAgreesWithKRvKP) {
             ADD_FAILURE() << "pawn " << p << " rook " << r << " black king " << bk << " white king " << wk
                           << ": wdl " << wdl << ", bitbase says " << (holds ? "holds" : "rook wins");
         }
+  std::printf("%ld positions, %ld won by the rook's side\n", positions, wins);
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(positions, 2000000);
   EXPECT_GT(wins, positions / 2);
