@@ -190,12 +190,13 @@ int RaceCountPawnsOnly(int P, int s, uint32_t& ps) {
     const uint64_t dPawns = b.PieceBB[PAWN][D];
     bool dPawnsBlocked = P == WHITE ? !(dPawns & ~((b.PieceBB[PAWN][WHITE] | dPawns) << 8))
                                     : !(dPawns & ~((b.PieceBB[PAWN][BLACK] | dPawns) >> 8));
-    const int kpk = KpkIndex(pToMove ? 0 : 1, AsWhite(P, s), AsWhite(P, pk), AsWhite(P, dk));
-    const bool kpkWin = KpkBit(KpkScoreBitbase, kpk);
-    if (dPawns && !b.PawnEntry.PassedVector[D] && !(path & b.PieceBB[PAWN][P]) && dPawnsBlocked &&
-        kpkWin != KpkBit(KpkScoreBitbase, kpk ^ 1))
-      ei.SideIndependent = 0;
-    if (dPawns && !b.PawnEntry.PassedVector[D] && !(path & b.PieceBB[PAWN][P]) && dPawnsBlocked && kpkWin) {
+    bool kpkWin = false;
+    if (dPawns && !b.PawnEntry.PassedVector[D] && !(path & b.PieceBB[PAWN][P]) && dPawnsBlocked) {
+      const int kpk = KpkIndex(pToMove ? 0 : 1, AsWhite(P, s), AsWhite(P, pk), AsWhite(P, dk));
+      kpkWin = KpkBit(KpkScoreBitbase, kpk);
+      if (kpkWin != KpkBit(KpkScoreBitbase, kpk ^ 1)) ei.SideIndependent = 0;
+    }
+    if (kpkWin) {
       int relRank = P == WHITE ? r : 7 - r;
       if (P == BLACK)
         ps += uint32_t(PasserKpkWin[relRank]);
