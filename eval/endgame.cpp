@@ -92,7 +92,7 @@ bool BlockedLonePasser(int D, int* score) {
     }
   }
   if (!found) return false;
-  int32_t r = Add32(v, PawnEndingOffset);
+  int32_t r = BoundEvalScore(Add32(v, PawnEndingOffset));
   *score = b.SideToMove == A ? r : Sub32(0, r);
   return true;
 }
@@ -204,6 +204,7 @@ bool RookAgainstPawns(int P, int* score, int32_t* term) {
     int r = RelRank(P, least);
     int32_t v = Sub32(Sub32(RookVsPawns[2], Mul32(r, RookVsPawns[1]) >> 8), Mul32(RookVsPawns[0], n) >> 8);
     if (AbsI(FileOf(b.KingSquare[P]) - FileOf(least)) <= 1) SubFrom(v, RookVsPawns[3]);
+    v = BoundEvalScore(v);
     *score = b.SideToMove == R ? v : Sub32(0, v);
     return true;
   } else {

@@ -6,6 +6,7 @@
 #include "board/zobrist.h"
 #include "eval/material.h"
 #include "eval/params.h"
+#include "eval/wrap32.h"
 #include "search/drivers.h"
 
 EvalInfo thread_eval_info;
@@ -133,7 +134,7 @@ int Evaluate() {
       entry.MaterialScore = int16_t(ei.MaterialScore);
       entry.AttackedBy[WHITE] = ei.AttackedBy[WHITE];
       entry.AttackedBy[BLACK] = ei.AttackedBy[BLACK];
-      entry.Score[them] = ei.SideIndependent == 1 ? int16_t(ei.TempoSwing - s) : int16_t(EVAL_SCORE_EMPTY);
+      entry.Score[them] = ei.SideIndependent == 1 ? int16_t(Sub32(ei.TempoSwing, s)) : int16_t(EVAL_SCORE_EMPTY);
       entry.Key = key;
     }
   }

@@ -519,7 +519,7 @@ void EvaluatePosition(int* score) {
       // The logistic of |u|, written with the centre at -|u| so that it never
       // negates INT32_MIN.
       int32_t vi = SigmoidValue(PawnRaceScale[0], PawnRaceScale[1], u < 0 ? u : -u, 0);
-      int32_t result = Mul32(vi, u) >> 6;
+      int32_t result = BoundEvalScore(Mul32(vi, u) >> 6);
       *score = stm == BLACK ? result : Sub32(0, result);
       return;
     }
@@ -740,4 +740,9 @@ void EvaluatePosition(int* score) {
     ei.TempoSwing = Sub32(Add32(bW, bB), ei.TempoSwing);
     *score = Sub32(0, ei.FinalScore);
   }
+  // Keep the score and the other side's score (TempoSwing - score) within
+  // the evaluation's range whatever the parameters.
+  const int32_t other = BoundEvalScore(Sub32(ei.TempoSwing, *score));
+  *score = BoundEvalScore(*score);
+  ei.TempoSwing = Add32(*score, other);
 }

@@ -117,8 +117,12 @@ void PasserValues(int colour, int s, int32_t* kingTerms, int32_t* passerTerms) {
 struct RaceState {
   int count = NO_RACE;
   int square = -1;
-  void Offer(int rc, int sq) {
-    if (rc < count) {
+  // A count equal to the remembered one keeps the pawn met first. White meets
+  // the pawns of a rank from the h-file on, Black from the a-file, so White
+  // also takes a tie on the remembered pawn's rank (tieOnRank): either colour
+  // then races with its lowest file, as its colour-flipped twin does.
+  void Offer(int rc, int sq, bool tieOnRank = false) {
+    if (rc < count || (tieOnRank && rc == count && rc != NO_RACE && RankOf(sq) == RankOf(square))) {
       count = rc;
       square = sq;
     }
@@ -158,6 +162,8 @@ int RaceCountPawnsOnly(int P, int s, uint32_t& ps) {
         if (PassedPawnMask[P][s] & SquareBit(dk)) rc -= 1;
       }
     } else {
+      // The square and the counts below differ with the side to move.
+      ei.SideIndependent = 0;
       unstoppable = !((pToMove ? sq[s] : sqWide[s]) & SquareBit(dk));
       if (unstoppable) {
         int fileGap = FileOf(pk) - FileOf(dk);
@@ -184,8 +190,13 @@ int RaceCountPawnsOnly(int P, int s, uint32_t& ps) {
     const uint64_t dPawns = b.PieceBB[PAWN][D];
     bool dPawnsBlocked = P == WHITE ? !(dPawns & ~((b.PieceBB[PAWN][WHITE] | dPawns) << 8))
                                     : !(dPawns & ~((b.PieceBB[PAWN][BLACK] | dPawns) >> 8));
-    if (dPawns && !b.PawnEntry.PassedVector[D] && !(path & b.PieceBB[PAWN][P]) && dPawnsBlocked &&
-        KpkBit(KpkScoreBitbase, KpkIndex(pToMove ? 0 : 1, AsWhite(P, s), AsWhite(P, pk), AsWhite(P, dk)))) {
+    bool kpkWin = false;
+    if (dPawns && !b.PawnEntry.PassedVector[D] && !(path & b.PieceBB[PAWN][P]) && dPawnsBlocked) {
+      const int kpk = KpkIndex(pToMove ? 0 : 1, AsWhite(P, s), AsWhite(P, pk), AsWhite(P, dk));
+      kpkWin = KpkBit(KpkScoreBitbase, kpk);
+      if (kpkWin != KpkBit(KpkScoreBitbase, kpk ^ 1)) ei.SideIndependent = 0;
+    }
+    if (kpkWin) {
       int relRank = P == WHITE ? r : 7 - r;
       if (P == BLACK)
         ps += uint32_t(PasserKpkWin[relRank]);
@@ -207,6 +218,9 @@ int RaceCountKnights(int P, int s) {
   const uint64_t path = P == WHITE ? FileAheadWhite[s] : FileAheadBlack[s];
   if (path & b.AllPieces) return NO_RACE;
   if (!ProbeKPK(pToMove ? 0 : 1, AsWhite(P, s), AsWhite(P, pk), AsWhite(P, dk), &ei.SideIndependent)) return NO_RACE;
+  // The knights are tried against the square the pawn reaches with this
+  // side to move, so the count depends on it whether or not one stops it.
+  ei.SideIndependent = 0;
   int q = s;
   if (pToMove) {
     bool startRank = P == WHITE ? RankOf(s) == 1 : RankOf(s) == 6;
@@ -223,7 +237,6 @@ int RaceCountKnights(int P, int s) {
       if (KnightIntercept[qq - 8][kk] & SquareBit(nn)) return NO_RACE;
     }
   }
-  ei.SideIndependent = 0;
   return P == WHITE ? 7 - RankOf(q) : RankOf(q);
 }
 
@@ -391,11 +404,11 @@ ScorePair EvaluatePassedPawns(ScorePair pairScore, int32_t* kingTerms, int32_t* 
       }
 
       if (pawnsOnly) {
-        race[P].Offer(RaceCountPawnsOnly(P, s, ps), s);
+        race[P].Offer(RaceCountPawnsOnly(P, s, ps), s, P == WHITE);
         if (leftmost < 0 || FileOf(s) < FileOf(leftmost)) leftmost = s;
         if (rightmost < 0 || FileOf(s) > FileOf(rightmost)) rightmost = s;
       } else if (knightsCase) {
-        race[P].Offer(RaceCountKnights(P, s), s);
+        race[P].Offer(RaceCountKnights(P, s), s, P == WHITE);
       }
     }
     if (pawnsOnly && leftmost >= 0 && FileOf(rightmost) - FileOf(leftmost) >= 2)
@@ -421,9 +434,11 @@ ScorePair EvaluatePassedPawns(ScorePair pairScore, int32_t* kingTerms, int32_t* 
   } else if (B == NO_RACE) {
     return ScorePair(ps - uint32_t(RaceWin[ClampRace(W)]));
   }
-  if (W == NO_RACE) return ScorePair(ps + uint32_t(RaceWin[ClampRace(B)]));
+  // Black's table entries count its pending move as White's do (W above), so
+  // that a position and its colour-flipped twin read the same entries.
+  const int Bp = b.SideToMove == BLACK ? B + 1 : B;
+  if (W == NO_RACE) return ScorePair(ps + uint32_t(RaceWin[ClampRace(Bp)]));
   if (B == NO_RACE) return ScorePair(ps - uint32_t(RaceWin[ClampRace(W)]));
-  int Bp = b.SideToMove == BLACK ? B + 1 : B;
   if (W < B - 1)
     ps -= uint32_t(RaceAheadTwo[ClampRace(W)]);
   else if (W == B - 1)
@@ -432,7 +447,7 @@ ScorePair EvaluatePassedPawns(ScorePair pairScore, int32_t* kingTerms, int32_t* 
     ps += uint32_t(RaceAheadTwo[ClampRace(Bp)]);
   else if (B == W - 2)
     ps += uint32_t(RaceAheadOne[ClampRace(Bp)]);
-  race[BLACK].count = B;
+  race[BLACK].count = Bp;
   race[WHITE].count = W;
   if (W == B)
     QueenFirst(WHITE, race, ps);

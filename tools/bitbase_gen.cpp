@@ -163,9 +163,9 @@ void BuildKpk(std::vector<uint8_t>& kpk, std::vector<uint8_t>& score) {
 // King and rook (Black) against king and pawn (White, e4..h7). Bit-parallel
 // over the white king's square: WinB[p][r][bk] / WinW[p][r][bk] hold the white
 // king squares where Black (the rook's side) wins with Black / White to move.
-// Black wins by taking the pawn (or a promoted piece at once) into a won king
-// and rook ending, or by mating; a promotion that cannot be captured at once
-// counts as not won.
+// Black wins by taking the pawn into a won king and rook ending, by mating,
+// or when every promotion leads to a king and rook against king and piece
+// position (Black to move) that Black wins; those are solved exactly below.
 
 std::vector<u64> WinB, WinW;  // [64 pawn][64 rook][64 black king]
 size_t Idx(int p, int r, int bk) { return (size_t(p) * 64 + r) * 64 + bk; }
@@ -204,12 +204,164 @@ u64 Step(u64 set, int df, int dr) {
   return set;
 }
 
+// Bishop and knight attacks from sq over occ (the knight ignores occ).
+u64 BishopAtt(int sq, u64 occ) {
+  static const int df[4] = {1, 1, -1, -1}, dr[4] = {1, -1, 1, -1};
+  u64 a = 0;
+  for (int d = 0; d < 4; d++) {
+    int f = (sq & 7) + df[d], r = (sq >> 3) + dr[d];
+    while (f >= 0 && f < 8 && r >= 0 && r < 8) {
+      int t = r * 8 + f;
+      a |= u64(1) << t;
+      if (occ & (u64(1) << t)) break;
+      f += df[d];
+      r += dr[d];
+    }
+  }
+  return a;
+}
+
+u64 KnightAtt(int sq) {
+  static const int df[8] = {1, 2, 2, 1, -1, -2, -2, -1}, dr[8] = {2, 1, -1, -2, -2, -1, 1, 2};
+  u64 a = 0;
+  for (int d = 0; d < 8; d++) {
+    int f = (sq & 7) + df[d], r = (sq >> 3) + dr[d];
+    if (f >= 0 && f < 8 && r >= 0 && r < 8) a |= u64(1) << (r * 8 + f);
+  }
+  return a;
+}
+
+// The squares strictly between a and b on a rank, file or diagonal; empty
+// when they share no line.
+u64 Between(int a, int b) {
+  int df = (b & 7) - (a & 7), dr = (b >> 3) - (a >> 3);
+  if (a == b || (df && dr && std::abs(df) != std::abs(dr))) return 0;
+  int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+  u64 set = 0;
+  for (int f = (a & 7) + sf, r = (a >> 3) + sr; r * 8 + f != b; f += sf, r += sr) set |= u64(1) << (r * 8 + f);
+  return set;
+}
+
+enum PromotedPiece { PROMO_QUEEN, PROMO_ROOK, PROMO_BISHOP, PROMO_KNIGHT };
+
+// Attacks of the promoted white piece from sq over occ.
+u64 PieceAtt(int piece, int sq, u64 occ) {
+  switch (piece) {
+    case PROMO_QUEEN: return RookAtt(sq, occ) | BishopAtt(sq, occ);
+    case PROMO_ROOK: return RookAtt(sq, occ);
+    case PROMO_BISHOP: return BishopAtt(sq, occ);
+    default: return KnightAtt(sq);
+  }
+}
+
+// Squares that block a line piece's attack from a to b (none for a knight).
+u64 Blockers(int piece, int a, int b) { return piece == PROMO_KNIGHT ? 0 : Between(a, b); }
+
+// King and piece (White) against king and rook (Black), solved exactly.
+// Bit-parallel over the white king's square: PieceB[x][r][bk] / PieceW[...]
+// hold the white king squares where Black wins with Black / White to move,
+// the white piece on x. The white king may block lines through the board,
+// so every line move and line attack is masked with the king squares that
+// would stand in its way.
+struct PieceVsRook {
+  std::vector<u64> B, W;
+};
+
+void SolvePieceVsRook(int piece, const u64 (&krk)[64][64], PieceVsRook& out) {
+  std::vector<u64>& WinPB = out.B;
+  std::vector<u64>& WinPW = out.W;
+  WinPB.assign(size_t(64) * 64 * 64, 0);
+  WinPW.assign(size_t(64) * 64 * 64, 0);
+  auto id = [](int x, int r, int bk) { return (size_t(x) * 64 + r) * 64 + bk; };
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (int x = 0; x < 64; x++)
+      for (int r = 0; r < 64; r++)
+        for (int bk = 0; bk < 64; bk++) {
+          if (x == r || x == bk || r == bk) continue;
+          u64 xbit = u64(1) << x, rbit = u64(1) << r, bkbit = u64(1) << bk;
+          u64 base = ~(xbit | rbit | bkbit | KingAtt[bk]);
+          // The white king squares from which the white piece is kept off
+          // bk: the black king is in check on all others when the piece's
+          // lines reach it.
+          u64 checkedBy = Has(PieceAtt(piece, x, rbit), bk) ? ~Blockers(piece, x, bk) : 0;
+          // Black to move: legal when the white king is not in check.
+          {
+            u64 ratt = RookAtt(r, xbit | bkbit);
+            u64 legal = base & ~ratt;
+            u64 win = 0;
+            for (u64 m = KingAtt[bk] & ~rbit; m; m &= m - 1) {
+              int s = __builtin_ctzll(m);
+              if (s == x)
+                win |= krk[r][s];  // takes the piece (krk: not next to the white king)
+              else
+                win |= WinPW[id(x, r, s)];
+            }
+            for (u64 m = ratt & ~bkbit; m; m &= m - 1) {
+              int t = __builtin_ctzll(m);
+              u64 path = ~(Between(r, t) | (u64(1) << t));
+              win |= path & (t == x ? krk[t][bk] : WinPW[id(x, t, bk)]);
+            }
+            u64 v = legal & win;
+            if (v != WinPB[id(x, r, bk)]) { WinPB[id(x, r, bk)] = v; changed = true; }
+          }
+          // White to move: legal when the black king is not in check.
+          {
+            u64 legal = base & ~checkedBy;
+            u64 ratt = RookAtt(r, xbit | bkbit);
+            u64 inCheck = legal & ratt;
+            u64 dest = ~(xbit | rbit | bkbit | KingAtt[bk] | ratt);
+            u64 escapeDest = dest & ~WinPB[id(x, r, bk)];
+            u64 anyDest = dest;
+            if (Dist(r, bk) > 1) { escapeDest |= rbit; anyDest |= rbit; }  // takes the rook
+            u64 escape = 0, hasMove = 0;
+            for (int df = -1; df <= 1; df++)
+              for (int dr = -1; dr <= 1; dr++) {
+                if (!df && !dr) continue;
+                escape |= Step(escapeDest, -df, -dr);
+                hasMove |= Step(anyDest, -df, -dr);
+              }
+            for (u64 m = PieceAtt(piece, x, rbit | bkbit) & ~bkbit; m; m &= m - 1) {
+              int y = __builtin_ctzll(m);
+              u64 path = ~(Blockers(piece, x, y) | (u64(1) << y));
+              if (y == r) {  // takes the rook: Black cannot win any more
+                escape |= path;
+                hasMove |= path;
+                continue;
+              }
+              u64 ok = path & ~RookAtt(r, (u64(1) << y) | bkbit);
+              hasMove |= ok;
+              escape |= ok & ~WinPB[id(y, r, bk)];
+            }
+            u64 v = legal & ~escape & (hasMove | inCheck);
+            if (v != WinPW[id(x, r, bk)]) { WinPW[id(x, r, bk)] = v; changed = true; }
+          }
+        }
+  }
+}
+
 void SolveRookPawn() {
   WinB.assign(size_t(64) * 64 * 64, 0);
   WinW.assign(size_t(64) * 64 * 64, 0);
   static u64 Krk[64][64];
   for (int r = 0; r < 64; r++)
     for (int bk = 0; bk < 64; bk++) Krk[r][bk] = r == bk ? 0 : KrkWhiteToMoveWon(r, bk);
+  // Black wins after a promotion on q only when it wins against every piece
+  // White may choose.
+  static u64 PromoWon[8][64][64];  // [q - 56][r][bk]
+  for (auto& a : PromoWon)
+    for (auto& b : a)
+      for (u64& w : b) w = ~u64(0);
+  {
+    PieceVsRook solved;
+    for (int piece = PROMO_QUEEN; piece <= PROMO_KNIGHT; piece++) {
+      SolvePieceVsRook(piece, Krk, solved);
+      for (int q = 56; q < 64; q++)
+        for (int r = 0; r < 64; r++)
+          for (int bk = 0; bk < 64; bk++) PromoWon[q - 56][r][bk] &= solved.B[(size_t(q) * 64 + r) * 64 + bk];
+    }
+  }
 
   for (int rank = 6; rank >= 3; rank--)
     for (int file = 4; file < 8; file++) {
@@ -270,15 +422,7 @@ void SolveRookPawn() {
                 hasMove |= can;
                 u64 pushWon;
                 if (q >= 56) {
-                  // Black must capture the new piece at once.
-                  u64 w = 0;
-                  if (Dist(bk, q) == 1) w |= ~KingAtt[q] & Krk[r][q];
-                  // The rook takes on q when no white king stands between.
-                  if (Has(RookAtt(r, bkbit), q)) {
-                    u64 between = RookAtt(r, u64(1) << q) & RookAtt(q, rbit);
-                    w |= ~between & Krk[q][bk];
-                  }
-                  pushWon = w;
+                  pushWon = PromoWon[q - 56][r][bk];
                 } else {
                   pushWon = WinB[Idx(q, r, bk)];
                 }

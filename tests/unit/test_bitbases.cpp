@@ -175,6 +175,9 @@ TEST(Bitbases, KnownRookAgainstPawnResults) {
   EXPECT_TRUE(RookSideHolds("a1", "a8", "g7", "h7"));
   // The rook's king stands in front of the pawn, its own king far away.
   EXPECT_FALSE(RookSideHolds("a1", "e6", "e4", "h2"));
+  // A win that runs through positions after a promotion, which count by
+  // their own result against the promoted piece (Kf4 Pe4 against Ka1 Rc3).
+  EXPECT_FALSE(RookSideHolds("c3", "a1", "e4", "f4"));
 }
 
 }  // namespace

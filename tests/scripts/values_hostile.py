@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""A "values.txt" a user may write by hand never crashes the engine nor makes
+the evaluation report a mate. Four hostile files (random 32-bit numbers;
+every number INT32_MAX; every number INT32_MIN; random numbers with the scale
+tables at the 32-bit limits) are each loaded at start-up and by "reload";
+"evl" on 100 positions, "perft 3", "epdevl" and "go depth 5" on a few
+positions must end cleanly (no sanitizer report in the sanitizer build) and
+print no score beyond +-31000 except a real mate."""
+import os, random, re, subprocess, sys, tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from transcript import command_for  # noqa: E402
+from engine_session import LineProcess, ProgramEnded, script_args  # noqa: E402
+from evl_dumps import corpus_fens  # noqa: E402
+from random_values import NUMBERS  # noqa: E402
+
+INT32_MIN, INT32_MAX = -2**31, 2**31 - 1
+LIMIT = 31000
+MATE = 32700
+
+# Line ranges (1-based, inclusive) of the scale tables: DrawScale,
+# RookVsMinorsPasser, ShelterScale, PawnRaceScale, DevelopmentAttackScale,
+# BishopEndingScale, MaterialScale.
+SCALE_LINES = [(3075, 3115), (3132, 3135), (4726, 4789), (140114, 140115), (141591, 141596),
+               (168113, 168184), (168199, 168214)]
+
+# Positions where the endgame rules, the races and the bitbases decide.
+EXTRA_FENS = [
+    "8/8/8/8/4PK2/2r5/8/k7 b - -",
+    "8/4n3/4P1P1/P2N4/8/2K2k1p/8/5b2 w - -",
+    "8/8/8/3k4/8/8/4P3/4K3 w - -",
+    "8/p7/8/8/8/8/7P/k6K w - -",
+    "K7/8/k7/4b2p/8/8/8/8 w - -",
+    "K7/8/k7/8/8/8/8/7r w - -",
+    "8/8/8/8/8/6k1/6p1/3QK3 b - -",
+    "8/8/8/5k2/3R4/8/1p6/1K6 w - -",
+]
+
+
+def hostile_files(seed):
+    rng = random.Random(seed)
+    rand = [rng.randint(INT32_MIN, INT32_MAX) for _ in range(NUMBERS)]
+    scaled = list(rand)
+    for lo, hi in SCALE_LINES:
+        for line in range(lo, hi + 1):
+            scaled[line - 1] = rng.choice((INT32_MIN, INT32_MAX))
+    return {
+        "random": rand,
+        "all INT32_MAX": [INT32_MAX] * NUMBERS,
+        "all INT32_MIN": [INT32_MIN] * NUMBERS,
+        "random, scale tables at the limits": scaled,
+    }
+
+
+def out_of_range(value, mate_allowed):
+    """A score beyond the limit that is not a mate score (the evaluation's
+    own mates are MATE - ply)."""
+    if -LIMIT <= value <= LIMIT:
+        return False
+    return not (mate_allowed and MATE - 200 <= abs(value) <= MATE)
+
+
+def console_session(exe, work, fens):
+    lines = []
+    for fen in fens:
+        lines += ["new", "loadfen " + fen, "evl"]
+    lines += ["new", "perft 3", "reload"]
+    for fen in fens[::4]:
+        lines += ["new", "loadfen " + fen, "evl"]
+    lines += ["epdevl positions.epd", "q"]
+    proc = subprocess.run(command_for(exe), input="\n".join(lines) + "\n", cwd=work, capture_output=True,
+                          text=True, timeout=1200)
+    return proc.returncode, proc.stdout, proc.stderr
+
+
+def search_session(exe, work, fens):
+    eng = LineProcess(command_for(exe), cwd=work)
+    out = []
+    ended = ""
+    try:
+        eng.send("uci")
+        out += eng.until(lambda l: l == "uciok")
+        for fen in fens:
+            eng.send("position fen " + fen + " 0 1")
+            eng.send("go depth 5")
+            out += eng.until(lambda l: l.startswith("bestmove"))
+    except (ProgramEnded, OSError) as e:
+        ended = f"ended early ({e}); "
+    finally:
+        code, err = eng.close(300)
+    return code, out, ended + err
+
+
+def main():
+    a, _ = script_args()
+    exe = os.path.abspath(os.path.join(a.bindir, "velmordex_x64_popcnt"))
+    corpus = corpus_fens()
+    fens = corpus[::len(corpus) // (100 - len(EXTRA_FENS))][:100 - len(EXTRA_FENS)] + EXTRA_FENS
+    searched = [corpus[0], corpus[len(corpus) // 2], EXTRA_FENS[0], EXTRA_FENS[1]]
+    failures = []
+    for name, numbers in hostile_files(13).items():
+        with tempfile.TemporaryDirectory() as work:
+            with open(os.path.join(work, "values.txt"), "w") as f:
+                f.write("".join(f"{n}\n" for n in numbers))
+            with open(os.path.join(work, "positions.epd"), "w") as f:
+                f.write("".join(fen + "\n" for fen in fens))
+            code, out, err = console_session(exe, work, fens)
+            if code != 0 or err.strip():
+                failures.append(f"{name}: console exit {code}, stderr {err.strip()[:800]}")
+            heuristics = [int(m.group(1)) for m in re.finditer(r"^Heuristic = (-?\d+)$", out, re.M)]
+            if len(heuristics) != len(fens) + len(fens[::4]):
+                failures.append(f"{name}: {len(heuristics)} evl dumps")
+            bad = [h for h in heuristics if out_of_range(h, True)]
+            if bad:
+                failures.append(f"{name}: evl scores {bad[:5]}")
+            try:
+                with open(os.path.join(work, "out.epd")) as f:
+                    epd = [int(l.rstrip().rsplit(";", 1)[1]) for l in f if ";" in l]
+            except OSError:
+                epd = []
+            if len(epd) != len(fens):
+                failures.append(f"{name}: {len(epd)} epdevl lines")
+            bad = [v for v in epd if out_of_range(v, True)]
+            if bad:
+                failures.append(f"{name}: epdevl scores {bad[:5]}")
+            if "total moves = 8902" not in out:
+                failures.append(f"{name}: no perft 3 count of 8902")
+            code, lines, err = search_session(exe, work, searched)
+            if code != 0 or err.strip():
+                failures.append(f"{name}: search exit {code}, stderr {err.strip()[:800]}")
+            cps = [int(m.group(1)) for l in lines for m in re.finditer(r" score cp (-?\d+)", l)]
+            if not cps:
+                failures.append(f"{name}: no search scores")
+            # None of the searched positions has a mate within five plies.
+            bad = [v for v in cps if out_of_range(v, False)] + [l for l in lines if " score mate " in l]
+            if bad:
+                failures.append(f"{name}: search scores {bad[:5]}")
+    for f in failures:
+        print("FAIL", f)
+    print(f"4 hostile files, {len(fens)} positions, {len(failures)} failures")
+    return 1 if failures else 0
+
+
+sys.exit(main())
