@@ -346,7 +346,8 @@ static int LoadWdl(Table* t, const char* name, Parse parse) {
   uint64_t mapping = 0;
   const uint8_t* view = MapTableFile(name, ".rtbw", &mapping);
   if (!view) {
-    printf("Could not find %s.rtbw\n", name);
+    // A file that exists but cannot be mapped has had its message.
+    if (mapping != TB_MAP_FAILED) printf("Could not find %s.rtbw\n", name);
     return 0;
   }
   // 2-5. Magic, headers and sections.
