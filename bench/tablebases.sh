@@ -1,10 +1,11 @@
 #!/bin/sh
-# Tablebase probe speed over the test positions (popcnt build). Needs the
-# engine library from `make` and the test tables beside the repository.
+# Tablebase probe speed over the test positions and over every test table
+# (DTZ grouped by table and shuffled), popcnt build. Needs the engine
+# library from `make`.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
-tables="$repo/../shared/testdata/syzygy"
+tables="$repo/tests/data/syzygy"
 lib="$repo/build/libvmx_x64_popcnt.a"
 if [ ! -f "$tables/KRvK.rtbw" ] || [ ! -f "$lib" ]; then
   echo "tablebases: skipped (no test tables or no build)"

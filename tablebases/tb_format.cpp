@@ -346,7 +346,8 @@ static int LoadWdl(Table* t, const char* name, Parse parse) {
   uint64_t mapping = 0;
   const uint8_t* view = MapTableFile(name, ".rtbw", &mapping);
   if (!view) {
-    printf("Could not find %s.rtbw\n", name);
+    // A file that exists but cannot be mapped has had its message.
+    if (mapping != TB_MAP_FAILED) printf("Could not find %s.rtbw\n", name);
     return 0;
   }
   // 2-5. Magic, headers and sections.
@@ -434,6 +435,10 @@ static int ParseDtzPawn(DtzPawnTable* t, const uint8_t* view, const uint8_t* end
   for (int f = 0; f < groups; f++) {
     t->Files[f].Decoder = BuildDecoder(p, end, positions[f], sizes[f], &p, &t->StreamFlags[f], 0);
     if (!t->Files[f].Decoder) return 0;
+    // A symmetric table stores White to move; the lookup reads it with the
+    // colours swapped for Black and would take a Black-to-move flag for the
+    // other side's stream, giving wrong distances.
+    if (t->Symmetric && (t->StreamFlags[f] & DTZ_FLAG_BLACK_TO_MOVE)) return 0;
     all[f] = t->Files[f].Decoder;
   }
   t->ValueMaps = p;

@@ -11,6 +11,7 @@
 const int TbPieceOrder[6] = {KING, QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
 const int DtzMapSlotOfWdl[5] = {1, 3, 0, 2, 0};
 const int DtzPlyFlagOfWdl[5] = {8, 0, 0, 0, 4};
+uint64_t DtzTableLoads = 0;
 
 uint64_t MaterialSignature(int mirror) {
   static constexpr int codes[5] = {KNIGHT, PAWN, ROOK, BISHOP, QUEEN};
@@ -185,10 +186,12 @@ static int MapValue(const uint8_t* maps, uint16_t offset, int v) {
 
 int LookupDtzTable(int wdl, int* success) {
   // 1-2. The cached table of the material, loaded when not cached.
+  // Every slot answers to both keys, so a table probed from either colour
+  // side is loaded once and the 64 slots hold 64 different tables.
   uint64_t key = MaterialSignature(0);
   if (DtzCache[0].Key1 != key && DtzCache[0].Key2 != key) {
     int i = 1;
-    while (i < DTZ_CACHE_SLOTS && DtzCache[i].Key1 != key) i++;
+    while (i < DTZ_CACHE_SLOTS && DtzCache[i].Key1 != key && DtzCache[i].Key2 != key) i++;
     if (i < DTZ_CACHE_SLOTS) {
       DtzCacheSlot found = DtzCache[i];
       for (int j = i; j > 0; j--) DtzCache[j] = DtzCache[j - 1];
@@ -211,6 +214,7 @@ int LookupDtzTable(int wdl, int* success) {
         return 0;
       }
       DtzCache[0].Table = LoadDtz(w, name);
+      DtzTableLoads++;
     }
   }
   // 3. A failed load stays marked.

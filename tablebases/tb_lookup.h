@@ -11,6 +11,9 @@ extern const int TbPieceOrder[6];
 // flag that says values for this wdl are stored in plies.
 extern const int DtzMapSlotOfWdl[5];
 extern const int DtzPlyFlagOfWdl[5];
+// DTZ files loaded into the cache so far (attempts, failed ones included);
+// only read by tests and benchmarks.
+extern uint64_t DtzTableLoads;
 
 // Signature of the board's men (kings excluded); mirror swaps the colours.
 uint64_t MaterialSignature(int mirror);

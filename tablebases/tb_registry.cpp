@@ -56,35 +56,51 @@ int OpenTableFile(const char* name, const char* suffix) {
   for (int i = 0; i < TbDirCount; i++) {
     int len = snprintf(path, sizeof path, "%s/%s%s", TbDirs[i], name, suffix);
     if (len < 0 || len >= TB_NAME_SIZE) continue;
-    int fd = open(path, O_RDONLY);
+    // Only regular files: a FIFO would block the open (and later the
+    // reads), a directory cannot be mapped. O_NONBLOCK guards against a
+    // file replaced by a FIFO after the test.
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) return fd;
   }
   return -1;
 }
 
+// A file that cannot be mapped only disables its table: the engine goes on
+// without it.
 const uint8_t* MapTableFile(const char* name, const char* suffix, uint64_t* mapping) {
   // 1. Open.
+  *mapping = 0;
   int fd = OpenTableFile(name, suffix);
   if (fd < 0) return nullptr;
-  // 2. Size.
+  // 2. Size; the file must still be a regular one.
   struct stat st;
-  if (fstat(fd, &st) != 0 || st.st_size < 0 || uint64_t(st.st_size) > uint64_t(SIZE_MAX)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+      uint64_t(st.st_size) > uint64_t(SIZE_MAX)) {
     puts("CreateFileMapping() failed.");
-    exit(1);
+    fflush(stdout);
+    close(fd);
+    *mapping = TB_MAP_FAILED;
+    return nullptr;
   }
-  *mapping = uint64_t(st.st_size);
-  if (*mapping == 0) {
+  uint64_t size = uint64_t(st.st_size);
+  if (size == 0) {
     close(fd);
     return EmptyView;
   }
   // 3. The view.
-  void* view = mmap(nullptr, size_t(*mapping), PROT_READ, MAP_SHARED, fd, 0);
+  void* view = mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
   if (view == MAP_FAILED) {
     printf("MapViewOfFile() failed, name = %s%s, error = %lu.\n", name, suffix, (unsigned long)errno);
-    exit(1);
+    fflush(stdout);
+    close(fd);
+    *mapping = TB_MAP_FAILED;
+    return nullptr;
   }
   // 4. The descriptor is not needed once the view exists.
   close(fd);
+  *mapping = size;
   return static_cast<const uint8_t*>(view);
 }
 

@@ -30,9 +30,14 @@ bool PositionRepeats() {
 }
 
 // Keeps the root moves whose rank lies in [low, high], in their order, with
-// their scores and check flags.
-void KeepRanks(int low, int high) {
+// their scores and check flags. Returns false, with the list left whole,
+// when no move qualifies: a "searchmoves" list may hold none of the moves
+// the tables prefer, and an empty list would leave nothing to play.
+bool KeepRanks(int low, int high) {
   int kept = 0;
+  for (int i = 0; i < MoveCount; i++) kept += RootScores[i] >= low && RootScores[i] <= high;
+  if (kept == 0) return false;
+  kept = 0;
   for (int i = 0; i < MoveCount; i++) {
     int r = RootScores[i];
     if (r < low || r > high) continue;
@@ -42,6 +47,7 @@ void KeepRanks(int low, int high) {
     kept++;
   }
   MoveCount = kept;
+  return true;
 }
 
 // Makes root move i for a probe of the child at ply 1.
@@ -100,7 +106,8 @@ int FilterRootMovesDtz() {
     if (!ok) return 0;
     RootScores[i] = r;
   }
-  // 3. The moves that keep the best result within the fifty-move budget.
+  // 3. The moves that keep the best result within the fifty-move budget;
+  // none among them (only with "searchmoves") is a failure.
   int r50 = thread_board.Rule50;
   if (dtz > 0) {
     int best = 65535;
@@ -108,17 +115,15 @@ int FilterRootMovesDtz() {
       if (RootScores[i] > 0 && RootScores[i] < best) best = RootScores[i];
     int max = best;
     if (r50 < 100 && !PositionRepeats() && best + r50 <= 99) max = 99 - r50;
-    KeepRanks(1, max);
-  } else if (dtz < 0) {
+    return KeepRanks(1, max);
+  }
+  if (dtz < 0) {
     int best = 0;
     for (int i = 0; i < MoveCount; i++)
       if (RootScores[i] < best) best = RootScores[i];
-    if (r50 - 2 * best > 99) KeepRanks(best, best);
-  } else {
-    KeepRanks(0, 0);
+    return r50 - 2 * best > 99 ? KeepRanks(best, best) : 1;
   }
-  // 4.
-  return 1;
+  return KeepRanks(0, 0);
 }
 
 int FilterRootMovesWdl(int* score) {
@@ -141,6 +146,5 @@ int FilterRootMovesWdl(int* score) {
     if (v > best) best = v;
   }
   // 4. The moves of the best class.
-  KeepRanks(best, best);
-  return 1;
+  return KeepRanks(best, best);
 }

@@ -1,5 +1,7 @@
 // Syzygy tables: index encoding, table files, registry and board lookups.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include "tablebases/tb_format.h"
 #include "tablebases/tb_index.h"
 #include "tablebases/tb_lookup.h"
+#include "tablebases/tb_probe.h"
 #include "tablebases/tb_registry.h"
 #include "tb_support.h"
 
@@ -313,4 +316,123 @@ TEST_F(TbFiles, DamagedTablesStayInsideTheirFile) {
     unlink((tmp + "/" + tables[t] + ".rtbw").c_str());
   }
   rmdir(tmp.c_str());
+}
+
+namespace {
+
+// A scratch directory with links to every file of the test tables; the
+// caller puts something else in place of one of them.
+struct LinkedTables {
+  std::string path;
+  explicit LinkedTables(const std::string& from) {
+    path = MakeTempDir();
+    for (const char* name : {"KQvK", "KRvK", "KBvK", "KNvK", "KPvK", "KQvKQ", "KQvKR", "KQvKB", "KQvKN", "KQvKP",
+                             "KRvKR", "KRvKB", "KRvKN", "KRvKP", "KBvKB", "KBvKN", "KBvKP", "KNvKN", "KNvKP", "KPvKP",
+                             "KQQvK", "KQRvK", "KQBvK", "KQNvK", "KQPvK", "KRRvK", "KRBvK", "KRNvK", "KRPvK", "KBBvK",
+                             "KBNvK", "KBPvK", "KNNvK", "KNPvK", "KPPvK"})
+      for (const char* suffix : {".rtbw", ".rtbz"})
+        EXPECT_EQ(symlink((from + "/" + name + suffix).c_str(), (path + "/" + name + suffix).c_str()), 0);
+  }
+  // Removes the entry `file` (a link, a FIFO or an empty directory).
+  void Remove(const std::string& file) {
+    std::string p = path + "/" + file;
+    if (unlink(p.c_str()) != 0) rmdir(p.c_str());
+  }
+  ~LinkedTables() {
+    std::string cmd = "rm -rf '" + path + "'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+  }
+};
+
+// A regular file that exists and reads but cannot be mapped (a sysfs
+// attribute); empty when the system has none.
+std::string UnmappableFile() {
+  for (const char* f : {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    struct stat st;
+    if (stat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
+    int fd = open(f, O_RDONLY);
+    if (fd < 0) continue;
+    void* view = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (view == MAP_FAILED) return f;
+    munmap(view, size_t(st.st_size));
+  }
+  return "";
+}
+
+}  // namespace
+
+// Only regular files are tables: a FIFO or a directory in place of a WDL
+// file is not registered (a FIFO used to block the open for good, a
+// directory to end the engine when mapped); a FIFO in place of a DTZ file
+// is a missing DTZ file.
+TEST_F(TbFiles, OnlyRegularFilesAreTables) {
+  REQUIRE_SYZYGY_DIR(dir);
+  struct Case {
+    const char* file;
+    bool fifo;
+    const char* found;
+  } cases[] = {
+      {"KQvK.rtbw", true, "info string Found 34 tablebases.\n"},
+      {"KQvK.rtbw", false, "info string Found 34 tablebases.\n"},
+      {"KQvK.rtbz", true, "info string Found 35 tablebases.\n"},
+      {"KQvK.rtbz", false, "info string Found 35 tablebases.\n"},
+  };
+  for (const auto& c : cases) {
+    LinkedTables tables(dir);
+    tables.Remove(c.file);
+    std::string p = tables.path + "/" + c.file;
+    ASSERT_EQ(c.fifo ? mkfifo(p.c_str(), 0600) : mkdir(p.c_str(), 0700), 0) << p;
+    EXPECT_EQ(LoadTablesQuietly(tables.path), c.found) << c.file;
+    // KQvK: no WDL table at all, or a WDL table without its DTZ file.
+    bool wdlThere = std::string(c.file).find(".rtbz") != std::string::npos;
+    ASSERT_TRUE(SetUpProbe("8/8/8/3k4/8/8/8/KQ6 w - - 0 1"));
+    testing::internal::CaptureStdout();
+    int ok = 1;
+    int wdl = ProbePositionWdl(&ok);
+    EXPECT_EQ(ok, wdlThere ? 1 : 0) << c.file;
+    EXPECT_EQ(wdl, wdlThere ? 2 : 0) << c.file;
+    ok = 1;
+    ProbePositionDtz(&ok);
+    EXPECT_EQ(ok, 0) << c.file;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.file;
+    // The other tables answer.
+    ASSERT_TRUE(SetUpProbe("8/8/8/3k4/8/8/8/KR6 w - - 0 1"));
+    ok = 1;
+    EXPECT_GT(ProbePositionDtz(&ok), 0);
+    EXPECT_EQ(ok, 1);
+    LoadTablesQuietly("");
+  }
+}
+
+// A table file that cannot be mapped disables its table with a message;
+// the engine goes on.
+TEST_F(TbFiles, UnmappableFileDisablesTheTable) {
+  REQUIRE_SYZYGY_DIR(dir);
+  std::string target = UnmappableFile();
+  if (target.empty()) GTEST_SKIP() << "no unmappable regular file on this system";
+  for (const char* file : {"KQvK.rtbw", "KQvK.rtbz"}) {
+    LinkedTables tables(dir);
+    tables.Remove(file);
+    ASSERT_EQ(symlink(target.c_str(), (tables.path + "/" + file).c_str()), 0);
+    EXPECT_EQ(LoadTablesQuietly(tables.path), "info string Found 35 tablebases.\n");
+    bool wdlFile = std::string(file).find(".rtbw") != std::string::npos;
+    ASSERT_TRUE(SetUpProbe("8/8/8/3k4/8/8/8/KQ6 w - - 0 1"));
+    testing::internal::CaptureStdout();
+    int ok = 1;
+    if (wdlFile) ProbePositionWdl(&ok);
+    else ProbePositionDtz(&ok);
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ok, 0) << file;
+    EXPECT_EQ(said.rfind(std::string("MapViewOfFile() failed, name = ") + file + ", error = ", 0), 0u) << said;
+    EXPECT_EQ(said.find("Could not find"), std::string::npos) << said;
+    // Refused once: a second probe says nothing.
+    testing::internal::CaptureStdout();
+    ok = 1;
+    if (wdlFile) ProbePositionWdl(&ok);
+    else ProbePositionDtz(&ok);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << file;
+    EXPECT_EQ(ok, 0) << file;
+    LoadTablesQuietly("");
+  }
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "board/position.h"
 #include "search/stack.h"
@@ -234,4 +235,81 @@ TEST_F(TbProbe, DtzCacheOrderAndMissingFiles) {
   InitTablesQuietly(dir_);
   EXPECT_GT(dtzOf("8/8/8/3k4/8/8/8/K5Q1 w", &ok), 0);
   EXPECT_NE(ok, 0);
+}
+
+// Every slot of the DTZ cache answers to both colour sides of its table:
+// probing the tables from both sides, over and over, loads each DTZ file
+// once.
+TEST_F(TbProbe, DtzCacheHoldsBothSidesOfEveryTable) {
+  const char* all[] = {"KBBvK", "KBNvK", "KBPvK", "KBvK",  "KBvKB", "KBvKN", "KBvKP", "KNNvK", "KNPvK",
+                       "KNvK",  "KNvKN", "KNvKP", "KPPvK", "KPvK",  "KPvKP", "KQBvK", "KQNvK", "KQPvK",
+                       "KQQvK", "KQRvK", "KQvK",  "KQvKB", "KQvKN", "KQvKP", "KQvKQ", "KQvKR", "KRBvK",
+                       "KRNvK", "KRPvK", "KRRvK", "KRvK",  "KRvKB", "KRvKN", "KRvKP", "KRvKR"};
+  // For each table and each colour side, a position whose DTZ probe reads
+  // the DTZ file (drawn positions and zeroing wins do not); the sides of a
+  // table lie far apart in the list.
+  Lcg rng{99};
+  std::vector<std::string> fens;
+  for (int side = 0; side < 2; side++)
+    for (const char* name : all) {
+      LoadTablesQuietly(dir_);  // an empty cache
+      for (int tries = 0; tries < 300; tries++) {
+        std::string fen = RandomFen(rng, name, false);
+        if (fen.empty() || !SetUpProbe(fen)) continue;
+        uint64_t key = MaterialSignature(0);
+        const TbTableHead* t = FindTable(key);
+        ASSERT_NE(t, nullptr) << fen;
+        if (!t->Symmetric && (t->Signature == key) != (side == 0)) continue;
+        if (t->Symmetric && side == 1) break;
+        int ok = 1;
+        ProbePositionDtz(&ok);
+        if (ok && DtzCache[0].Table && (DtzCache[0].Key1 == key || DtzCache[0].Key2 == key)) {
+          fens.push_back(fen);
+          break;
+        }
+      }
+    }
+  ASSERT_GT(fens.size(), 40u);
+  LoadTablesQuietly(dir_);
+  uint64_t before = DtzTableLoads;
+  for (int round = 0; round < 3; round++)
+    for (const std::string& fen : fens) {
+      ASSERT_TRUE(SetUpProbe(fen));
+      int ok = 1;
+      Probe(true, &ok);
+      EXPECT_NE(ok, 0) << fen;
+    }
+  std::set<uint64_t> tables;
+  for (const DtzCacheSlot& slot : DtzCache)
+    if (slot.Table) tables.insert(slot.Table->Signature);
+  EXPECT_EQ(DtzTableLoads - before, tables.size());
+}
+
+// A symmetric pawn DTZ file whose stream says Black is to move is refused
+// at load: read as if it held White to move it gave wrong distances.
+TEST_F(TbProbe, SymmetricPawnDtzWithWrongSideIsRefused) {
+  const char* fen = "8/p7/4K2P/8/8/8/8/2k5 b - - 0 1";
+  ASSERT_TRUE(SetUpProbe(fen));
+  int ok = 1;
+  EXPECT_EQ(Probe(true, &ok), -1);
+  EXPECT_NE(ok, 0);
+
+  PartialDir copy(dir_, {"KPvKP.rtbw", "KPvKP.rtbz", "KQvKP.rtbw", "KQvKP.rtbz"});
+  std::string path = copy.path + "/KPvKP.rtbz";
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 31u);
+  ASSERT_EQ(uint8_t(bytes[30]) & 1, 0);  // group 0's stream flags
+  bytes[30] = char(uint8_t(bytes[30]) | 1);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  InitTablesQuietly(copy.path);
+  ASSERT_TRUE(SetUpProbe(fen));
+  testing::internal::CaptureStdout();
+  ok = 1;
+  Probe(true, &ok);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Corrupted table.\n");
+  EXPECT_EQ(ok, 0);
 }

@@ -196,3 +196,30 @@ TEST_F(TbRoot, AgreesWithFathom) {
   }
   EXPECT_GT(checked, 5);
 }
+
+// A root list of only some moves (a "searchmoves" list) that holds none of
+// the moves the DTZ filter would keep: the list stays whole, the DTZ filter
+// fails and the WDL filter keeps the drawing move.
+TEST_F(TbRoot, FilterNeverEmptiesTheList) {
+  for (const char* first : {"a1a8", "a1a2"}) {
+    Root("8/8/8/8/3k4/8/3r4/R3K3 w");  // Kxd2 wins; Ra8 draws; Ra2 loses the rook
+    std::vector<MoveEntry> only;
+    for (int i = 0; i < MoveCount; i++) {
+      std::string text = MoveText(MoveStack[i].Move);
+      if (text == "a1a8" || text == "a1a2") only.push_back(MoveStack[i]);
+    }
+    ASSERT_EQ(only.size(), 2u);
+    if (MoveText(only[0].Move) != first) std::swap(only[0], only[1]);
+    for (int i = 0; i < 2; i++) {
+      MoveStack[i] = only[i];
+      RootGivesCheck[i] = GivesCheck(only[i].Move);
+    }
+    MoveCount = 2;
+    EXPECT_EQ(FilterRootMovesDtz(), 0) << first;
+    EXPECT_EQ(MoveCount, 2) << first;
+    FilterRootMovesTb();
+    EXPECT_EQ(TbRootResolved, 0) << first;
+    EXPECT_EQ(Kept(), std::set<std::string>{"a1a8"}) << first;
+    EXPECT_EQ(TbHits, 1) << first;
+  }
+}
