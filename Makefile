@@ -2,6 +2,7 @@
 # engine, `make test` builds everything and runs every test (release and
 # sanitizer builds).
 
+# Compile and test jobs: one per core unless JOBS=N is given.
 JOBS ?= $(shell nproc)
 BUILD_PACKAGES = g++ g++-multilib cmake make libgtest-dev python3
 TEST_PACKAGES = stockfish fathom xboard xvfb polyglot fairymax xauth qemu-user

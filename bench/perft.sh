@@ -5,18 +5,18 @@
 # Usage: bench/perft.sh [build directory]
 set -euo pipefail
 BIN=${1:-$(dirname "$0")/../build}
+TOOLS=$(cd "$(dirname "$0")/../tests/tools" && pwd)
 RUNS=${RUNS:-3}
 KIWIPETE="r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 
-# The command that runs a program (qemu-i386 for a 32-bit one the kernel refuses).
-runner() {
-  if "$1" </dev/null >/dev/null 2>&1; then echo "$1"; else echo "qemu-i386 $1"; fi
-}
+# Runs a program the way the tests do (a 32-bit one under qemu-i386 where the
+# kernel cannot run it).
+run_program() { python3 "$TOOLS/run_program.py" "$@"; }
 
 # Prints the nodes per second of one perft run: $1 program, $2 setup line, $3 depth.
 one_run() {
   local line
-  line=$(printf '%s\nperft %s\nq\n' "$2" "$3" | $(runner "$1") | grep '^total moves = ')
+  line=$(printf '%s\nperft %s\nq\n' "$2" "$3" | run_program "$1" | grep '^total moves = ')
   # "total moves = N time = T"
   echo "$line" | awk '{ t = $7 + 0; if (t <= 0) t = 0.01; printf "%.0f %s\n", $4 / t, $4 }'
 }

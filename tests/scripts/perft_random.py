@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Perft of a few hundred positions of the shared random perft set (and the
+"""Perft of a few hundred positions of the random perft set (and the
 tricky set's standard-chess positions) against their reference counts,
 through the engine's own "position fen" and "perft" commands, in every
 program the build directory holds; the main program also runs every position
@@ -12,16 +12,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import ALL, command_for  # noqa: E402
 from engine_session import script_args  # noqa: E402
 
-
-def find_testdata():
-    """shared/testdata lies beside the repository (or beside a worktree's parent)."""
-    d = os.path.abspath(os.path.join(HERE, "..", ".."))
-    for _ in range(4):
-        d = os.path.dirname(d)
-        cand = os.path.join(d, "shared", "testdata", "perft")
-        if os.path.isdir(cand):
-            return cand
-    raise SystemExit("perft test data not found (shared/testdata/perft beside the repository)")
+# The perft reference files the repository carries.
+DATA = os.path.normpath(os.path.join(HERE, "..", "data", "perft"))
 
 
 def read_set(path):
@@ -52,13 +44,12 @@ def run(exe, cases):
 
 def main():
     a, _ = script_args()
-    data = find_testdata()
 
     # Every 23rd random position at depth 3 (about 300), plus the tricky
     # positions that are standard chess (the xfen ones need Chess960 castling).
-    whole_set = read_set(os.path.join(data, "random.perft"))
+    whole_set = read_set(os.path.join(DATA, "random.perft"))
     cases = [(i, f, 3, c[3]) for i, f, c in whole_set[::23] if 3 in c]
-    for i, f, c in read_set(os.path.join(data, "tricky.perft")):
+    for i, f, c in read_set(os.path.join(DATA, "tricky.perft")):
         if i.startswith("xfen") or i.startswith("asymmetrical"):
             continue
         d = max(k for k in c if k <= 4)

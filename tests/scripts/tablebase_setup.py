@@ -3,8 +3,7 @@
 are found along the path of the settings file ("EGTBPath", ';'-separated,
 empty items skipped), the count is reported once, "egtbstat" shows the
 largest table size, and an empty path, "<empty>" or UseEGTB off register
-nothing. The test tables are <repo>/../shared/testdata/syzygy; the test is
-skipped when they are absent.
+nothing. The test tables are the repository's tests/data/syzygy.
 """
 import argparse, os, shutil, subprocess, sys, tempfile
 
@@ -12,7 +11,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import command_for, ALL  # noqa: E402
 
-TABLES = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "testdata", "syzygy"))
+TABLES = os.path.normpath(os.path.join(HERE, "..", "data", "syzygy"))
 FOUND = "info string Found %d tablebases."
 
 
@@ -30,8 +29,8 @@ def main():
     ap.add_argument("--sanitize", default="0")
     args = ap.parse_args()
     if not os.path.exists(os.path.join(TABLES, "KRvK.rtbw")):
-        print("SKIP: no Syzygy test tables at " + TABLES)
-        return 0
+        print("FAIL: no Syzygy test tables in " + TABLES)
+        return 1
     programs = [p for p in ALL if os.path.exists(os.path.join(args.bindir, p))]
     cases = [
         # (name, settings file, expected "Found" count or None, egtbstat line)

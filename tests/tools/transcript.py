@@ -33,6 +33,9 @@ Exit status 0 when every program passed.
 """
 import argparse, os, re, shutil, subprocess, sys, threading, time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_program import command_for  # noqa: E402,F401  (the one rule for starting a program)
+
 ALL = ["velmordex_x64_popcnt_mp", "velmordex_x64_mp", "velmordex_x64_popcnt",
        "velmordex_x64", "velmordex_x86"]
 
@@ -90,39 +93,6 @@ def parse(path):
         else:
             raise SystemExit(f"{path}:{i}: cannot read directive: {line!r}")
     return opts, steps, expect, nots, counts, files
-
-
-def command_for(exe):
-    """The command that runs exe: a 32-bit program runs under qemu-i386 on a
-    kernel that cannot execute 32-bit programs itself."""
-    with open(exe, "rb") as f:
-        head = f.read(5)
-    if head[:4] == b"\x7fELF" and head[4] == 1 and not native_32bit_ok():
-        return ["qemu-i386", exe]
-    return [exe]
-
-
-_native32 = None
-
-
-def native_32bit_ok():
-    global _native32
-    if _native32 is None:
-        _native32 = _can_exec_32()
-    return _native32
-
-
-def _can_exec_32():
-    # A 32-bit ELF that exits at once: /usr/lib32 ships none, so try the
-    # dynamic loader itself, which prints its usage and exits.
-    loader = "/lib/ld-linux.so.2"
-    if not os.path.exists(loader):
-        return False
-    try:
-        subprocess.run([loader, "--help"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return True
-    except OSError:
-        return False
 
 
 def start(exe, workdir):

@@ -23,11 +23,8 @@ namespace {
 
 int Chebyshev(int a, int b) { return std::max(std::abs((a & 7) - (b & 7)), std::abs((a >> 3) - (b >> 3))); }
 
-// tests/data/syzygy of this repository.
-std::string RepoSyzygyDir() {
-  std::string file = __FILE__;  // <repo>/tests/unit/bitbase_syzygy_test.cpp
-  return file.substr(0, file.rfind("/tests/unit/")) + "/tests/data/syzygy";
-}
+// tests/data/syzygy of this repository, as the build passes it in.
+std::string RepoSyzygyDir() { return std::string(VMX_TEST_DATA_DIR) + "/syzygy"; }
 
 class BitbaseVsSyzygy : public testing::Test {
  protected:

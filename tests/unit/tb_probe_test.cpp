@@ -65,7 +65,7 @@ TEST_F(TbProbe, EveryTestPosition) {
 // Random positions of every test table, a third of them right after a
 // double pawn step next to an enemy pawn, against Debian's fathom.
 TEST_F(TbProbe, AgreesWithFathom) {
-  if (access("/usr/games/fathom", X_OK) != 0) GTEST_SKIP() << "fathom is not installed";
+  REQUIRE_FATHOM();
   const char* all[] = {"KBBvK", "KBNvK", "KBPvK", "KBvK",  "KBvKB", "KBvKN", "KBvKP", "KNNvK", "KNPvK",
                        "KNvK",  "KNvKN", "KNvKP", "KPPvK", "KPvK",  "KPvKP", "KQBvK", "KQNvK", "KQPvK",
                        "KQQvK", "KQRvK", "KQvK",  "KQvKB", "KQvKN", "KQvKP", "KQvKQ", "KQvKR", "KRBvK",

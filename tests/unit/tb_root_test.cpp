@@ -23,7 +23,7 @@ class TbRoot : public SyzygyTablesTest {
  protected:
   void SetUp() override {
     SyzygyTablesTest::SetUp();
-    if (!IsSkipped()) TbProbeLimit = TbMaxMen;
+    if (!HasFatalFailure()) TbProbeLimit = TbMaxMen;
   }
   void TearDown() override {
     SyzygyTablesTest::TearDown();
@@ -149,7 +149,7 @@ TEST_F(TbRoot, LosingRootAndBudget) {
 // says the opponent loses (winning roots) or draws (drawn roots); the WDL
 // filter keeps the moves of the best class.
 TEST_F(TbRoot, AgreesWithFathom) {
-  if (access("/usr/games/fathom", X_OK) != 0) GTEST_SKIP() << "fathom is not installed";
+  REQUIRE_FATHOM();
   const char* names[] = {"KQvKR", "KRvKB", "KRvKN", "KBNvK", "KPvK", "KRPvK", "KQvKP", "KRvKP", "KPvKP", "KBPvK"};
   Lcg rng{777};
   int checked = 0;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "board/attack_tests.h"
 #include "board/fen.h"
 #include "board/position.h"
@@ -17,16 +19,17 @@
 #include "board/types.h"
 #include "tablebases/tb_registry.h"
 
-// <repo>/../shared/testdata/syzygy, the repository found from this file's
-// path; VMX_SYZYGY_DIR overrides it.
-inline std::string SyzygyTestDir() {
-  if (const char* env = getenv("VMX_SYZYGY_DIR")) return env;
-  std::string file = __FILE__;  // <repo>/tests/unit/tb_support.h
-  std::string repo = file.substr(0, file.rfind("/tests/unit/"));
-  std::string dir = repo + "/../shared/testdata/syzygy";
-  std::ifstream probe(dir + "/KRvK.rtbw");
-  return probe ? dir : std::string();
-}
+// The Syzygy test tables the repository carries (tests/data/syzygy); the
+// build passes the data directory in VMX_TEST_DATA_DIR.
+inline std::string SyzygyTestDir() { return VMX_TEST_DATA_DIR "/syzygy"; }
+
+// True when dir holds the test tables. They are part of the repository, so a
+// test that needs them fails without them instead of passing unseen.
+inline bool HasSyzygyTables(const std::string& dir) { return std::ifstream(dir + "/KRvK.rtbw").good(); }
+
+// Debian's fathom (package fathom, installed by `make test-deps`): the
+// reference prober the tablebase tests compare with.
+constexpr const char* FATHOM = "/usr/games/fathom";
 
 // Registers the tables of path ("" frees them) and returns the messages
 // instead of printing them.
@@ -36,22 +39,25 @@ inline std::string LoadTablesQuietly(const std::string& path) {
   return testing::internal::GetCapturedStdout();
 }
 
-// A test with the Syzygy test tables loaded (skipped when they are missing);
-// they are freed afterwards.
+// A test with the Syzygy test tables loaded (a failure when they are
+// missing); they are freed afterwards.
 class SyzygyTablesTest : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = SyzygyTestDir();
-    if (dir_.empty()) GTEST_SKIP() << "no Syzygy test tables at <repo>/../shared/testdata/syzygy";
+    ASSERT_TRUE(HasSyzygyTables(dir_)) << "no Syzygy test tables in " << dir_;
     LoadTablesQuietly(dir_);
   }
   void TearDown() override { LoadTablesQuietly(""); }
   std::string dir_;
 };
 
-#define REQUIRE_SYZYGY_DIR(dir)                                                         \
-  std::string dir = SyzygyTestDir();                                                    \
-  if (dir.empty()) GTEST_SKIP() << "no Syzygy test tables at <repo>/../shared/testdata/syzygy"
+#define REQUIRE_SYZYGY_DIR(dir)  \
+  std::string dir = SyzygyTestDir(); \
+  ASSERT_TRUE(HasSyzygyTables(dir)) << "no Syzygy test tables in " << dir
+
+#define REQUIRE_FATHOM() \
+  ASSERT_EQ(access(FATHOM, X_OK), 0) << FATHOM << " is missing: `make test-deps` installs Debian's fathom"
 
 // Sets up thread_board from "placement side [castling [ep]]". Only what the
 // tablebase code reads is set: no castling rights, no en-passant record
@@ -212,7 +218,7 @@ inline std::string RandomFen(Lcg& rng, const std::string& name, bool ep) {
 
 // WDL and |DTZ| that fathom reports for a FEN; false when it did not answer.
 inline bool FathomProbe(const std::string& dir, const std::string& fen, int* wdl, int* dtz) {
-  std::string cmd = "/usr/games/fathom --path=" + dir + " \"" + fen + " 0 1\" 2>/dev/null";
+  std::string cmd = std::string(FATHOM) + " --path='" + dir + "' \"" + fen + " 0 1\" 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return false;
   char line[512];
