@@ -21,7 +21,6 @@
 #include "shell/settings.h"
 #include "search/hash.h"
 #include "search/repetition.h"
-#include "tablebases/tb_registry.h"
 
 // Each step of the sequence depends on the tables built before it; new
 // builders go into their numbered place.

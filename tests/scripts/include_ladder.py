@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""The source folders form a ladder: board/ at the bottom, eval/ and
+tablebases/ on it (each knowing only board/), search/ above them, shell/ on
+top. A file includes only its own folder and the folders below it; search/
+reaches shell/ only through its one interface header. Reads the includes of
+every source file and fails on each include that climbs the ladder, and on a
+header included twice by one file.
+
+Takes (and ignores) the --bindir and --sanitize arguments every script test
+gets: it reads the sources, not the build."""
+import os
+import re
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+# The folders each folder may include besides its own.
+ALLOWED = {
+    "board": set(),
+    "eval": {"board"},
+    "tablebases": {"board"},
+    "search": {"board", "eval", "tablebases"},
+    "shell": {"board", "eval", "tablebases", "search"},
+}
+
+# The one header through which the search calls into the shell.
+SEARCH_TO_SHELL = "search/shell_link.h"
+
+# Includes that still climb the ladder, as (file, included header), each
+# group with what it is waiting for. A listed include that is gone is a fault
+# too, so the list only shrinks.
+KNOWN_EXCEPTIONS = {
+    # The generators, notation and the exchange test read the search's
+    # move-ordering tables and ply records.
+    ("board/evasions.cpp", "search/stack.h"),
+    ("board/movegen.cpp", "search/stack.h"),
+    ("board/notation.cpp", "search/stack.h"),
+    ("board/quiet_checks.cpp", "search/stack.h"),
+    ("board/see.cpp", "search/stack.h"),
+    ("eval/endgame.cpp", "search/stack.h"),
+    ("tablebases/tb_probe.cpp", "search/stack.h"),
+    # LoadFEN resets the game state along with the position.
+    ("board/fen.cpp", "eval/setup_tables.h"),
+    ("board/fen.cpp", "search/drivers.h"),
+    ("board/fen.cpp", "search/stack.h"),
+    ("board/fen.cpp", "shell/book.h"),
+    ("board/fen.cpp", "shell/game_state.h"),
+    # Make and unmake update the piece-square score; the position holds a
+    # pawn-hash entry.
+    ("board/position.cpp", "eval/setup_tables.h"),
+    ("board/position.h", "eval/pawn_entry.h"),
+    # The evaluation reads the settings and the engine's colour.
+    ("eval/eval_deps.h", "search/drivers.h"),
+    ("eval/eval_deps.h", "shell/settings.h"),
+    ("eval/evaluate.cpp", "search/drivers.h"),
+    ("eval/setup_tables.cpp", "shell/input.h"),
+    ("eval/values_file.cpp", "search/hash.h"),
+    # The root filter works on the search's root list.
+    ("tablebases/tb_root.cpp", "search/drivers.h"),
+    ("tablebases/tb_root.cpp", "search/root.h"),
+    ("tablebases/tb_root.cpp", "search/stack.h"),
+    # The search's view of the shell.
+    ("search/external.h", "shell/game_state.h"),
+    ("search/external.h", "shell/settings.h"),
+    ("search/external.h", "shell/startup.h"),
+    ("search/external.h", "shell/output.h"),
+    ("search/external.h", "shell/poll.h"),
+    ("search/external.h", "shell/book.h"),
+    ("search/external.h", "shell/learning.h"),
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
+
+
+def includes(path):
+    """(line number, header) of every #include in the file."""
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if m:
+                yield number, m.group(1)
+
+
+def check():
+    faults = []
+    used_exceptions = set()
+    for folder, allowed in ALLOWED.items():
+        directory = os.path.join(ROOT, folder)
+        for name in sorted(os.listdir(directory)):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            rel = folder + "/" + name
+            seen = set()
+            for number, header in includes(os.path.join(directory, name)):
+                if header in seen:
+                    faults.append("%s:%d: includes %s twice" % (rel, number, header))
+                seen.add(header)
+                target = header.split("/", 1)[0] if "/" in header else None
+                if target not in ALLOWED or target == folder or target in allowed:
+                    continue
+                if rel == SEARCH_TO_SHELL and target == "shell":
+                    continue
+                if (rel, header) in KNOWN_EXCEPTIONS:
+                    used_exceptions.add((rel, header))
+                    continue
+                faults.append("%s:%d: %s/ includes %s, a folder above it" % (rel, number, folder, header))
+    for rel, header in sorted(KNOWN_EXCEPTIONS - used_exceptions):
+        faults.append("%s: listed exception for %s no longer needed: remove it from the list" % (rel, header))
+    return faults
+
+
+def main():
+    faults = check()
+    for fault in faults:
+        print(fault)
+    if faults:
+        print("include ladder: %d fault(s)" % len(faults))
+        return 1
+    print("include ladder: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
