@@ -33,4 +33,6 @@
 
 // Tablebases.
 #include "tablebases/tb_probe.h"
-#include "tablebases/tb_root.h"
+#include "tablebases/tb_state.h"
+
+#include "search/tb_root.h"

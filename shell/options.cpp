@@ -7,7 +7,7 @@
 #include "search/hash.h"
 #include "shell/book.h"
 #include "tablebases/tb_registry.h"
-#include "tablebases/tb_root.h"
+#include "tablebases/tb_state.h"
 #include "shell/settings.h"
 
 static int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }

@@ -11,7 +11,6 @@
 #include "search/search.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
-#include "tablebases/tb_root.h"
 
 int64_t LastInfoNodes;
 

@@ -17,7 +17,7 @@
 #include "shell/output.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "tablebases/tb_root.h"
+#include "tablebases/tb_state.h"
 
 char SearchCommandLine[4608];
 

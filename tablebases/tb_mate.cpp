@@ -5,7 +5,7 @@
 #include "board/attacks.h"
 #include "board/position.h"
 #include "board/types.h"
-#include "tablebases/tb_root.h"
+#include "tablebases/tb_state.h"
 
 int IsCheckmate() {
   const ThreadBoard& b = thread_board;

@@ -55,10 +55,6 @@ KNOWN_EXCEPTIONS = {
     ("eval/evaluate.cpp", "search/drivers.h"),
     ("eval/setup_tables.cpp", "shell/input.h"),
     ("eval/values_file.cpp", "search/hash.h"),
-    # The root filter works on the search's root list.
-    ("tablebases/tb_root.cpp", "search/drivers.h"),
-    ("tablebases/tb_root.cpp", "search/root.h"),
-    ("tablebases/tb_root.cpp", "search/stack.h"),
     # The search's view of the shell.
     ("search/external.h", "shell/game_state.h"),
     ("search/external.h", "shell/settings.h"),

@@ -3,7 +3,7 @@
 
 #include "board/notation.h"
 #include "board/position.h"
-#include "tablebases/tb_root.h"
+#include "tablebases/tb_state.h"
 #include "tb_support.h"
 
 TEST(TbMate, AgreesWithTheLegalMoveList) {

@@ -13,8 +13,9 @@
 #include "search/drivers.h"
 #include "search/root.h"
 #include "search/stack.h"
+#include "search/tb_root.h"
 #include "tablebases/tb_registry.h"
-#include "tablebases/tb_root.h"
+#include "tablebases/tb_state.h"
 #include "tb_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// Root move filtering by the tablebases and the globals that connect the
-// tablebases with the search and the time control.
+// The globals that connect the tablebases with the start-up, the search and
+// the time control, and the mate test the root filters use.
 #pragma once
 #include <cstdint>
 
@@ -17,14 +17,5 @@ extern const int ScoreOfWdl[5];
 // Depth bonus (quarter plies) of a tablebase score stored in the hash table.
 constexpr int TB_STORE_DEPTH_BONUS = 24;
 
-// Narrows the root list MoveStack[0 .. MoveCount - 1] (with RootScores and
-// RootGivesCheck) by the tablebases; sets the flags above and TbHits.
-void FilterRootMovesTb();
-// Keeps the moves that preserve the best DTZ result within the fifty-move
-// budget; 1 when the root and every root move were probed, else 0 (list
-// unchanged).
-int FilterRootMovesDtz();
-// Keeps the moves of the best WDL class; the root's score goes to *score.
-int FilterRootMovesWdl(int* score);
 // 1 when the side to move, which must be in check, has no legal move.
 int IsCheckmate();

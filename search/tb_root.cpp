@@ -1,5 +1,5 @@
-// Root move filtering by the DTZ and WDL tables, and the mate test it uses.
-#include "tablebases/tb_root.h"
+// Root move filtering by the DTZ and WDL tables.
+#include "search/tb_root.h"
 
 #include "board/attack_tests.h"
 #include "board/position.h"
@@ -8,6 +8,7 @@
 #include "search/root.h"
 #include "search/stack.h"
 #include "tablebases/tb_probe.h"
+#include "tablebases/tb_state.h"
 
 namespace {
 
