@@ -6,7 +6,7 @@
 
 #include "board/notation.h"
 #include "board/position.h"
-#include "eval/eval_deps.h"
+#include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "eval/params.h"
 #include "eval/pawns.h"

@@ -4,10 +4,10 @@
 
 #include "board/position.h"
 #include "board/zobrist.h"
+#include "eval/eval_inputs.h"
 #include "eval/material.h"
 #include "eval/params.h"
 #include "eval/wrap32.h"
-#include "search/drivers.h"
 
 EvalInfo thread_eval_info;
 EvalCacheEntry* EvalCache = nullptr;

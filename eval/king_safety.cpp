@@ -4,7 +4,6 @@
 
 #include "board/attacks.h"
 #include "board/position.h"
-#include "eval/eval_deps.h"
 #include "eval/evaluate.h"
 #include "eval/params.h"
 #include "eval/pawns.h"
@@ -12,6 +11,7 @@
 #include "eval/wrap32.h"
 
 #include "board/see.h"
+#include "eval/eval_inputs.h"
 
 // clang-format off
 const int32_t KingRankCode[64] = {

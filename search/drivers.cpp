@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "board/position.h"
+#include "eval/eval_inputs.h"
 #include "search/extensions.h"
 #include "search/external.h"
 #include "search/hash.h"

@@ -5,6 +5,7 @@
 
 
 #include "board/position.h"
+#include "eval/eval_inputs.h"
 #include "search/drivers.h"
 #include "search/external.h"
 #include "search/hash.h"

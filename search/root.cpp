@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "board/position.h"
+#include "eval/eval_inputs.h"
 #include "search/drivers.h"
 #include "search/external.h"
 #include "search/hash.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "board/position.h"
+#include "eval/eval_inputs.h"
 #include "search/drivers.h"
 #include "search/extensions.h"
 #include "search/external.h"

@@ -12,6 +12,7 @@
 #include "eval/setup_tables.h"
 #include "eval/values_file.h"
 #include "eval/eval_dump.h"
+#include "eval/eval_inputs.h"
 #include "search/drivers.h"
 #include "search/external.h"
 #include "search/hash.h"

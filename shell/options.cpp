@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/eval_inputs.h"
 #include "shell/input.h"
 #include "search/hash.h"
 #include "shell/book.h"

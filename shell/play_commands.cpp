@@ -7,6 +7,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/fen.h"
+#include "eval/eval_inputs.h"
 
 #include "search/drivers.h"
 #include "search/root.h"

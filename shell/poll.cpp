@@ -9,6 +9,7 @@
 
 #include "board/notation.h"
 #include "board/position.h"
+#include "eval/eval_inputs.h"
 #include "search/drivers.h"
 #include "search/root.h"
 #include "search/search.h"

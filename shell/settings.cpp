@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_entry.h"
 #include "shell/book.h"
@@ -24,9 +25,7 @@ int32_t LogLearningIntoFile;
 int32_t Pondering;
 int32_t UseEGTB;
 int32_t Aggressivity;
-int32_t AggressivityHalf;
 int32_t Cowardice;
-int32_t CowardiceHalf;
 int32_t ResignValue;
 int32_t ResignTimes;
 int32_t BookLearningMode;

@@ -9,6 +9,7 @@
 #include "board/position.h"
 #include "board/fen.h"
 #include "board/zobrist.h"
+#include "eval/eval_inputs.h"
 #include "eval/material.h"
 #include "search/hash.h"
 #include "search/drivers.h"

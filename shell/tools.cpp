@@ -9,6 +9,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "search/drivers.h"
 #include "shell/input.h"

@@ -3,6 +3,7 @@
 // the test early.
 #pragma once
 #include <cstdint>
+#include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_entry.h"
 #include "search/drivers.h"

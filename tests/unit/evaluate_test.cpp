@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "board/zobrist.h"
+#include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "search/drivers.h"
 #include "eval_tables_guard.h"

@@ -13,6 +13,7 @@
 #include "board/position.h"
 #include "eval/endgame.h"
 #include "eval/eval_dump.h"
+#include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "eval/params.h"
 #include "eval/pawn_entry.h"

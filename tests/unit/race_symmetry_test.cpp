@@ -12,6 +12,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "board/zobrist.h"
+#include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_entry.h"
 #include "eval/values_file.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "eval/eval_inputs.h"
 #include "board_fixture.h"
 #include "search/hash.h"
 #include "search/repetition.h"
