@@ -7,7 +7,6 @@
 #include "board/attacks.h"
 #include "eval/params.h"
 #include "eval/squares.h"
-#include "shell/input.h"
 
 uint64_t NotFileMask[8];
 uint64_t RanksAbove[64], RanksBelow[64];
@@ -131,8 +130,6 @@ void InitializeBitMasks() {
     else cls = 5;
     PawnFileClass[b] = cls;
   }
-
-  InitLowerCaseMap();
 }
 
 void BuildPieceSquareTables() {

@@ -29,6 +29,7 @@ void BuildStartupTables() {
   AllocTokenBuffers();
   InitHashKeys();
   InitializeBitMasks();
+  InitLowerCaseMap();
   InitializeBitBoards();
   InitMagics();
   BuildPieceSquareTables();
