@@ -7,7 +7,6 @@
 
 #include "eval/material.h"
 #include "eval/params.h"
-#include "search/hash.h"
 
 int32_t ImbalanceTable[54][54];
 int32_t PawnImbalanceTable[486][486];
@@ -665,11 +664,3 @@ void LoadValuesFrom(const char* path) {
 }
 
 void LoadValues() { LoadValuesFrom("values.txt"); }
-
-void ReloadValuesFrom(const char* path) {
-  LoadValuesFrom(path);
-  ClearPawnHash();
-  ClearEvalCache();
-}
-
-void ReloadValues() { ReloadValuesFrom("values.txt"); }

@@ -52,13 +52,6 @@ void LoadValues();
 // The same from another file (the messages still name "values.txt").
 void LoadValuesFrom(const char* path);
 
-// "reload": LoadValues, then forgets every result the old parameters
-// produced (the pawn hash with the board's copy of the last pawn entry, and
-// the evaluation cache), so that the next evaluation of any position is the
-// one a program started with the new file would give.
-void ReloadValues();
-void ReloadValuesFrom(const char* path);
-
 // Sets the load-time defaults and reads the file into the parameters and the
 // three work tables; prints "Error loading values.txt" when it cannot be opened.
 // Returns the number of numbers read.

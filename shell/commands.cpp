@@ -66,7 +66,7 @@ void CommandMove() {
 void CommandPgnEval(int) { ProcessPgnFile("c:\\work\\source.pgn"); }
 void CommandQuit(int) { ExitEngine(0); }
 void CommandClean(int) { ClearAllTables(); }
-void CommandReload(int) { ReloadValues(); }
+void CommandReload(int) { ReloadValuesFrom("values.txt"); }
 void CommandNew(int) { NewGame(); }
 
 void CommandReset(int) {
@@ -403,6 +403,12 @@ void ClearAllTables() {
   std::memset(ThreatReplies, 0, sizeof ThreatReplies);
   ClearCaptureHistory();
   LastScore = LastScoreSide = 0;
+}
+
+void ReloadValuesFrom(const char* path) {
+  LoadValuesFrom(path);
+  ClearPawnHash();
+  ClearEvalCache();
 }
 
 int SetTablebasePath(const char* text) { return SetTablebasePathFrom(text); }

@@ -14,6 +14,13 @@ void EditBoard();
 // Clears every search table ("clean").
 void ClearAllTables();
 
+// "reload": reads the parameter file again and rebuilds the tables derived
+// from it, then forgets every result the old parameters produced (the pawn
+// hash with the board's copy of the last pawn entry, and the evaluation
+// cache), so that the next evaluation of any position is the one a program
+// started with the new file would give.
+void ReloadValuesFrom(const char* path);
+
 // The developer's self-test ("selftest").
 void SelfTest(const char* path);
 

@@ -50,7 +50,6 @@ KNOWN_EXCEPTIONS = {
     ("board/position.cpp", "eval/setup_tables.h"),
     ("board/position.h", "eval/pawn_entry.h"),
     # The evaluation reads the settings and the engine's colour.
-    ("eval/values_file.cpp", "search/hash.h"),
     # The search's view of the shell.
     ("search/external.h", "shell/game_state.h"),
     ("search/external.h", "shell/settings.h"),

@@ -20,6 +20,7 @@
 #include "search/stack.h"
 #include "eval/values_file.h"
 #include "search/drivers.h"
+#include "shell/commands.h"
 #include "shell/settings.h"
 #include "eval_tables_guard.h"
 #include "values_writer.h"
