@@ -5,7 +5,6 @@
 #include "board/attacks.h"
 #include "board/position.h"
 #include "board/zobrist.h"
-#include "eval/setup_tables.h"
 #include "search/drivers.h"
 #include "search/stack.h"
 #include "shell/book.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <initializer_list>
 #include "board/zobrist.h"
-#include "eval/setup_tables.h"
 
 ThreadBoard thread_board;
+ScorePair PieceSquareTable[8][2][64];
 GameRecord GameHistoryStore[GAME_HISTORY_LEAD + MAX_GAME_PLY];
 int32_t GamePly;
 MoveEntry MoveStack[MOVE_STACK_SIZE];

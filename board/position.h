@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 #include "board/types.h"
-#include "eval/pawn_entry.h"
+#include "board/pawn_hash_entry.h"
 
 // The position record. Fields marked (eval) are kept by the evaluation.
 struct ThreadBoard {
@@ -59,6 +59,12 @@ struct MoveEntry {
 };
 
 extern ThreadBoard thread_board;
+
+// Value of a man of a code and colour on a square, from its owner's point of
+// view; make_move and PutPiece add the black entries and subtract the white
+// ones into thread_board.PstScore. Codes 0 and 4 are all zero. Filled by the
+// evaluation's start-up (BuildPieceSquareTables).
+extern ScorePair PieceSquareTable[8][2][64];
 
 // The game history has GAME_HISTORY_LEAD zero records in front of record 0,
 // so readers that look two moves back from the first move read defined zeros.

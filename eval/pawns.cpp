@@ -10,6 +10,7 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/params.h"
+#include "eval/pawn_entry.h"
 #include "eval/setup_tables.h"
 #include "eval/squares.h"
 #include "eval/wrap32.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "board/attacks.h"
+#include "board/position.h"
 #include "eval/params.h"
 #include "eval/squares.h"
 
@@ -22,7 +23,6 @@ uint8_t ByteHighBit[256], ByteLowBit[256], ByteBitCount[256];
 int32_t ByteReverse[256];
 int32_t PawnFileClass[256];
 
-ScorePair PieceSquareTable[8][2][64];
 int16_t MoveGainTableMg[8][2][64], MoveGainTableEg[8][2][64];
 
 int32_t KnightDistance[64][64];

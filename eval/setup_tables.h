@@ -1,5 +1,6 @@
 // Constant tables built once at start-up: board masks, byte tables, the
-// knight-distance and knight-intercept tables, and the piece-square tables.
+// knight-distance and knight-intercept tables, and the piece-square tables
+// (PieceSquareTable, which make and unmake read, is the board's).
 #pragma once
 #include <cstdint>
 #include "board/types.h"
@@ -19,10 +20,6 @@ extern uint8_t ByteHighBit[256], ByteLowBit[256], ByteBitCount[256];
 extern int32_t ByteReverse[256];
 extern int32_t PawnFileClass[256];
 
-// Value of a man of a code and colour on a square, from its owner's point of
-// view; make_move and PutPiece add the black entries and subtract the white
-// ones into thread_board.PstScore. Codes 0 and 4 are all zero.
-extern ScorePair PieceSquareTable[8][2][64];
 // The middlegame and endgame halves of the built-in piece-square values.
 extern int16_t MoveGainTableMg[8][2][64], MoveGainTableEg[8][2][64];
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "board/position.h"
+#include "eval/pawn_entry.h"
 #include "search/external.h"
 #include "search/hash.h"
 #include "search/repetition.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/params.h"
 #include "eval/setup_tables.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/material.h"
 #include "eval/params.h"

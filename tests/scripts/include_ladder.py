@@ -40,15 +40,10 @@ KNOWN_EXCEPTIONS = {
     ("eval/endgame.cpp", "search/stack.h"),
     ("tablebases/tb_probe.cpp", "search/stack.h"),
     # LoadFEN resets the game state along with the position.
-    ("board/fen.cpp", "eval/setup_tables.h"),
     ("board/fen.cpp", "search/drivers.h"),
     ("board/fen.cpp", "search/stack.h"),
     ("board/fen.cpp", "shell/book.h"),
     ("board/fen.cpp", "shell/game_state.h"),
-    # Make and unmake update the piece-square score; the position holds a
-    # pawn-hash entry.
-    ("board/position.cpp", "eval/setup_tables.h"),
-    ("board/position.h", "eval/pawn_entry.h"),
     # The evaluation reads the settings and the engine's colour.
     # The search's view of the shell.
     ("search/external.h", "shell/game_state.h"),

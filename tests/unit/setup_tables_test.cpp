@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "board/attacks.h"
+#include "board/position.h"
 #include "eval/params.h"
 #include "eval/setup_tables.h"
 #include "eval/sigmoid.h"
