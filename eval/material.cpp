@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "board/parallel.h"
 #include "board/position.h"
 #include "eval/params.h"
 #include "eval/sigmoid.h"
@@ -371,6 +372,14 @@ void BuildMaterialTable(const int32_t (*imbalance)[54], const int32_t (*pawnImba
   // the pawn counts vary fastest, which keeps the branches of the piece
   // imbalance steady and the pawn work tables' reads close together.
   constexpr int PIECE_CONFIGS = 6561;  // 3^8: WQ BQ WR BR WB BB WN BN
+  // Every entry depends only on its own configuration and the parameters,
+  // so any split among threads builds the same table (about 300 million
+  // instructions); chunks of 81 configurations interleave the costly ones
+  // with many pieces among the threads.
+  [[maybe_unused]] const int threads = ParallelThreads(300000000);
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static, 81) num_threads(threads) if (threads > 1)
+#endif
   for (int pieces = 0; pieces < PIECE_CONFIGS; pieces++) {
     // Index digits: WQ BQ WR BR WB BB WN BN (radix 3), then WP and BP (radix 9).
     int digits[8];
