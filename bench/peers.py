@@ -372,9 +372,11 @@ def callgrind_table(args, workdir):
     if os.path.exists(bench):
         ir, _, _ = callgrind([bench, corpus, "0", "1"], [], workdir,
                              ["--collect-atstart=no", "--toggle-collect=EvaluatePosition*"])
-        with open(corpus) as f:
-            n = sum(1 for l in f if l.strip())
-        print("instructions per full evaluation (EvaluatePosition, %d corpus positions): %.0f" % (n, ir / n))
+        with open(os.path.join(workdir, "cg.err")) as f:
+            m = re.search(r"(\d+) evaluations in", f.read())
+        if ir and m:
+            print("instructions per full evaluation (EvaluatePosition over the %s corpus positions, fresh "
+                  "pawn hash): %.0f" % (m.group(1), ir / int(m.group(1))))
     if ours_out:
         # The first position's profile stands for the others.
         print("top functions of velmordex_x64_popcnt's search (exclusive instructions, first position):")

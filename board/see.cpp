@@ -21,6 +21,7 @@ uint64_t AddXrayAttackers(uint64_t attackers, int square, int step) {
 // goes to *code.
 static int LeastValuable(uint64_t set, int colour, int* code) {
   static const int kOrder[6] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING};
+  if (!(set & thread_board.Pieces[colour])) return -1;  // the common answer, without the scan
   for (int k : kOrder) {
     uint64_t men = set & thread_board.PieceBB[k][colour];
     if (men) {
@@ -32,8 +33,12 @@ static int LeastValuable(uint64_t set, int colour, int* code) {
 }
 
 int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion) {
+  return ExchangeSafeFor(thread_board.SideToMove, to, from, piece, captured, promotion);
+}
+
+int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int promotion) {
   const ThreadBoard& b = thread_board;
-  int own = b.SideToMove, enemy = 1 - own;
+  const int enemy = 1 - own;
 
   // 1. Under-promotions always count as losing; a queen promotion gains 8.
   int gain, p;
