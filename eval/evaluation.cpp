@@ -153,37 +153,62 @@ int32_t BlendedTotal() {
                SideTerms(WHITE, b.white_phase));
 }
 
+// The row field (bits 5-6) of a king-zone square's code, by defending colour,
+// king square and zone square - king square + 9: 1 on the rank in front of
+// the king (toward the enemy), 2 on the rank behind it, 3 beside it toward
+// the wider side of the board (files below a king on e..h, above one on
+// a..d), else 0.
+struct ZoneRowTable {
+  uint8_t v[2][64][19];
+  constexpr ZoneRowTable() : v() {
+    for (int defender = 0; defender < 2; defender++)
+      for (int ksq = 0; ksq < 64; ksq++)
+        for (int delta = -9; delta <= 9; delta++) {
+          const int z = ksq + delta;
+          if (z < 0 || z > 63) continue;
+          const int front = defender == WHITE ? 1 : -1;
+          const int kf = FileOf(ksq), dr = RankOf(z) - RankOf(ksq);
+          int row = 0;
+          if (dr == front)
+            row = 1;
+          else if (dr == -front)
+            row = 2;
+          else if ((kf >= 4 && FileOf(z) < kf) || (kf <= 3 && FileOf(z) > kf))
+            row = 3;
+          v[defender][ksq][delta + 9] = uint8_t(row << 5);
+        }
+  }
+};
+constexpr ZoneRowTable ZoneRow;
+
 // Zone scan and attack value of `attacker` against the other king.
 void KingAttack(int attacker, const uint64_t attackedNoKing[2]) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   const int defender = attacker ^ 1;
   const int ksq = b.KingSquare[defender];
-  const int kf = FileOf(ksq);
-  const int front = defender == WHITE ? 1 : -1;  // rank step toward the enemy
   const int rankCode = KingRankCode[defender == WHITE ? ksq : 63 - ksq];
+  const uint8_t* rowCode = ZoneRow.v[defender][ksq] + 9;  // indexed by zone square - king square
+  const uint64_t defended = attackedNoKing[defender], attacked = attackedNoKing[attacker];
+  const uint64_t ownPawns = b.PieceBB[PAWN][defender], ownMen = b.Pieces[defender], enemyMen = b.Pieces[attacker];
+  const uint64_t safe = ei.SafeZoneSquares[defender];
+  int32_t danger = ei.danger[attacker];
   for (uint64_t zone = ei.KingZone[defender]; zone;) {
     int z = PopLowestBit(&zone);
     uint64_t zb = SquareBit(z);
-    int code = rankCode;
-    if (attackedNoKing[defender] & zb) code |= 4;
-    if (b.PieceBB[PAWN][defender] & zb)
+    int code = rankCode | rowCode[z - ksq];
+    if (defended & zb) code |= 4;
+    if (ownPawns & zb)
       code |= 1 << 3;
-    else if (b.Pieces[defender] & zb)
+    else if (ownMen & zb)
       code |= 2 << 3;
-    else if (b.Pieces[attacker] & zb)
+    else if (enemyMen & zb)
       code |= 3 << 3;
-    int dr = RankOf(z) - RankOf(ksq);
-    if (dr == front)
-      code |= 1 << 5;
-    else if (dr == -front)
-      code |= 2 << 5;
-    else if ((kf >= 4 && FileOf(z) < kf) || (kf <= 3 && FileOf(z) > kf))
-      code |= 3 << 5;
-    if (!(attackedNoKing[attacker] & zb)) code |= 1 << 7;
-    if (ei.SafeZoneSquares[defender] & zb) code |= 1 << 8;
-    AddTo(ei.danger[attacker], KingZoneDanger[code < 384 ? code : 383]);
+    if (!(attacked & zb)) code |= 1 << 7;
+    if (safe & zb) code |= 1 << 8;
+    AddTo(danger, KingZoneDanger[code < 384 ? code : 383]);
   }
+  ei.danger[attacker] = danger;
   int d = Clamp32(ei.danger[attacker], 0, 127);
   ei.danger[attacker] = d;
   int32_t x = Mul32(Mul32(KingAttackTable[d], PressureSigmoid[PressureSigmoidIndex(ei.AttackUnits[attacker])]),
@@ -675,15 +700,14 @@ void EvaluatePosition(int* score) {
         if (b.PieceBB[BISHOP][c] & SquareBit(rel(2))) m |= 16;
         if (b.PieceBB[BISHOP][c] & SquareBit(rel(5))) m |= 32;
         ei.Development[c] = Clamp32(DevelopmentClass[m], 0, 5);
-        uint64_t pawns = b.PieceBB[PAWN][c];
-        int pat = 0;
-        for (int f = 1; f <= 6; f++)
-          if (pawns & SquareBit(rel(8 + f))) pat |= 1 << (f - 1);
-        pattern[c] = pat;
-        int cnt = 0;
-        for (int f = 3; f <= 4; f++)
-          if ((pawns & SquareBit(rel(8 + f))) && (occ & SquareBit(rel(16 + f)))) cnt++;
-        centre[c] = cnt;
+        // Bit f - 1 of the pattern: an own pawn on file f (b..g) of the own
+        // second rank; the centre count: d and e pawns there with a man in
+        // front of them.
+        const uint64_t pawns = b.PieceBB[PAWN][c];
+        const uint64_t second = c == WHITE ? pawns >> 8 : pawns >> 48;
+        const uint64_t third = c == WHITE ? occ >> 16 : occ >> 40;
+        pattern[c] = int((second >> 1) & 0x3f);
+        centre[c] = PopCount(second & third & 0x18);
       }
       int32_t mgTerm = Sub32(Mul32(Add32(WingPawnShapeMg[pattern[BLACK]], CentreBlockMg[centre[BLACK]]),
                                    DevelopmentWeight[ei.Development[BLACK]]),
