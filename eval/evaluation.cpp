@@ -73,7 +73,10 @@ inline void AddPair(const Side& s, ScorePair v) {
 
 // King-attack terms of one piece of side s on square p with attacks A:
 // zone pressure and safe zone squares, or the first safe checking square.
-void PieceAttack(const Side& s, int p, uint64_t A, uint64_t checkSquares, int32_t safeCheck, int32_t units) {
+// Most pieces reach neither the zone nor a checking square, so that test is
+// made inline and only the rest is a call.
+__attribute__((noinline)) void PieceAttackScan(const Side& s, int p, uint64_t A, uint64_t checkSquares,
+                                               int32_t safeCheck, int32_t units) {
   EvalInfo& ei = thread_eval_info;
   uint64_t zone = ei.KingZone[s.them];
   if (A & zone) {
@@ -94,13 +97,21 @@ void PieceAttack(const Side& s, int p, uint64_t A, uint64_t checkSquares, int32_
   }
 }
 
-// PinBonus of a slider on p (pinning code `code`) against the enemy king.
-void PinTerm(const Side& s, int p, uint64_t pseudo, int code) {
-  if (!(pseudo & SquareBit(s.enemyKing))) return;
+inline void PieceAttack(const Side& s, int p, uint64_t A, uint64_t checkSquares, int32_t safeCheck, int32_t units) {
+  if (A & (thread_eval_info.KingZone[s.them] | checkSquares)) PieceAttackScan(s, p, A, checkSquares, safeCheck, units);
+}
+
+// PinBonus of a slider on p (pinning code `code`) against the enemy king;
+// the common case, a slider off the king's lines, is decided inline.
+__attribute__((noinline)) void PinScan(const Side& s, int p, int code) {
   uint64_t between = InBetween[p][s.enemyKing] & ~SquareBit(p);
   if (between & s.own) return;
   uint64_t pinned = between & s.enemy;
   if (pinned && !(pinned & (pinned - 1))) AddPair(s, PinBonus[code][thread_board.Board[LowestBit(pinned)]]);
+}
+
+inline void PinTerm(const Side& s, int p, uint64_t pseudo, int code) {
+  if (pseudo & SquareBit(s.enemyKing)) PinScan(s, p, code);
 }
 
 // Trapped-piece index: rank class of the piece (seen from its own side: own
