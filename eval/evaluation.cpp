@@ -58,24 +58,30 @@ struct Side {
   int enemyKing;
   bool attackKing;             // the enemy king still needs shelter
   int32_t sign;                // +1 for Black, -1 for White
+  int32_t pairs = 0;           // sum of this side's piece terms (score pairs), added to PairScore once
   int rel(int sq) const { return us == BLACK ? sq : 63 - sq; }     // Black-oriented square tables
   int flank(int sq) const { return us == BLACK ? sq : sq ^ 56; }   // FlankPieceSquare
   int relRank(int sq) const { return us == BLACK ? RankOf(sq) : 7 - RankOf(sq); }  // 0 = enemy's back rank
 };
 
-// Adds a Black-positive term: + for Black's pieces, - for White's.
-inline void AddPair(const Side& s, ScorePair v) {
+// Adds a term of one side's pieces; FlushPairs turns the sum Black-positive
+// (+ for Black's pieces, - for White's) into PairScore. The sums wrap like
+// PairScore itself, so adding them up first changes nothing.
+inline void AddPair(Side& s, ScorePair v) { AddTo(s.pairs, v); }
+
+void FlushPairs(Side& s) {
   if (s.sign > 0)
-    AddTo(thread_eval_info.PairScore, v);
+    AddTo(thread_eval_info.PairScore, s.pairs);
   else
-    SubFrom(thread_eval_info.PairScore, v);
+    SubFrom(thread_eval_info.PairScore, s.pairs);
+  s.pairs = 0;
 }
 
 // King-attack terms of one piece of side s on square p with attacks A:
 // zone pressure and safe zone squares, or the first safe checking square.
 // Most pieces reach neither the zone nor a checking square, so that test is
 // made inline and only the rest is a call.
-__attribute__((noinline)) void PieceAttackScan(const Side& s, int p, uint64_t A, uint64_t checkSquares,
+__attribute__((noinline)) void PieceAttackScan(Side& s, int p, uint64_t A, uint64_t checkSquares,
                                                int32_t safeCheck, int32_t units) {
   EvalInfo& ei = thread_eval_info;
   uint64_t zone = ei.KingZone[s.them];
@@ -97,27 +103,27 @@ __attribute__((noinline)) void PieceAttackScan(const Side& s, int p, uint64_t A,
   }
 }
 
-inline void PieceAttack(const Side& s, int p, uint64_t A, uint64_t checkSquares, int32_t safeCheck, int32_t units) {
+inline void PieceAttack(Side& s, int p, uint64_t A, uint64_t checkSquares, int32_t safeCheck, int32_t units) {
   if (A & (thread_eval_info.KingZone[s.them] | checkSquares)) PieceAttackScan(s, p, A, checkSquares, safeCheck, units);
 }
 
 // PinBonus of a slider on p (pinning code `code`) against the enemy king;
 // the common case, a slider off the king's lines, is decided inline.
-__attribute__((noinline)) void PinScan(const Side& s, int p, int code) {
+__attribute__((noinline)) void PinScan(Side& s, int p, int code) {
   uint64_t between = InBetween[p][s.enemyKing] & ~SquareBit(p);
   if (between & s.own) return;
   uint64_t pinned = between & s.enemy;
   if (pinned && !(pinned & (pinned - 1))) AddPair(s, PinBonus[code][thread_board.Board[LowestBit(pinned)]]);
 }
 
-inline void PinTerm(const Side& s, int p, uint64_t pseudo, int code) {
+inline void PinTerm(Side& s, int p, uint64_t pseudo, int code) {
   if (pseudo & SquareBit(s.enemyKing)) PinScan(s, p, code);
 }
 
 // Trapped-piece index: rank class of the piece (seen from its own side: own
 // back rank 0, next rank 1, enemy back rank 3, else 2), safe squares, and
 // the safe squares in the inner field, empty or not.
-int TrappedIndex(const Side& s, int sq, uint64_t safeSet, int safe) {
+int TrappedIndex(Side& s, int sq, uint64_t safeSet, int safe) {
   int ownRank = s.us == BLACK ? 7 - RankOf(sq) : RankOf(sq);
   int rc = ownRank == 0 ? 0 : ownRank == 1 ? 1 : ownRank == 7 ? 3 : 2;
   uint64_t filesBG = ~(FILE_A | FILE_H);
@@ -132,7 +138,7 @@ int TrappedIndex(const Side& s, int sq, uint64_t safeSet, int safe) {
 }
 
 // Outpost terms of a knight or bishop on sq.
-void OutpostTerm(const Side& s, int sq, const ScorePair* outpost, const ScorePair* defended,
+void OutpostTerm(Side& s, int sq, const ScorePair* outpost, const ScorePair* defended,
                  const ScorePair* defendedBishop) {
   const ThreadBoard& b = thread_board;
   int r = RankOf(sq);
@@ -249,7 +255,7 @@ int32_t QueenCheckValue(int attacker, const uint64_t attackedNoKing[2]) {
 
 // Pieces of one side: rooks, knights, queens and bishops with mobility,
 // files, outposts, pins and king-attack terms.
-void RookTerms(const Side& s) {
+void RookTerms(Side& s) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   const uint64_t occ = b.AllPieces;
@@ -301,7 +307,7 @@ void RookTerms(const Side& s) {
   }
 }
 
-void KnightTerms(const Side& s) {
+void KnightTerms(Side& s) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   int closed = PopCount(ei.BlockedPawns[s.them]);
@@ -322,7 +328,7 @@ void KnightTerms(const Side& s) {
   }
 }
 
-void QueenTerms(const Side& s) {
+void QueenTerms(Side& s) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   const uint64_t occ = b.AllPieces;
@@ -358,7 +364,7 @@ void QueenTerms(const Side& s) {
   }
 }
 
-void BishopTerms(const Side& s) {
+void BishopTerms(Side& s) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   const uint64_t bishops = b.PieceBB[BISHOP][s.us];
@@ -659,6 +665,8 @@ void EvaluatePosition(int* score) {
     QueenTerms(white);
     BishopTerms(black);
     BishopTerms(white);
+    FlushPairs(black);
+    FlushPairs(white);
 
     // 20. Attack unions; the king's own attacks are kept apart for the zone
     // scan and the queen checks, which look at pieces and pawns only.
