@@ -54,11 +54,13 @@ int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int prom
   if (gain >= p) return 1;
 
   // 3. Early answers from the cheap attackers of the square.
+  // The slider lookups wait until the pawn and knight answers are known.
   int diff = p - gain;
-  uint64_t rookAtt = RookAttacks(to, b.AllPieces), bishopAtt = BishopAttacks(to, b.AllPieces);
   if (diff > 1 && (PawnAttacks[own][to] & b.PieceBB[PAWN][enemy])) return 0;
   if (diff > 3 && (KnightAttacks[to] & b.PieceBB[KNIGHT][enemy])) return 0;
+  const uint64_t bishopAtt = BishopAttacks(to, b.AllPieces);
   if (diff > 3 && (bishopAtt & b.PieceBB[BISHOP][enemy])) return 0;
+  const uint64_t rookAtt = RookAttacks(to, b.AllPieces);
   if (diff > 5 && (rookAtt & b.PieceBB[ROOK][enemy])) return 0;
   if (p < 9 && gain > 0 && (PawnAttacks[enemy][to] & b.PieceBB[PAWN][own])) return 1;
 
