@@ -280,10 +280,13 @@ def startup_table(args, workdir):
             t, kb = median(ms[(p.name, h)]), median(rss[(p.name, h)])
             cells.append("%16s" % ("%.0f / %.0f" % (t, kb / 1024) if t and kb else "-"))
         print("%-24s" % p.name + "".join(cells))
-    seq = median(ms[("velmordex_x64_popcnt", 16)]) if ("velmordex_x64_popcnt", 16) in ms else None
-    mp = median(ms[("velmordex_x64_popcnt_mp", 16)]) if ("velmordex_x64_popcnt_mp", 16) in ms else None
-    if seq and mp:
-        print("OpenMP program against the sequential one at Hash 16: %.2fx" % (mp / seq))
+    # The OpenMP programs against their sequential twins, over all hash sizes.
+    for mp, seq in [("velmordex_x64_popcnt_mp", "velmordex_x64_popcnt"), ("velmordex_x64_mp", "velmordex_x64")]:
+        pairs = [(median(ms[(mp, h)]), median(ms[(seq, h)])) for h in HASH_SIZES if (mp, h) in ms and (seq, h) in ms]
+        pairs = [(a, b) for a, b in pairs if a and b]
+        if pairs:
+            ratio = statistics.geometric_mean([a / b for a, b in pairs])
+            print("%s against %s, geometric mean over the hash sizes: %.2fx" % (mp, seq, ratio))
 
 
 # ---------------------------------------------------------------------------
