@@ -6,9 +6,11 @@
 JOBS ?= $(shell nproc)
 BUILD_PACKAGES = g++ g++-multilib cmake make libgtest-dev python3
 TEST_PACKAGES = stockfish fathom xboard xvfb polyglot fairymax xauth qemu-user
+# The peers and the profiler of bench/peers.py.
+BENCH_PACKAGES = stockfish polyglot toga2 glaurung ethereal-chess valgrind
 ENGINE = build/velmordex_x64_popcnt_mp
 
-.PHONY: all run test deps test-deps configure asan clean bench
+.PHONY: all run test deps test-deps bench-deps configure asan clean bench
 
 all: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -41,7 +43,15 @@ test-deps:
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
-bench: all
+bench-deps:
+	@missing=""; for p in $(BENCH_PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+bench: all bench-deps
 	@for b in bench/*.sh; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:

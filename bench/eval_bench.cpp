@@ -1,5 +1,6 @@
 // Full evaluations per second: EvaluatePosition over the evaluation corpus,
-// repeated. Usage: eval_bench CORPUS [SECONDS]
+// repeated. Usage: eval_bench CORPUS [SECONDS [PASSES]]; with PASSES the
+// corpus is evaluated exactly that many times (for instruction counts).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +15,11 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: eval_bench CORPUS [SECONDS]\n");
+    std::fprintf(stderr, "usage: eval_bench CORPUS [SECONDS [PASSES]]\n");
     return 2;
   }
   double seconds = argc > 2 ? std::atof(argv[2]) : 2.0;
+  const long passes = argc > 3 ? std::atol(argv[3]) : 0;
   std::freopen("/dev/null", "w", stdout);  // start-up and FEN messages
   BuildStartupTables();
   std::vector<PawnHashEntry> pawnTable(PAWN_HASH_DEFAULT_ENTRIES);
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
   long long evaluations = 0, checksum = 0;
   auto start = Clock::now();
   double elapsed = 0;
-  while (elapsed < seconds) {
+  for (long pass = 0; passes > 0 ? pass < passes : elapsed < seconds; pass++) {
     for (const ThreadBoard& b : boards) {
       thread_board = b;
       InvalidatePawnEntry();

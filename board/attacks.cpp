@@ -4,11 +4,8 @@
 #include <initializer_list>
 #include "board/position.h"
 
-#ifdef _OPENMP
-#define VMX_PARALLEL_FOR _Pragma("omp parallel for schedule(static)")
-#else
-#define VMX_PARALLEL_FOR
-#endif
+// The loops here run in order in every program: each is a few thousand
+// instructions, far less than waking the OpenMP threads would cost.
 
 uint64_t PawnAttacks[2][64];
 uint64_t KnightAttacks[64];
@@ -67,14 +64,12 @@ void InitializeBitBoards() {
   }
 
   // 2. Clear the two square-pair tables.
-  VMX_PARALLEL_FOR
   for (int i = 0; i < 4096; i++) {
     InBetween[i >> 6][i & 63] = 0;
     RectangleMask[i >> 6][i & 63] = 0;
   }
 
   // 3. Rectangles spanned by two squares, bounds included.
-  VMX_PARALLEL_FOR
   for (int a = 0; a < 64; a++) {
     for (int b = 0; b < 64; b++) {
       int f0 = FileOf(a) < FileOf(b) ? FileOf(a) : FileOf(b);
@@ -122,12 +117,10 @@ void InitializeBitBoards() {
   }
 
   // 5. Rays: Rays[d][s] runs from s in the direction of -d.
-  VMX_PARALLEL_FOR
   for (int s = 0; s < 64; s++) {
     for (int d : {+7, -7, +9, -9}) Rays[d][s] = WalkRay(s, -d);
   }
   for (int d : kSteps) Rays[d][64] = 0;
-  VMX_PARALLEL_FOR
   for (int s = 0; s < 64; s++) {
     for (int d : {+1, -1, +8, -8}) Rays[d][s] = WalkRay(s, -d);
   }
@@ -245,7 +238,6 @@ void InitMagics() {
     BishopPseudoAttacks[s] = BishopAttackPtr[s][0];
     QueenPseudoAttacks[s] = RookPseudoAttacks[s] | BishopPseudoAttacks[s];
   }
-  VMX_PARALLEL_FOR
   for (int j = 0; j < 64; j++) {
     for (int t = 0; t < 64; t++) Direction[j][t] = 0;
     for (int d : kSteps) {

@@ -21,6 +21,7 @@ uint64_t AddXrayAttackers(uint64_t attackers, int square, int step) {
 // goes to *code.
 static int LeastValuable(uint64_t set, int colour, int* code) {
   static const int kOrder[6] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING};
+  if (!(set & thread_board.Pieces[colour])) return -1;  // the common answer, without the scan
   for (int k : kOrder) {
     uint64_t men = set & thread_board.PieceBB[k][colour];
     if (men) {
@@ -32,8 +33,12 @@ static int LeastValuable(uint64_t set, int colour, int* code) {
 }
 
 int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion) {
+  return ExchangeSafeFor(thread_board.SideToMove, to, from, piece, captured, promotion);
+}
+
+int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int promotion) {
   const ThreadBoard& b = thread_board;
-  int own = b.SideToMove, enemy = 1 - own;
+  const int enemy = 1 - own;
 
   // 1. Under-promotions always count as losing; a queen promotion gains 8.
   int gain, p;
@@ -49,11 +54,13 @@ int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion)
   if (gain >= p) return 1;
 
   // 3. Early answers from the cheap attackers of the square.
+  // The slider lookups wait until the pawn and knight answers are known.
   int diff = p - gain;
-  uint64_t rookAtt = RookAttacks(to, b.AllPieces), bishopAtt = BishopAttacks(to, b.AllPieces);
   if (diff > 1 && (PawnAttacks[own][to] & b.PieceBB[PAWN][enemy])) return 0;
   if (diff > 3 && (KnightAttacks[to] & b.PieceBB[KNIGHT][enemy])) return 0;
+  const uint64_t bishopAtt = BishopAttacks(to, b.AllPieces);
   if (diff > 3 && (bishopAtt & b.PieceBB[BISHOP][enemy])) return 0;
+  const uint64_t rookAtt = RookAttacks(to, b.AllPieces);
   if (diff > 5 && (rookAtt & b.PieceBB[ROOK][enemy])) return 0;
   if (p < 9 && gain > 0 && (PawnAttacks[enemy][to] & b.PieceBB[PAWN][own])) return 1;
 

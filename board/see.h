@@ -26,6 +26,8 @@ constexpr int CaptureStatsKey(Move m, int side, int seeFlag) {
 
 // 1 when the move does not lose material in the exchange on its to-square.
 int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion);
+// The same test for a move of colour `own`, whoever is to move.
+int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int promotion);
 // attackers plus the first rook/queen (straight steps) or bishop/queen
 // (diagonal steps) behind square on Rays[step][square].
 uint64_t AddXrayAttackers(uint64_t attackers, int square, int step);

@@ -58,22 +58,31 @@ struct Side {
   int enemyKing;
   bool attackKing;             // the enemy king still needs shelter
   int32_t sign;                // +1 for Black, -1 for White
+  int32_t pairs = 0;           // sum of this side's piece terms (score pairs), added to PairScore once
   int rel(int sq) const { return us == BLACK ? sq : 63 - sq; }     // Black-oriented square tables
   int flank(int sq) const { return us == BLACK ? sq : sq ^ 56; }   // FlankPieceSquare
   int relRank(int sq) const { return us == BLACK ? RankOf(sq) : 7 - RankOf(sq); }  // 0 = enemy's back rank
 };
 
-// Adds a Black-positive term: + for Black's pieces, - for White's.
-inline void AddPair(const Side& s, ScorePair v) {
+// Adds a term of one side's pieces; FlushPairs turns the sum Black-positive
+// (+ for Black's pieces, - for White's) into PairScore. The sums wrap like
+// PairScore itself, so adding them up first changes nothing.
+inline void AddPair(Side& s, ScorePair v) { AddTo(s.pairs, v); }
+
+void FlushPairs(Side& s) {
   if (s.sign > 0)
-    AddTo(thread_eval_info.PairScore, v);
+    AddTo(thread_eval_info.PairScore, s.pairs);
   else
-    SubFrom(thread_eval_info.PairScore, v);
+    SubFrom(thread_eval_info.PairScore, s.pairs);
+  s.pairs = 0;
 }
 
 // King-attack terms of one piece of side s on square p with attacks A:
 // zone pressure and safe zone squares, or the first safe checking square.
-void PieceAttack(const Side& s, int p, uint64_t A, uint64_t checkSquares, int32_t safeCheck, int32_t units) {
+// Most pieces reach neither the zone nor a checking square, so that test is
+// made inline and only the rest is a call.
+__attribute__((noinline)) void PieceAttackScan(Side& s, int p, uint64_t A, uint64_t checkSquares,
+                                               int32_t safeCheck, int32_t units) {
   EvalInfo& ei = thread_eval_info;
   uint64_t zone = ei.KingZone[s.them];
   if (A & zone) {
@@ -94,19 +103,27 @@ void PieceAttack(const Side& s, int p, uint64_t A, uint64_t checkSquares, int32_
   }
 }
 
-// PinBonus of a slider on p (pinning code `code`) against the enemy king.
-void PinTerm(const Side& s, int p, uint64_t pseudo, int code) {
-  if (!(pseudo & SquareBit(s.enemyKing))) return;
+inline void PieceAttack(Side& s, int p, uint64_t A, uint64_t checkSquares, int32_t safeCheck, int32_t units) {
+  if (A & (thread_eval_info.KingZone[s.them] | checkSquares)) PieceAttackScan(s, p, A, checkSquares, safeCheck, units);
+}
+
+// PinBonus of a slider on p (pinning code `code`) against the enemy king;
+// the common case, a slider off the king's lines, is decided inline.
+__attribute__((noinline)) void PinScan(Side& s, int p, int code) {
   uint64_t between = InBetween[p][s.enemyKing] & ~SquareBit(p);
   if (between & s.own) return;
   uint64_t pinned = between & s.enemy;
   if (pinned && !(pinned & (pinned - 1))) AddPair(s, PinBonus[code][thread_board.Board[LowestBit(pinned)]]);
 }
 
+inline void PinTerm(Side& s, int p, uint64_t pseudo, int code) {
+  if (pseudo & SquareBit(s.enemyKing)) PinScan(s, p, code);
+}
+
 // Trapped-piece index: rank class of the piece (seen from its own side: own
 // back rank 0, next rank 1, enemy back rank 3, else 2), safe squares, and
 // the safe squares in the inner field, empty or not.
-int TrappedIndex(const Side& s, int sq, uint64_t safeSet, int safe) {
+int TrappedIndex(Side& s, int sq, uint64_t safeSet, int safe) {
   int ownRank = s.us == BLACK ? 7 - RankOf(sq) : RankOf(sq);
   int rc = ownRank == 0 ? 0 : ownRank == 1 ? 1 : ownRank == 7 ? 3 : 2;
   uint64_t filesBG = ~(FILE_A | FILE_H);
@@ -121,7 +138,7 @@ int TrappedIndex(const Side& s, int sq, uint64_t safeSet, int safe) {
 }
 
 // Outpost terms of a knight or bishop on sq.
-void OutpostTerm(const Side& s, int sq, const ScorePair* outpost, const ScorePair* defended,
+void OutpostTerm(Side& s, int sq, const ScorePair* outpost, const ScorePair* defended,
                  const ScorePair* defendedBishop) {
   const ThreadBoard& b = thread_board;
   int r = RankOf(sq);
@@ -153,37 +170,62 @@ int32_t BlendedTotal() {
                SideTerms(WHITE, b.white_phase));
 }
 
+// The row field (bits 5-6) of a king-zone square's code, by defending colour,
+// king square and zone square - king square + 9: 1 on the rank in front of
+// the king (toward the enemy), 2 on the rank behind it, 3 beside it toward
+// the wider side of the board (files below a king on e..h, above one on
+// a..d), else 0.
+struct ZoneRowTable {
+  uint8_t v[2][64][19];
+  constexpr ZoneRowTable() : v() {
+    for (int defender = 0; defender < 2; defender++)
+      for (int ksq = 0; ksq < 64; ksq++)
+        for (int delta = -9; delta <= 9; delta++) {
+          const int z = ksq + delta;
+          if (z < 0 || z > 63) continue;
+          const int front = defender == WHITE ? 1 : -1;
+          const int kf = FileOf(ksq), dr = RankOf(z) - RankOf(ksq);
+          int row = 0;
+          if (dr == front)
+            row = 1;
+          else if (dr == -front)
+            row = 2;
+          else if ((kf >= 4 && FileOf(z) < kf) || (kf <= 3 && FileOf(z) > kf))
+            row = 3;
+          v[defender][ksq][delta + 9] = uint8_t(row << 5);
+        }
+  }
+};
+constexpr ZoneRowTable ZoneRow;
+
 // Zone scan and attack value of `attacker` against the other king.
 void KingAttack(int attacker, const uint64_t attackedNoKing[2]) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   const int defender = attacker ^ 1;
   const int ksq = b.KingSquare[defender];
-  const int kf = FileOf(ksq);
-  const int front = defender == WHITE ? 1 : -1;  // rank step toward the enemy
   const int rankCode = KingRankCode[defender == WHITE ? ksq : 63 - ksq];
+  const uint8_t* rowCode = ZoneRow.v[defender][ksq] + 9;  // indexed by zone square - king square
+  const uint64_t defended = attackedNoKing[defender], attacked = attackedNoKing[attacker];
+  const uint64_t ownPawns = b.PieceBB[PAWN][defender], ownMen = b.Pieces[defender], enemyMen = b.Pieces[attacker];
+  const uint64_t safe = ei.SafeZoneSquares[defender];
+  int32_t danger = ei.danger[attacker];
   for (uint64_t zone = ei.KingZone[defender]; zone;) {
     int z = PopLowestBit(&zone);
     uint64_t zb = SquareBit(z);
-    int code = rankCode;
-    if (attackedNoKing[defender] & zb) code |= 4;
-    if (b.PieceBB[PAWN][defender] & zb)
+    int code = rankCode | rowCode[z - ksq];
+    if (defended & zb) code |= 4;
+    if (ownPawns & zb)
       code |= 1 << 3;
-    else if (b.Pieces[defender] & zb)
+    else if (ownMen & zb)
       code |= 2 << 3;
-    else if (b.Pieces[attacker] & zb)
+    else if (enemyMen & zb)
       code |= 3 << 3;
-    int dr = RankOf(z) - RankOf(ksq);
-    if (dr == front)
-      code |= 1 << 5;
-    else if (dr == -front)
-      code |= 2 << 5;
-    else if ((kf >= 4 && FileOf(z) < kf) || (kf <= 3 && FileOf(z) > kf))
-      code |= 3 << 5;
-    if (!(attackedNoKing[attacker] & zb)) code |= 1 << 7;
-    if (ei.SafeZoneSquares[defender] & zb) code |= 1 << 8;
-    AddTo(ei.danger[attacker], KingZoneDanger[code < 384 ? code : 383]);
+    if (!(attacked & zb)) code |= 1 << 7;
+    if (safe & zb) code |= 1 << 8;
+    AddTo(danger, KingZoneDanger[code < 384 ? code : 383]);
   }
+  ei.danger[attacker] = danger;
   int d = Clamp32(ei.danger[attacker], 0, 127);
   ei.danger[attacker] = d;
   int32_t x = Mul32(Mul32(KingAttackTable[d], PressureSigmoid[PressureSigmoidIndex(ei.AttackUnits[attacker])]),
@@ -213,7 +255,7 @@ int32_t QueenCheckValue(int attacker, const uint64_t attackedNoKing[2]) {
 
 // Pieces of one side: rooks, knights, queens and bishops with mobility,
 // files, outposts, pins and king-attack terms.
-void RookTerms(const Side& s) {
+void RookTerms(Side& s) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   const uint64_t occ = b.AllPieces;
@@ -265,7 +307,7 @@ void RookTerms(const Side& s) {
   }
 }
 
-void KnightTerms(const Side& s) {
+void KnightTerms(Side& s) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   int closed = PopCount(ei.BlockedPawns[s.them]);
@@ -286,7 +328,7 @@ void KnightTerms(const Side& s) {
   }
 }
 
-void QueenTerms(const Side& s) {
+void QueenTerms(Side& s) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   const uint64_t occ = b.AllPieces;
@@ -322,7 +364,7 @@ void QueenTerms(const Side& s) {
   }
 }
 
-void BishopTerms(const Side& s) {
+void BishopTerms(Side& s) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   const uint64_t bishops = b.PieceBB[BISHOP][s.us];
@@ -623,6 +665,8 @@ void EvaluatePosition(int* score) {
     QueenTerms(white);
     BishopTerms(black);
     BishopTerms(white);
+    FlushPairs(black);
+    FlushPairs(white);
 
     // 20. Attack unions; the king's own attacks are kept apart for the zone
     // scan and the queen checks, which look at pieces and pawns only.
@@ -675,15 +719,14 @@ void EvaluatePosition(int* score) {
         if (b.PieceBB[BISHOP][c] & SquareBit(rel(2))) m |= 16;
         if (b.PieceBB[BISHOP][c] & SquareBit(rel(5))) m |= 32;
         ei.Development[c] = Clamp32(DevelopmentClass[m], 0, 5);
-        uint64_t pawns = b.PieceBB[PAWN][c];
-        int pat = 0;
-        for (int f = 1; f <= 6; f++)
-          if (pawns & SquareBit(rel(8 + f))) pat |= 1 << (f - 1);
-        pattern[c] = pat;
-        int cnt = 0;
-        for (int f = 3; f <= 4; f++)
-          if ((pawns & SquareBit(rel(8 + f))) && (occ & SquareBit(rel(16 + f)))) cnt++;
-        centre[c] = cnt;
+        // Bit f - 1 of the pattern: an own pawn on file f (b..g) of the own
+        // second rank; the centre count: d and e pawns there with a man in
+        // front of them.
+        const uint64_t pawns = b.PieceBB[PAWN][c];
+        const uint64_t second = c == WHITE ? pawns >> 8 : pawns >> 48;
+        const uint64_t third = c == WHITE ? occ >> 16 : occ >> 40;
+        pattern[c] = int((second >> 1) & 0x3f);
+        centre[c] = PopCount(second & third & 0x18);
       }
       int32_t mgTerm = Sub32(Mul32(Add32(WingPawnShapeMg[pattern[BLACK]], CentreBlockMg[centre[BLACK]]),
                                    DevelopmentWeight[ei.Development[BLACK]]),

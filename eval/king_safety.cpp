@@ -26,12 +26,8 @@ const int32_t KingRankCode[64] = {
 // clang-format on
 
 int IsSquareSafe(int to, int from) {
-  int colour = (thread_board.Pieces[WHITE] >> from) & 1 ? WHITE : BLACK;
-  int saved = thread_board.SideToMove;
-  thread_board.SideToMove = colour;
-  int safe = StaticExchangeSafe(to, from, thread_board.Board[from], thread_board.Board[to], NO_PIECE);
-  thread_board.SideToMove = saved;
-  return safe;
+  const int colour = (thread_board.Pieces[WHITE] >> from) & 1 ? WHITE : BLACK;
+  return ExchangeSafeFor(colour, to, from, thread_board.Board[from], thread_board.Board[to], NO_PIECE);
 }
 
 // Cover of one file by `colour`'s pawns: open and half-open values from the

@@ -9,14 +9,18 @@
 #include <sys/mman.h>
 #endif
 
+#include "board/parallel.h"
 #include "board/position.h"
 #include "eval/params.h"
 #include "eval/sigmoid.h"
 #include "eval/values_file.h"
 
-// Aligned so that the kernel can back the table with large pages: its first
-// build then takes a few page faults instead of thousands.
-alignas(1 << 21) MaterialEntry MaterialTable[MATERIAL_TABLE_SIZE];
+// Page-aligned only: an alignment of a large page (2 MB) on a global makes
+// the program's load segment demand it, and valgrind then cannot read the
+// program's symbols. The large pages are asked for by madvise instead (see
+// BuildMaterialTable): the kernel backs every 2 MB-aligned stretch inside
+// the table with one, so its first build still takes few page faults.
+alignas(4096) MaterialEntry MaterialTable[MATERIAL_TABLE_SIZE];
 int16_t LowMaterialRows[54][54];
 
 namespace {
@@ -360,13 +364,22 @@ void BuildMaterialTable(const int32_t (*imbalance)[54], const int32_t (*pawnImba
   static bool advised = false;
   if (!advised) {
     advised = true;
-    madvise(MaterialTable, sizeof MaterialTable & ~size_t((1 << 21) - 1), MADV_HUGEPAGE);
+    // The whole table in pages of 4 KB (madvise wants a page-aligned start).
+    madvise(MaterialTable, (sizeof MaterialTable + 4095) & ~size_t(4095), MADV_HUGEPAGE);
   }
 #endif
   // Every entry is computed on its own, so the order of the loops is free:
   // the pawn counts vary fastest, which keeps the branches of the piece
   // imbalance steady and the pawn work tables' reads close together.
   constexpr int PIECE_CONFIGS = 6561;  // 3^8: WQ BQ WR BR WB BB WN BN
+  // Every entry depends only on its own configuration and the parameters,
+  // so any split among threads builds the same table (about 300 million
+  // instructions); chunks of 81 configurations interleave the costly ones
+  // with many pieces among the threads.
+  [[maybe_unused]] const int threads = ParallelThreads(300000000);
+#ifdef _OPENMP
+#pragma omp parallel for schedule(static, 81) num_threads(threads) if (threads > 1)
+#endif
   for (int pieces = 0; pieces < PIECE_CONFIGS; pieces++) {
     // Index digits: WQ BQ WR BR WB BB WN BN (radix 3), then WP and BP (radix 9).
     int digits[8];

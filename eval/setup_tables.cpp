@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "board/attacks.h"
+#include "board/parallel.h"
 #include "board/position.h"
 #include "eval/params.h"
 #include "eval/squares.h"
@@ -71,10 +72,6 @@ void InitializeBitMasks() {
     WhitePawnSquare[s] = WhitePawnSquareWide[s] = BlackPawnSquare[s] = BlackPawnSquareWide[s] = 0;
   }
 
-  // The 48 pawn squares are independent of each other.
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static)
-#endif
   for (int s = 8; s < 56; s++) BuildPawnSquares(s);
 
   // King opposition on the edge: squares t of the other king, bit 63 - t.
@@ -170,9 +167,11 @@ void InitKnightDistance() {
 }
 
 void InitKnightIntercept() {
-  // Each king square writes only its own column of the table.
+  // Each king square writes only its own column of the table, so any split
+  // among threads builds the same table (about 15 million instructions).
+  [[maybe_unused]] const int threads = ParallelThreads(15000000);
 #ifdef _OPENMP
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(threads) if (threads > 1)
 #endif
   for (int king = 0; king < 64; king++) {
     for (int pawn = 8; pawn < 56; pawn++) {

@@ -24,12 +24,9 @@ int32_t SigmoidValue(int32_t a, int32_t s, int32_t c0, int32_t i) {
   return int32_t(rounded);
 }
 
-// Fills table[0..size-1]; the iterations are independent, so the parallel
-// builds split them statically among the threads with the same result.
+// Fills table[0..size-1] (at most 2001 entries: in order in every program,
+// as threads would cost more than they save).
 static void FillSigmoid(int32_t* table, int size, int32_t a, int32_t s, int32_t c0, int32_t offset) {
-#ifdef _OPENMP
-#pragma omp parallel for schedule(static)
-#endif
   for (int i = 0; i < size; i++) {
     table[i] = int32_t(int64_t(SigmoidValue(a, s, c0, i)) + offset);
   }

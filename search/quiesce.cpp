@@ -239,7 +239,6 @@ int Quiesce(int alpha, int beta, int qdepth, int nodeType) {
           continue;
         }
       }
-      PrefetchBucketAfter(m);
       // 11.3-11.4 Checks; pruning of moves that give none.
       const int childCheck = quietChecks ? 1 : GivesCheck(m);
       if (!quietChecks && !childCheck) {
@@ -258,7 +257,8 @@ int Quiesce(int alpha, int beta, int qdepth, int nodeType) {
         }
       }
       SearchStack[Ply + 1].InCheck = childCheck;
-      // 11.5 Make the move.
+      // 11.5 Make the move; its bucket is fetched only for a move not pruned.
+      PrefetchBucketAfter(m);
       make_move(m, made == 0 ? 1 : 0);
       if (!inCheck && ep && IsSquareAttacked(b.SideToMove, b.KingSquare[s])) {
         unmake_move();

@@ -499,7 +499,6 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
       } else if (!ep && BreaksPin(m)) {
         continue;
       }
-      PrefetchBucketAfter(m);
       // 28.4 Extension.
       int extra = 0;
       int seeFlag = MoveStack[i].SeeFlag;
@@ -535,7 +534,9 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
           continue;
         }
       }
-      // 28.8 Make the move.
+      // 28.8 Make the move. The child's bucket is fetched only now, after the
+      // pruning: about half the moves that reach the extension are pruned.
+      PrefetchBucketAfter(m);
       const bool firstMade = movesMade == 0;
       make_move(m, firstMade ? 1 : 0);
       if (!inCheck && ep && IsSquareAttacked(b.SideToMove, b.KingSquare[s])) {

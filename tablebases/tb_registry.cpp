@@ -265,9 +265,6 @@ static void RegisterAllNames() {
 static void ClearIndexes() {
   TbKeySlot* slots = &TbKeyIndex[0][0];
   constexpr int total = (1 << TB_KEY_BITS) * HSHMAX;
-#if defined(_OPENMP)
-#pragma omp parallel for schedule(static)
-#endif
   for (int i = 0; i < total; i++) {
     slots[i].Signature = 0;
     slots[i].Table = nullptr;

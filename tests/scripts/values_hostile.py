@@ -116,11 +116,15 @@ def main():
                 failures.append(f"{name}: evl scores {bad[:5]}")
             try:
                 with open(os.path.join(work, "out.epd")) as f:
-                    epd = [int(l.rstrip().rsplit(";", 1)[1]) for l in f if ";" in l]
+                    # A line the FEN reader refuses (the corpus holds a few
+                    # positions with the side not to move in check) gets a
+                    # record without a score.
+                    records = [l.rstrip().rsplit(";", 1)[1] for l in f if ";" in l]
             except OSError:
-                epd = []
-            if len(epd) != len(fens):
-                failures.append(f"{name}: {len(epd)} epdevl lines")
+                records = []
+            epd = [int(r) for r in records if r]
+            if len(records) != len(fens):
+                failures.append(f"{name}: {len(records)} epdevl records")
             bad = [v for v in epd if out_of_range(v, True)]
             if bad:
                 failures.append(f"{name}: epdevl scores {bad[:5]}")
