@@ -36,7 +36,7 @@ static int UncoversLine(int from, int to, int king, int sliderColour) {
     s = BishopAttacks(from, b.AllPieces) & (Rays[d][from] | Rays[-d][from]);
     sliders = b.BishopsQueens & b.Pieces[sliderColour];
   }
-  return (s & SquareBit(king)) && (s & sliders) ? 1 : 0;
+  return (s & Bit(king)) && (s & sliders) ? 1 : 0;
 }
 
 int IsDiscoveredCheck(Move move) {
@@ -65,7 +65,7 @@ int IsPinned(int square) {
   } else {
     return 0;
   }
-  return (sq & SquareBit(king)) && (sq & sliders) ? 1 : 0;
+  return (sq & Bit(king)) && (sq & sliders) ? 1 : 0;
 }
 
 // Attacks of a knight, bishop, rook or queen on sq over the current board.
@@ -84,7 +84,7 @@ int GivesCheck(Move move) {
   int s = b.SideToMove;
   int from = MOVE_FROM(move), to = MOVE_TO(move), piece = MOVE_PIECE(move);
   int king = b.KingSquare[1 - s];
-  uint64_t kingBit = SquareBit(king);
+  uint64_t kingBit = Bit(king);
 
   // 1. King moves: castling checks through its rook, other steps only by discovery.
   if (piece == KING) {
@@ -94,7 +94,7 @@ int GivesCheck(Move move) {
       if (RookAttacks(rookTo, b.AllPieces) & kingBit) return 1;
       int bk = b.KingSquare[BLACK], wk = b.KingSquare[WHITE];
       if (RankOf(bk) == RankOf(wk)) {
-        uint64_t between = InBetween[bk][wk] & ~SquareBit(bk) & ~SquareBit(wk);
+        uint64_t between = InBetween[bk][wk] & ~Bit(bk) & ~Bit(wk);
         if (!(between & b.AllPieces)) return 1;
       }
       return 0;

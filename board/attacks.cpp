@@ -44,7 +44,7 @@ static int StepSquare(int sq, int d) {
 // Returns the squares reached from sq by repeating step d to the edge.
 static uint64_t WalkRay(int sq, int d) {
   uint64_t set = 0;
-  for (int t = StepSquare(sq, d); t >= 0; t = StepSquare(t, d)) set |= SquareBit(t);
+  for (int t = StepSquare(sq, d); t >= 0; t = StepSquare(t, d)) set |= Bit(t);
   return set;
 }
 
@@ -56,8 +56,8 @@ void InitializeBitBoards() {
     uint64_t w = 0, b = 0;
     for (int t = 0; t < 64; t++) {
       if (Abs(FileOf(t) - FileOf(s)) > 1) continue;
-      if (RankOf(t) > RankOf(s)) w |= SquareBit(t);
-      if (RankOf(t) < RankOf(s)) b |= SquareBit(t);
+      if (RankOf(t) > RankOf(s)) w |= Bit(t);
+      if (RankOf(t) < RankOf(s)) b |= Bit(t);
     }
     PassedPawnMask[WHITE][s] = w;
     PassedPawnMask[BLACK][s] = b;
@@ -78,7 +78,7 @@ void InitializeBitBoards() {
       int r1 = RankOf(a) ^ RankOf(b) ^ r0;
       uint64_t m = 0;
       for (int r = r0; r <= r1; r++)
-        for (int f = f0; f <= f1; f++) m |= SquareBit(r * 8 + f);
+        for (int f = f0; f <= f1; f++) m |= Bit(r * 8 + f);
       RectangleMask[a][b] = m;
     }
   }
@@ -87,30 +87,30 @@ void InitializeBitBoards() {
   static const int kKnightJumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
   for (int s = 0; s < 64; s++) {
     for (int d : kSteps) {
-      uint64_t running = SquareBit(s);
+      uint64_t running = Bit(s);
       for (int t = StepSquare(s, d); t >= 0; t = StepSquare(t, d)) {
         InBetween[s][t] = running;
-        running |= SquareBit(t);
+        running |= Bit(t);
       }
     }
     uint64_t king = 0;
     for (int d : kSteps) {
       int t = StepSquare(s, d);
-      if (t >= 0) king |= SquareBit(t);
+      if (t >= 0) king |= Bit(t);
     }
     KingAttacks[s] = king;
     uint64_t knight = 0;
     for (const auto& j : kKnightJumps) {
       int f = FileOf(s) + j[0], r = RankOf(s) + j[1];
-      if (f >= 0 && f < 8 && r >= 0 && r < 8) knight |= SquareBit(r * 8 + f);
+      if (f >= 0 && f < 8 && r >= 0 && r < 8) knight |= Bit(r * 8 + f);
     }
     KnightAttacks[s] = knight;
     uint64_t wp = 0, bp = 0;
     for (int df = -1; df <= 1; df += 2) {
       int f = FileOf(s) + df;
       if (f < 0 || f > 7) continue;
-      if (RankOf(s) < 7) wp |= SquareBit((RankOf(s) + 1) * 8 + f);
-      if (RankOf(s) > 0) bp |= SquareBit((RankOf(s) - 1) * 8 + f);
+      if (RankOf(s) < 7) wp |= Bit((RankOf(s) + 1) * 8 + f);
+      if (RankOf(s) > 0) bp |= Bit((RankOf(s) - 1) * 8 + f);
     }
     PawnAttacks[WHITE][s] = wp;
     PawnAttacks[BLACK][s] = bp;
@@ -184,8 +184,8 @@ static void InitSliderMagics(const int steps[4], uint64_t* table, const uint64_t
       uint64_t att = 0;
       for (int i = 0; i < 4; i++) {
         for (int t = StepSquare(s, steps[i]); t >= 0; t = StepSquare(t, steps[i])) {
-          att |= SquareBit(t);
-          if (sub & SquareBit(t)) break;
+          att |= Bit(t);
+          if (sub & Bit(t)) break;
         }
       }
       subsets[n] = sub;

@@ -45,8 +45,6 @@ inline int PopCount(uint64_t set) {
 #endif
 }
 
-constexpr uint64_t SquareBit(int sq) { return uint64_t(1) << sq; }
-
 // ---------------------------------------------------------------------------
 // Tables (filled by InitializeBitBoards and InitMagics, read-only afterwards).
 

@@ -65,7 +65,7 @@ void GenerateEvasions() {
     if (IsSlider(board[sq])) excluded[nExcluded++] = Direction[k][sq];
   }
   if (single) {
-    target = SquareBit(x);
+    target = Bit(x);
     if (IsSlider(board[x])) target |= InBetween[x][k];
   }
 
@@ -132,7 +132,7 @@ void GenerateEvasions() {
     int t = PopLowestBit(&to);
     int f = t - step;
     if (IsPinned(f)) continue;
-    if (SquareBit(t) & lastRank) {
+    if (Bit(t) & lastRank) {
       for (int promo : {QUEEN, ROOK, BISHOP, KNIGHT}) AppendEvasion(MOVE_MAKE(f, t, PAWN, NO_PIECE, promo));
     } else {
       AppendEvasion(MOVE_MAKE(f, t, PAWN));
@@ -145,10 +145,10 @@ void GenerateEvasions() {
     Move last = GameHistory[GamePly - 1].Move;
     int p = MOVE_TO(last);
     int behind = p + step;
-    if (MOVE_PIECE(last) == PAWN && MOVE_FROM(last) == p + 2 * step && (p == x || (target & SquareBit(behind)))) {
-      if (FileOf(p) != 0 && (pawns & SquareBit(p - 1)) && !IsPinned(p - 1))
+    if (MOVE_PIECE(last) == PAWN && MOVE_FROM(last) == p + 2 * step && (p == x || (target & Bit(behind)))) {
+      if (FileOf(p) != 0 && (pawns & Bit(p - 1)) && !IsPinned(p - 1))
         AppendEvasion(MOVE_MAKE(p - 1, behind, PAWN));
-      if (FileOf(p) != 7 && (pawns & SquareBit(p + 1)) && !IsPinned(p + 1))
+      if (FileOf(p) != 7 && (pawns & Bit(p + 1)) && !IsPinned(p + 1))
         AppendEvasion(MOVE_MAKE(p + 1, behind, PAWN));
     }
   }
@@ -157,7 +157,7 @@ void GenerateEvasions() {
   while (from) {
     int f = PopLowestBit(&from);
     if (IsPinned(f)) continue;
-    if (SquareBit(x) & lastRank) {
+    if (Bit(x) & lastRank) {
       for (int promo : {QUEEN, ROOK, BISHOP, KNIGHT}) AppendEvasion(MOVE_MAKE(f, x, PAWN, board[x], promo));
     } else {
       AppendEvasion(MOVE_MAKE(f, x, PAWN, board[x]));

@@ -22,7 +22,7 @@ int MoveSeeFlag(Move move) {
   if (piece == PAWN && move < 0x8000 && FileOf(from) != FileOf(to)) return SEE_SAFE;
   // 3. Without an attack map, or with a square under attack, test the exchange.
   uint64_t a = SearchStack[Ply].Attacks[1 - thread_board.SideToMove];
-  if (a == 0 || (a & SquareBit(to)) || ((a & SquareBit(from)) && piece != KNIGHT))
+  if (a == 0 || (a & Bit(to)) || ((a & Bit(from)) && piece != KNIGHT))
     return StaticExchangeSafe(to, from, piece, MOVE_CAPTURED(move), MOVE_PROMOTION(move)) ? SEE_SAFE : SEE_LOSING;
   // 4. Both squares quiet: only under-promotions lose.
   int promotion = MOVE_PROMOTION(move);
@@ -151,8 +151,8 @@ static void CapturesOf(uint64_t target) {
     int lf = MOVE_FROM(last), lt = MOVE_TO(last);
     if (MOVE_PIECE(last) == PAWN && (s == WHITE ? lf - lt : lt - lf) == 16) {
       int behind = s == WHITE ? lt + 8 : lt - 8;
-      if (FileOf(lt) != 0 && (pawns & SquareBit(lt - 1))) AppendCapture<kMode>(MOVE_MAKE(lt - 1, behind, PAWN));
-      if (FileOf(lt) != 7 && (pawns & SquareBit(lt + 1))) AppendCapture<kMode>(MOVE_MAKE(lt + 1, behind, PAWN));
+      if (FileOf(lt) != 0 && (pawns & Bit(lt - 1))) AppendCapture<kMode>(MOVE_MAKE(lt - 1, behind, PAWN));
+      if (FileOf(lt) != 7 && (pawns & Bit(lt + 1))) AppendCapture<kMode>(MOVE_MAKE(lt + 1, behind, PAWN));
     }
   }
 
@@ -284,8 +284,8 @@ void AddKillerMove(Move move) {
     }
   } else {
     // 3. The same man on its square, the to-square as recorded, nothing between.
-    pass = b.Board[from] == piece && b.Board[to] == MOVE_CAPTURED(move) && (b.Pieces[s] & SquareBit(from)) &&
-           !(b.Pieces[s] & SquareBit(to)) && !(InBetween[to][from] & b.AllPieces);
+    pass = b.Board[from] == piece && b.Board[to] == MOVE_CAPTURED(move) && (b.Pieces[s] & Bit(from)) &&
+           !(b.Pieces[s] & Bit(to)) && !(InBetween[to][from] & b.AllPieces);
   }
   if (!pass) return;
   // 4. Scored later by the picker.

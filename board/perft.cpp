@@ -26,7 +26,7 @@ static int KingStepAttacked(int side, int from, int sq) {
   if (PawnAttacks[side][sq] & b.PieceBB[PAWN][e]) return 1;
   if (KnightAttacks[sq] & b.PieceBB[KNIGHT][e]) return 1;
   if (KingAttacks[sq] & b.PieceBB[KING][e]) return 1;
-  uint64_t occ = b.AllPieces & ~SquareBit(from);
+  uint64_t occ = b.AllPieces & ~Bit(from);
   if (RookAttacks(sq, occ) & b.RooksQueens & b.Pieces[e]) return 1;
   if (BishopAttacks(sq, occ) & b.BishopsQueens & b.Pieces[e]) return 1;
   return 0;

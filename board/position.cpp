@@ -35,8 +35,6 @@ const int32_t MaterialWeight[8][2] = {
 // Piece units (knight 3, bishop 3, rook 5, queen 9; pawn and king 0).
 static constexpr int32_t PieceUnits[8] = {0, 0, 3, 0, 0, 5, 3, 9};
 
-static inline uint64_t Bit(int sq) { return 1ULL << sq; }
-
 // Piece-square value of a man as it enters PstScore: black added, white subtracted.
 static inline int32_t PstTerm(int code, int colour, int sq) {
   const int32_t v = PieceSquareTable[code][colour][sq];

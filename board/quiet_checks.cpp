@@ -42,10 +42,10 @@ void GenerateQuietChecks(int context) {
 
   // Whether the man on sq stands between an own slider and the enemy king.
   auto shieldsStraight = [&](int sq) {
-    return (straightChecks & SquareBit(sq)) && (RayAttacks(sq, Direction[k][sq]) & ownRQ);
+    return (straightChecks & Bit(sq)) && (RayAttacks(sq, Direction[k][sq]) & ownRQ);
   };
   auto shieldsDiagonal = [&](int sq) {
-    return (diagChecks & SquareBit(sq)) && (RayAttacks(sq, Direction[k][sq]) & ownBQ);
+    return (diagChecks & Bit(sq)) && (RayAttacks(sq, Direction[k][sq]) & ownBQ);
   };
 
   // 1, 2. Queens and rooks.
@@ -111,7 +111,7 @@ void GenerateQuietChecks(int context) {
         if (b.Board[f + step] != NO_PIECE) continue;
         if (!(RayAttacks(f, Direction[k][f]) & sliders)) continue;
         AppendCheck(MOVE_MAKE(f, f + step, PAWN), context);
-        if ((startRank & SquareBit(f)) && b.Board[f + 2 * step] == NO_PIECE)
+        if ((startRank & Bit(f)) && b.Board[f + 2 * step] == NO_PIECE)
           AppendCheck(MOVE_MAKE(f, f + 2 * step, PAWN), context);
       }
     };
@@ -135,7 +135,7 @@ void GenerateQuietChecks(int context) {
   int home = s == WHITE ? 4 : 60;
   int shortRight = s == WHITE ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT;
   int longRight = s == WHITE ? CASTLE_WHITE_LONG : CASTLE_BLACK_LONG;
-  uint64_t kingBit = SquareBit(k);
+  uint64_t kingBit = Bit(k);
   uint64_t backRank = 0xFFULL << (8 * RankOf(home));
   bool throughHome = (RookAttacks(home, all) & kingBit & backRank) != 0;
   if ((b.CastlingRights & shortRight) && b.Board[home + 1] == NO_PIECE && b.Board[home + 2] == NO_PIECE) {

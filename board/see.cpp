@@ -70,7 +70,7 @@ int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int prom
                (KnightAttacks[to] & (b.PieceBB[KNIGHT][WHITE] | b.PieceBB[KNIGHT][BLACK])) |
                (bishopAtt & b.BishopsQueens) | (rookAtt & b.RooksQueens) |
                (KingAttacks[to] & (b.PieceBB[KING][WHITE] | b.PieceBB[KING][BLACK]));
-  a &= ~(SquareBit(from) | SquareBit(to));
+  a &= ~(Bit(from) | Bit(to));
   a = AddXrayAttackers(a, from, Direction[to][from]);
 
   // 5. The moving man is assumed lost.
@@ -82,7 +82,7 @@ int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int prom
     int code;
     int sq = LeastValuable(a, enemy, &code);
     if (sq < 0) return 1;
-    a &= ~SquareBit(sq);
+    a &= ~Bit(sq);
     if (code != KNIGHT && code != KING) a = AddXrayAttackers(a, sq, Direction[to][sq]);
     balance += SeeValue[code];
     if (balance < 0) return 0;
@@ -93,9 +93,9 @@ int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int prom
       // The enemy king made the last capture: the own king's attack on the
       // square shows that capture to be impossible.
       if (balance > 100) return 1;
-      a &= ~SquareBit(sq);
+      a &= ~Bit(sq);
     } else {
-      a &= ~SquareBit(sq);
+      a &= ~Bit(sq);
       if (code != KNIGHT) a = AddXrayAttackers(a, sq, Direction[to][sq]);
     }
     balance -= SeeValue[code];

@@ -86,6 +86,9 @@ constexpr int PONDER_LIST_START = 14384;
 // of entries of the material table without its sentinel.
 constexpr int MATERIAL_INDEX_NONE = 531441;
 
+// The set holding square sq alone.
+constexpr uint64_t Bit(int sq) { return uint64_t(1) << sq; }
+
 // A ScorePair packs a middlegame and an endgame value as (mg << 16) + eg
 // with ordinary addition (a negative eg borrows from the upper half).
 using ScorePair = int32_t;

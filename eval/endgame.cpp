@@ -79,7 +79,7 @@ bool BlockedLonePasser(int D, int* score) {
   int p = LowestBit(dPawns);
   if (b.PieceBB[PAWN][A] & PassedPawnMask[D][p]) return false;
   uint64_t ahead = D == WHITE ? FileAheadWhite[p] : FileAheadBlack[p];
-  if (!(ahead & SquareBit(b.KingSquare[A]))) return false;
+  if (!(ahead & Bit(b.KingSquare[A]))) return false;
   int32_t v = Sub32(0, PawnEndingBase);
   bool found = false;
   for (uint64_t set = b.PieceBB[PAWN][A]; set;) {
@@ -115,15 +115,15 @@ bool OppositeBishopBlockade(int P) {
   const int step = P == WHITE ? 8 : -8;
   const int frontStop = front + step, rearStop = rear + step;
   const int dk = b.KingSquare[D];
-  const uint64_t bishopReach = BishopAttacks(db, b.AllPieces) | SquareBit(db);
+  const uint64_t bishopReach = BishopAttacks(db, b.AllPieces) | Bit(db);
   bool pattern = false;
   if (((FileOf(front) == 0 && FileOf(rear) == 1) || (FileOf(front) == 7 && FileOf(rear) == 6)) && dk == rearStop)
     pattern = true;
-  if (dk == frontStop && (bishopReach & SquareBit(rearStop))) pattern = true;
-  if (dk == rearStop && (bishopReach & SquareBit(frontStop))) pattern = true;
+  if (dk == frontStop && (bishopReach & Bit(rearStop))) pattern = true;
+  if (dk == rearStop && (bishopReach & Bit(frontStop))) pattern = true;
   if (!pattern) return false;
   ei.SideIndependent = 0;
-  return b.SideToMove == D || !(KingAttacks[b.KingSquare[P]] & SquareBit(db));
+  return b.SideToMove == D || !(KingAttacks[b.KingSquare[P]] & Bit(db));
 }
 
 // Rule 6: the king of S boxed in at the edge; 1 with *score set when S is
@@ -133,16 +133,16 @@ bool EdgeTrap(int S, int* score) {
   EvalInfo& ei = thread_eval_info;
   const int O = S ^ 1;
   const int ks = b.KingSquare[S], ko = b.KingSquare[O];
-  bool bare = b.Pieces[S] == SquareBit(ks);
+  bool bare = b.Pieces[S] == Bit(ks);
   if (!bare) {
     if (b.PieceMaterial[S] != 0) return false;
     // Every pawn must be stuck: blocked in front and without a capture.
     int ep = EnPassantSquare();
-    uint64_t targets = b.Pieces[O] | (ep >= 0 && b.SideToMove == S ? SquareBit(ep) : 0);
+    uint64_t targets = b.Pieces[O] | (ep >= 0 && b.SideToMove == S ? Bit(ep) : 0);
     for (uint64_t set = b.PieceBB[PAWN][S]; set;) {
       int p = PopLowestBit(&set);
       int ahead = S == WHITE ? p + 8 : p - 8;
-      if (!(b.AllPieces & SquareBit(ahead))) return false;
+      if (!(b.AllPieces & Bit(ahead))) return false;
       if (PawnAttacks[S][p] & targets) return false;
     }
   }
@@ -317,9 +317,9 @@ bool EdgeRookPattern(int S, int O) {
 
 int ProbeKPK(int sideToMove, int pawn, int pawnKing, int defendingKing, int32_t* sideIndependent) {
   if (pawn < 8 || pawn > 55) return 0;
-  if (FileAheadWhite[pawn] & SquareBit(pawnKing)) {
-    bool narrow = !(WhitePawnSquare[pawn] & SquareBit(defendingKing));
-    bool wide = !(WhitePawnSquareWide[pawn] & SquareBit(defendingKing));
+  if (FileAheadWhite[pawn] & Bit(pawnKing)) {
+    bool narrow = !(WhitePawnSquare[pawn] & Bit(defendingKing));
+    bool wide = !(WhitePawnSquareWide[pawn] & Bit(defendingKing));
     if (narrow != wide) *sideIndependent = 0;
     return sideToMove == 0 ? narrow : wide;
   }
@@ -350,7 +350,7 @@ static int ProbeRookPawn(int P, int p, int r) {
   auto n = [&](int sq) { return P == WHITE ? sq : sq ^ 56; };  // real <-> normalised
   const int wk = n(b.KingSquare[P]), bk = n(b.KingSquare[R]), np = n(p), nr = n(r);
   uint64_t occ = 0;
-  for (uint64_t all = b.AllPieces; all;) occ |= SquareBit(n(PopLowestBit(&all)));
+  for (uint64_t all = b.AllPieces; all;) occ |= Bit(n(PopLowestBit(&all)));
   const int rank = RankOf(np);
   auto bit = [&](int pawn, int pawnKing) { return ProbeRookPawnBitbase(nr, bk, pawn, pawnKing); };
 
@@ -358,36 +358,36 @@ static int ProbeRookPawn(int P, int p, int r) {
     if (rank == 1 || rank == 2) return 2;
     return bit(np, wk);
   }
-  if ((KingAttacks[wk] & SquareBit(nr)) && !(KingAttacks[bk] & SquareBit(nr))) return 1;
-  if (PawnAttacks[WHITE][np] & SquareBit(nr)) return 1;
+  if ((KingAttacks[wk] & Bit(nr)) && !(KingAttacks[bk] & Bit(nr))) return 1;
+  if (PawnAttacks[WHITE][np] & Bit(nr)) return 1;
   const uint64_t rookAtt = RookAttacks(nr, occ);
-  const bool pinned = RankOf(nr) == rank && (rookAtt & SquareBit(np)) && RankOf(wk) == rank &&
-                      (InBetween[nr][wk] & SquareBit(np));
+  const bool pinned = RankOf(nr) == rank && (rookAtt & Bit(np)) && RankOf(wk) == rank &&
+                      (InBetween[nr][wk] & Bit(np));
   const int stop = np + 8;
-  const bool stopEmpty = !(occ & SquareBit(stop));
-  const bool checkOnFile = (rookAtt & SquareBit(wk)) && FileOf(nr) == FileOf(wk);
-  const bool checkOnRank = (rookAtt & SquareBit(wk)) && RankOf(nr) == RankOf(wk);
+  const bool stopEmpty = !(occ & Bit(stop));
+  const bool checkOnFile = (rookAtt & Bit(wk)) && FileOf(nr) == FileOf(wk);
+  const bool checkOnRank = (rookAtt & Bit(wk)) && RankOf(nr) == RankOf(wk);
   if (rank == 2) return stopEmpty && !pinned && bit(stop, wk) ? 1 : 2;
   if (rank == 1) {
-    if (!stopEmpty || (occ & SquareBit(stop + 8)) || pinned) return 2;
+    if (!stopEmpty || (occ & Bit(stop + 8)) || pinned) return 2;
     if (bit(stop + 8, wk)) return 1;
     // After a one-square push the pawn stands on its third rank, which the
     // bitbase does not cover: no answer from there.
     return 2;
   }
-  if (rank == 6 && checkOnRank && !checkOnFile && stopEmpty && (InBetween[nr][wk] & SquareBit(stop)) &&
-      (KingAttacks[wk] & SquareBit(stop)) && !(KingAttacks[bk] & SquareBit(stop)))
+  if (rank == 6 && checkOnRank && !checkOnFile && stopEmpty && (InBetween[nr][wk] & Bit(stop)) &&
+      (KingAttacks[wk] & Bit(stop)) && !(KingAttacks[bk] & Bit(stop)))
     return 1;
   if (rank >= 3 && rank <= 5 && stopEmpty && !pinned && !checkOnFile) {
     if (!checkOnRank) {
       if (bit(stop, wk)) return 1;
-    } else if (InBetween[nr][wk] & SquareBit(stop)) {
+    } else if (InBetween[nr][wk] & Bit(stop)) {
       if (bit(stop, wk)) return 1;
     }
   }
   if (rank >= 3 && rank <= 6) {
-    const uint64_t rookReach = RookAttacks(nr, occ & ~SquareBit(wk));
-    for (uint64_t around = KingAttacks[wk] & ~rookReach & ~KingAttacks[bk] & ~SquareBit(np); around;) {
+    const uint64_t rookReach = RookAttacks(nr, occ & ~Bit(wk));
+    for (uint64_t around = KingAttacks[wk] & ~rookReach & ~KingAttacks[bk] & ~Bit(np); around;) {
       int sq = PopLowestBit(&around);
       if (sq == nr) continue;
       if (bit(np, sq)) return 1;
@@ -456,23 +456,23 @@ int EvaluateSpecialEndgame(int* score) {
         if (!Unstoppable(P, p)) {
           const int step = P == WHITE ? 8 : -8;
           int q = p;
-          if (stm == P && !(b.AllPieces & SquareBit(p + step))) {
+          if (stm == P && !(b.AllPieces & Bit(p + step))) {
             q = p + step;
             bool start = RelRank(P, p) == 1;
-            if (start && !(b.AllPieces & SquareBit(p + 2 * step))) q = p + 2 * step;
+            if (start && !(b.AllPieces & Bit(p + 2 * step))) q = p + 2 * step;
           }
           const int knight = LowestBit(b.PieceBB[KNIGHT][D]);
           const int pk = b.KingSquare[P];
           if (RelRank(P, q) != 7) {
             int qq = AsWhite(D, q), kk = AsWhite(D, pk), nn = AsWhite(D, knight);  // as a pawn running to rank 1
-            if (KnightIntercept[qq - 8][kk] & SquareBit(nn)) {
+            if (KnightIntercept[qq - 8][kk] & Bit(nn)) {
               *score = 0;
               return 1;
             }
           } else {
             const int bishop = LowestBit(b.PieceBB[BISHOP][P]);
-            bool guarded = (KingAttacks[pk] & SquareBit(q)) || (BishopAttacks(bishop, b.AllPieces) & SquareBit(q));
-            if ((KnightAttacks[knight] & SquareBit(q)) || !guarded) {
+            bool guarded = (KingAttacks[pk] & Bit(q)) || (BishopAttacks(bishop, b.AllPieces) & Bit(q));
+            if ((KnightAttacks[knight] & Bit(q)) || !guarded) {
               *score = 0;
               return 1;
             }
@@ -484,8 +484,8 @@ int EvaluateSpecialEndgame(int* score) {
           ei.SideIndependent = 0;
           const int db = D == WHITE ? wb : bb;
           uint64_t path = P == WHITE ? FileAheadWhite[p] : FileAheadBlack[p];
-          if (stm == D) path |= SquareBit(p);
-          bool kingOnPath = (path & SquareBit(b.KingSquare[D])) != 0;
+          if (stm == D) path |= Bit(p);
+          bool kingOnPath = (path & Bit(b.KingSquare[D])) != 0;
           if ((BishopAttacks(db, b.AllPieces) & path) || (kingOnPath && RelRank(P, p) <= (stm == D ? 6 : 5))) {
             *score = 0;
             return 1;
@@ -529,13 +529,13 @@ int EvaluateSpecialEndgame(int* score) {
   auto isKbn = [&](int c) {
     return b.Material[c] == 600 && Single(b.PieceBB[BISHOP][c]) && Single(b.PieceBB[KNIGHT][c]);
   };
-  if (pmB > 4 && ei.ENDING[BLACK] && b.Pieces[WHITE] == SquareBit(wk)) {
+  if (pmB > 4 && ei.ENDING[BLACK] && b.Pieces[WHITE] == Bit(wk)) {
     AddTo(s, KbnBonus);
     if (isKbn(BLACK)) {
       AddTo(s, kbnCorner(BLACK, wk));
       skipEdge = true;
     }
-  } else if (pmW > 4 && ei.ENDING[WHITE] && b.Pieces[BLACK] == SquareBit(bk)) {
+  } else if (pmW > 4 && ei.ENDING[WHITE] && b.Pieces[BLACK] == Bit(bk)) {
     SubFrom(s, KbnBonus);
     if (isKbn(WHITE)) {
       SubFrom(s, kbnCorner(WHITE, bk));
@@ -583,7 +583,7 @@ int ScaleDrawishPawnEnding(int score) {
   const int hi = S == WHITE ? HighestBit(pawns) : LowestBit(pawns);
   const int lo = S == WHITE ? LowestBit(pawns) : HighestBit(pawns);
   const int dk = b.KingSquare[D], sk = b.KingSquare[S];
-  auto inFront = [&](int p) { return (PassedPawnMask[S][p] & SquareBit(dk)) != 0; };
+  auto inFront = [&](int p) { return (PassedPawnMask[S][p] & Bit(dk)) != 0; };
   const int majors = MajorUnits(S), minors = Minors(S);
   if ((majors == 0 && minors <= 1) || (majors > 0 && minors == 0)) {
     int pm = b.PieceMaterial[S];
@@ -659,7 +659,7 @@ void ScaleDrawishEndings() {
     if (pmW == pmB && MajorUnits(WHITE) == MajorUnits(BLACK)) {
       const int majors = MajorUnits(WHITE);
       const int minors = Minors(WHITE) > Minors(BLACK) ? Minors(WHITE) : Minors(BLACK);
-      const bool inFront = (PassedPawnMask[P][pawn] & SquareBit(b.KingSquare[D])) != 0;
+      const bool inFront = (PassedPawnMask[P][pawn] & Bit(b.KingSquare[D])) != 0;
       if ((majors == 0 && minors <= 1) || (majors > 0 && Minors(WHITE) == 0 && Minors(BLACK) == 0)) {
         if (pmW >= 1 && pmW <= 9) ei.FinalScore = ScaleScore(ei.FinalScore, inFront ? DrawScale[5] : DrawScale[6]);
       } else {
@@ -704,7 +704,7 @@ void ScaleDrawishEndings() {
       scale(pf == 0 ? DrawScale[17] : pf == 1 ? DrawScale[18] : DrawScale[19]);
     } else if (fd < 2 && kingAhead == 0) {
       // no factor
-    } else if (!(KingAttacks[pk] & SquareBit(pawn))) {
+    } else if (!(KingAttacks[pk] & Bit(pawn))) {
       scale(DrawScale[20]);
     } else if (fd < m - 1) {
       scale(DrawScale[22]);
@@ -726,7 +726,7 @@ void ScaleDrawishEndings() {
       for (uint64_t set = b.PieceBB[PAWN][S2]; set;) {
         int p = PopLowestBit(&set);
         if (b.PieceMaterial[S2] == 5) {
-          if (!(PassedPawnMask[S2][p] & SquareBit(ok))) apply = false;
+          if (!(PassedPawnMask[S2][p] & Bit(ok))) apply = false;
         } else if (Unstoppable(S2, p)) {
           apply = false;
         }

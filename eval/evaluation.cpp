@@ -89,7 +89,7 @@ __attribute__((noinline)) void PieceAttackScan(Side& s, int p, uint64_t A, uint6
     AddTo(ei.AttackUnits[s.us], units);
     for (uint64_t z = A & zone & ~s.own; z;) {
       int sq = PopLowestBit(&z);
-      if (IsSquareSafe(sq, p)) ei.SafeZoneSquares[s.them] |= SquareBit(sq);
+      if (IsSquareSafe(sq, p)) ei.SafeZoneSquares[s.them] |= Bit(sq);
     }
     return;
   }
@@ -110,14 +110,14 @@ inline void PieceAttack(Side& s, int p, uint64_t A, uint64_t checkSquares, int32
 // PinBonus of a slider on p (pinning code `code`) against the enemy king;
 // the common case, a slider off the king's lines, is decided inline.
 __attribute__((noinline)) void PinScan(Side& s, int p, int code) {
-  uint64_t between = InBetween[p][s.enemyKing] & ~SquareBit(p);
+  uint64_t between = InBetween[p][s.enemyKing] & ~Bit(p);
   if (between & s.own) return;
   uint64_t pinned = between & s.enemy;
   if (pinned && !(pinned & (pinned - 1))) AddPair(s, PinBonus[code][thread_board.Board[LowestBit(pinned)]]);
 }
 
 inline void PinTerm(Side& s, int p, uint64_t pseudo, int code) {
-  if (pseudo & SquareBit(s.enemyKing)) PinScan(s, p, code);
+  if (pseudo & Bit(s.enemyKing)) PinScan(s, p, code);
 }
 
 // Trapped-piece index: rank class of the piece (seen from its own side: own
@@ -149,7 +149,7 @@ void OutpostTerm(Side& s, int sq, const ScorePair* outpost, const ScorePair* def
   AddPair(s, outpost[t]);
   uint64_t defenders = b.PieceBB[PAWN][s.us] & PawnAttacks[s.them][sq];
   if (!defenders) return;
-  uint64_t colourSet = (LightSquares & SquareBit(sq)) ? LightSquares : DarkSquares;
+  uint64_t colourSet = (LightSquares & Bit(sq)) ? LightSquares : DarkSquares;
   bool single = !(defenders & (defenders - 1));
   if (single && (b.PieceBB[BISHOP][s.them] & colourSet))
     AddPair(s, defendedBishop[t]);
@@ -212,7 +212,7 @@ void KingAttack(int attacker, const uint64_t attackedNoKing[2]) {
   int32_t danger = ei.danger[attacker];
   for (uint64_t zone = ei.KingZone[defender]; zone;) {
     int z = PopLowestBit(&zone);
-    uint64_t zb = SquareBit(z);
+    uint64_t zb = Bit(z);
     int code = rankCode | rowCode[z - ksq];
     if (defended & zb) code |= 4;
     if (ownPawns & zb)
@@ -388,9 +388,9 @@ void BishopTerms(Side& s) {
   {
     auto rel = [&](int sq) { return s.us == WHITE ? sq : sq ^ 56; };
     int k = b.KingSquare[s.us];
-    if (!ei.ENDING[s.us] && FileOf(k) >= 5 && !(ownPawns & SquareBit(rel(14))) && (ownPawns & SquareBit(rel(22))) &&
-        (KingAttacks[k] & SquareBit(rel(14))) &&
-        (bishops & (SquareBit(rel(5)) | SquareBit(rel(7)) | SquareBit(rel(14)))))
+    if (!ei.ENDING[s.us] && FileOf(k) >= 5 && !(ownPawns & Bit(rel(14))) && (ownPawns & Bit(rel(22))) &&
+        (KingAttacks[k] & Bit(rel(14))) &&
+        (bishops & (Bit(rel(5)) | Bit(rel(7)) | Bit(rel(14)))))
       AddPair(s, Fianchetto);
   }
   // 4. Each bishop.
@@ -432,8 +432,8 @@ int32_t ProximityOf(int colour) {
     int far = ekRank > fd ? ekRank : fd;
     far = far < 5 ? far : 5;
     int ahead = colour == WHITE ? p + 8 : p - 8;
-    int flags = (ei.PassedPawns[colour] & SquareBit(p)) ? 2 : 0;
-    if ((enemyPawnAttacks | pawns | b.Pieces[enemy]) & SquareBit(ahead)) flags |= 1;
+    int flags = (ei.PassedPawns[colour] & Bit(p)) ? 2 : 0;
+    if ((enemyPawnAttacks | pawns | b.Pieces[enemy]) & Bit(ahead)) flags |= 1;
     int rank = colour == WHITE ? RankOf(p) : 7 - RankOf(p);
     int ri = rank - 2 < 0 ? 0 : rank - 2;
     AddTo(term, Mul32(Mul32(ProximityRankWeight[ri], materialWeight), KingPawnProximity[dist - 1][far * 4 + flags]) >> 12);
@@ -679,7 +679,7 @@ void EvaluatePosition(int* score) {
     for (int c = 0; c < 2; c++) {
       int e = c ^ 1;
       uint64_t pawnAtt = c == WHITE ? whitePawnAttacks : blackPawnAttacks;
-      uint64_t threatened = ((b.Pieces[e] & ~SquareBit(b.KingSquare[e])) & ei.AttackedBy[c] & ~ei.AttackedBy[e]) |
+      uint64_t threatened = ((b.Pieces[e] & ~Bit(b.KingSquare[e])) & ei.AttackedBy[c] & ~ei.AttackedBy[e]) |
                             ((b.PieceBB[KNIGHT][e] | b.PieceBB[BISHOP][e]) & pawnAtt) |
                             (b.PieceBB[ROOK][e] & (pawnAtt | ei.MinorAttacksBy[c])) |
                             (b.PieceBB[QUEEN][e] & (pawnAtt | ei.MinorAttacksBy[c] | ei.RookAttacksBy[c]));
@@ -711,13 +711,13 @@ void EvaluatePosition(int* score) {
       for (int c = 0; c < 2; c++) {
         auto rel = [&](int sq) { return c == WHITE ? sq : sq ^ 56; };
         int m = 0;
-        uint64_t k = SquareBit(b.KingSquare[c]);
-        if (k & (SquareBit(rel(2)) | SquareBit(rel(3)) | SquareBit(rel(4)) | SquareBit(rel(5)))) m |= 1;
-        if (b.PieceBB[QUEEN][c] & SquareBit(rel(3))) m |= 2;
-        if (b.PieceBB[KNIGHT][c] & SquareBit(rel(1))) m |= 4;
-        if (b.PieceBB[KNIGHT][c] & SquareBit(rel(6))) m |= 8;
-        if (b.PieceBB[BISHOP][c] & SquareBit(rel(2))) m |= 16;
-        if (b.PieceBB[BISHOP][c] & SquareBit(rel(5))) m |= 32;
+        uint64_t k = Bit(b.KingSquare[c]);
+        if (k & (Bit(rel(2)) | Bit(rel(3)) | Bit(rel(4)) | Bit(rel(5)))) m |= 1;
+        if (b.PieceBB[QUEEN][c] & Bit(rel(3))) m |= 2;
+        if (b.PieceBB[KNIGHT][c] & Bit(rel(1))) m |= 4;
+        if (b.PieceBB[KNIGHT][c] & Bit(rel(6))) m |= 8;
+        if (b.PieceBB[BISHOP][c] & Bit(rel(2))) m |= 16;
+        if (b.PieceBB[BISHOP][c] & Bit(rel(5))) m |= 32;
         ei.Development[c] = Clamp32(DevelopmentClass[m], 0, 5);
         // Bit f - 1 of the pattern: an own pawn on file f (b..g) of the own
         // second rank; the centre count: d and e pawns there with a man in

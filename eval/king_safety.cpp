@@ -69,7 +69,7 @@ static int KingShelter(int colour) {
     const bool queenSide = kf <= 3;
     AddTo(s, queenSide ? queenSideByte : kingSideByte);
     const int gone = queenSide ? 9 : 14, taken = queenSide ? 18 : 21;
-    if (!(ownPawns & SquareBit(rel(gone))) && (enemyPawnOrBishop & SquareBit(rel(taken))) && enemyQueen)
+    if (!(ownPawns & Bit(rel(gone))) && (enemyPawnOrBishop & Bit(rel(taken))) && enemyQueen)
       AddTo(s, ShelterHole);
     if (kf == 3 || kf == 4) {
       AddTo(s, FileCover(colour, kf, CentreKingOpenFile, CentreKingHalfOpenFile, 0));
@@ -78,7 +78,7 @@ static int KingShelter(int colour) {
       AddTo(s, 1);
     }
   } else {
-    r = (b.PieceBB[QUEEN][colour] & SquareBit(rel(3))) ? 0 : Sub32(0, CastleRightsBonus);
+    r = (b.PieceBB[QUEEN][colour] & Bit(rel(3))) ? 0 : Sub32(0, CastleRightsBonus);
     int32_t u = CastleBase;
     AddTo(u, FileCover(colour, 4, CastleOpenFile, CastleHalfOpenFile, 0));
     AddTo(u, FileCover(colour, 3, CastleOpenFile, CastleHalfOpenFile, 1));

@@ -51,24 +51,24 @@ uint64_t AttackersOf(int t, uint64_t occ) {
 // losing it? A simple exchange in whole pawns, the enemy capturing first.
 bool StopSquareSafe(int colour, int s, int t) {
   const ThreadBoard& b = thread_board;
-  uint64_t occ = b.AllPieces & ~SquareBit(s);
-  uint64_t removed = SquareBit(s) | SquareBit(t);
+  uint64_t occ = b.AllPieces & ~Bit(s);
+  uint64_t removed = Bit(s) | Bit(t);
   int balance = -1;
   for (;;) {
     uint64_t att = AttackersOf(t, occ) & occ & ~removed;
     int value;
     int sq = LeastValuable(att & b.Pieces[colour ^ 1], &value);
     if (sq < 0) return true;
-    occ &= ~SquareBit(sq);
-    removed |= SquareBit(sq);
+    occ &= ~Bit(sq);
+    removed |= Bit(sq);
     balance += value;
     if (balance < 0) return false;
     att = AttackersOf(t, occ) & occ & ~removed;
     sq = LeastValuable(att & b.Pieces[colour], &value);
     if (sq < 0) return false;
     if (value == 200 && balance > 100) return true;
-    occ &= ~SquareBit(sq);
-    removed |= SquareBit(sq);
+    occ &= ~Bit(sq);
+    removed |= Bit(sq);
     balance -= value;
     if (balance >= 0) return true;
   }
@@ -82,10 +82,10 @@ void PasserValues(int colour, int s, int32_t* kingTerms, int32_t* passerTerms) {
   const int t = colour == BLACK ? s - 8 : s + 8;
   const int ownKing = b.KingSquare[colour], oppKing = b.KingSquare[enemy];
   int flags = 0;
-  if (!(b.AllPieces & SquareBit(t)) && StopSquareSafe(colour, s, t)) flags |= PASSER_STOP_SAFE;
+  if (!(b.AllPieces & Bit(t)) && StopSquareSafe(colour, s, t)) flags |= PASSER_STOP_SAFE;
   if (b.PieceBB[PAWN][colour] & (PawnAttacks[enemy][s] | PawnAttacks[enemy][t])) flags |= PASSER_SUPPORTED;
   if (ByteBitCount[b.PawnEntry.PassedVector[colour]] <= 1) flags |= PASSER_ONLY;
-  if (PassedPawnMask[colour][s] & SquareBit(oppKing)) flags |= PASSER_KING_IN_FRONT;
+  if (PassedPawnMask[colour][s] & Bit(oppKing)) flags |= PASSER_KING_IN_FRONT;
 
   auto kingIndex = [&](int k, int* rankClass, int* fileDist) {
     int fd = FileOf(s) - FileOf(k);
@@ -98,7 +98,7 @@ void PasserValues(int colour, int s, int32_t* kingTerms, int32_t* passerTerms) {
   kingIndex(ownKing, &rcOwn, &fdOwn);
   kingIndex(oppKing, &rcOpp, &fdOpp);
   int race = 2 * Clamp32(Chebyshev(ownKing, t) - Chebyshev(oppKing, t), -4, 4) + 8;
-  if (RectangleMask[s][oppKing] & SquareBit(ownKing)) race += 1;
+  if (RectangleMask[s][oppKing] & Bit(ownKing)) race += 1;
   int32_t x = Add32(Add32(PasserKingOwn[rcOwn][fdOwn], PasserKingOpp[rcOpp][fdOpp]), PasserKingRace[race]);
   int32_t y = PawnEndgameSigmoid[Clamp32(x, -150, 150) + 150];
 
@@ -152,25 +152,25 @@ int RaceCountPawnsOnly(int P, int s, uint32_t& ps) {
   bool unstoppable = false;
   if (!(path & b.Pieces[D])) {
     int dkRank = RankOf(dk);
-    bool boxed = dkRank == (P == WHITE ? 7 : 0) && pk == dk + 2 * step && (b.PieceBB[PAWN][P] & SquareBit(dk + step)) &&
+    bool boxed = dkRank == (P == WHITE ? 7 : 0) && pk == dk + 2 * step && (b.PieceBB[PAWN][P] & Bit(dk + step)) &&
                  dk != stop;
     int stmBit = pToMove ? 0 : 1;
     if (nb == 0) {
       unstoppable = boxed || ProbeKPK(stmBit, AsWhite(P, s), AsWhite(P, pk), AsWhite(P, dk), &ei.SideIndependent);
       if (unstoppable) {
         rc = pToMove ? (startRank ? m - 2 : m - 1) : m;
-        if (PassedPawnMask[P][s] & SquareBit(dk)) rc -= 1;
+        if (PassedPawnMask[P][s] & Bit(dk)) rc -= 1;
       }
     } else {
       // The square and the counts below differ with the side to move.
       ei.SideIndependent = 0;
-      unstoppable = !((pToMove ? sq[s] : sqWide[s]) & SquareBit(dk));
+      unstoppable = !((pToMove ? sq[s] : sqWide[s]) & Bit(dk));
       if (unstoppable) {
         int fileGap = FileOf(pk) - FileOf(dk);
         fileGap = fileGap < 0 ? -fileGap : fileGap;
         rc = pToMove ? (startRank ? m - 2 : m - 1) : m;
         int behind = pToMove ? nb - 1 : nb;
-        if ((FileOf(s) == 0 || FileOf(s) == 7) && (path & SquareBit(pk)) && fileGap < (pToMove ? 3 : 4)) {
+        if ((FileOf(s) == 0 || FileOf(s) == 7) && (path & Bit(pk)) && fileGap < (pToMove ? 3 : 4)) {
           rc = NO_RACE;
         } else {
           int v = s + behind * step;
@@ -178,7 +178,7 @@ int RaceCountPawnsOnly(int P, int s, uint32_t& ps) {
             rc = NO_RACE;
           } else {
             rc += nb;
-            if (sqWide[v] & SquareBit(dk)) rc = NO_RACE;
+            if (sqWide[v] & Bit(dk)) rc = NO_RACE;
           }
         }
       }
@@ -230,11 +230,11 @@ int RaceCountKnights(int P, int s) {
   for (uint64_t knights = b.PieceBB[KNIGHT][D]; knights;) {
     int n = PopLowestBit(&knights);
     if (promotion) {
-      if (KnightAttacks[n] & SquareBit(q)) return NO_RACE;
+      if (KnightAttacks[n] & Bit(q)) return NO_RACE;
       if (KnightAttacks[n] & KnightAttacks[q] & KnightAttacks[pk]) return NO_RACE;
     } else {
       int qq = AsWhite(D, q), kk = AsWhite(D, pk), nn = AsWhite(D, n);  // seen as a pawn running to rank 1
-      if (KnightIntercept[qq - 8][kk] & SquareBit(nn)) return NO_RACE;
+      if (KnightIntercept[qq - 8][kk] & Bit(nn)) return NO_RACE;
     }
   }
   return P == WHITE ? 7 - RankOf(q) : RankOf(q);
@@ -264,9 +264,9 @@ void TwoPassers(int P, int A, int B, RaceState& race) {
   int rcA = moves(A), rcB = moves(B);
   uint64_t pathA = P == WHITE ? FileAheadWhite[A] : FileAheadBlack[A];
   uint64_t pathB = P == WHITE ? FileAheadWhite[B] : FileAheadBlack[B];
-  if (pathA & SquareBit(pk))
+  if (pathA & Bit(pk))
     rcA += 1;
-  else if (pathB & SquareBit(pk))
+  else if (pathB & Bit(pk))
     rcB += 1;
   if (rcA >= rcB)
     race.Offer(rcA, A);
@@ -278,11 +278,11 @@ void TwoPassers(int P, int A, int B, RaceState& race) {
 // pawn), its racing pawn excluded.
 int LoosePawns(int side, int racer) {
   const ThreadBoard& b = thread_board;
-  uint64_t pawns = b.PieceBB[PAWN][side] & ~SquareBit(racer);
+  uint64_t pawns = b.PieceBB[PAWN][side] & ~Bit(racer);
   int n = 0;
   for (uint64_t set = pawns; set;) {
     int p = PopLowestBit(&set);
-    if (KingAttacks[b.KingSquare[side]] & SquareBit(p)) continue;
+    if (KingAttacks[b.KingSquare[side]] & Bit(p)) continue;
     if (PawnAttacks[side ^ 1][p] & b.PieceBB[PAWN][side]) continue;
     n++;
   }
@@ -303,15 +303,15 @@ void QueenFirst(int first, const RaceState race[2], uint32_t& ps) {
   const int k2 = b.KingSquare[second], k1 = b.KingSquare[first];
   const uint64_t queeningFile = FileMask(FileOf(Q));
   const int racer1 = race[first].square, racer2 = race[second].square;
-  auto clearBetween = [&](int a, int c) { return !(InBetween[a][c] & ~SquareBit(a) & occ); };
+  auto clearBetween = [&](int a, int c) { return !(InBetween[a][c] & ~Bit(a) & occ); };
 
-  if ((queen & SquareBit(k2)) || ((queeningFile & SquareBit(k2)) && clearBetween(k2, racer1))) {
+  if ((queen & Bit(k2)) || ((queeningFile & Bit(k2)) && clearBetween(k2, racer1))) {
     ps += sign * uint32_t(RaceQueenCheck[idx]);
     return;
   }
   // 1. The new queen controls the other's promotion square.
-  bool control = (queen & SquareBit(P2)) || ((queeningFile & SquareBit(racer2)) && clearBetween(racer2, racer1));
-  if (control && !(KingAttacks[P2] & SquareBit(k2))) {
+  bool control = (queen & Bit(P2)) || ((queeningFile & Bit(racer2)) && clearBetween(racer2, racer1));
+  if (control && !(KingAttacks[P2] & Bit(k2))) {
     ps += sign * uint32_t(RaceQueenControl[idx]);
     return;
   }
@@ -324,8 +324,8 @@ void QueenFirst(int first, const RaceState race[2], uint32_t& ps) {
   const bool cornerRank = second == BLACK ? (RankOf(k2) >= 3 && RankOf(k2) <= 5) : (RankOf(k2) >= 2 && RankOf(k2) <= 4);
   if (b.PieceMaterial[second] == 0 && kingMid) {
     auto seen = [&](int target) {
-      return target != k1 && (RookAttacks(k2, occ) & SquareBit(target)) && FileOf(target) == FileOf(k2) &&
-             (queenRank & SquareBit(target));
+      return target != k1 && (RookAttacks(k2, occ) & Bit(target)) && FileOf(target) == FileOf(k2) &&
+             (queenRank & Bit(target));
     };
     int f2 = FileOf(racer2);
     int target = (first == WHITE ? 56 : 0) + f2;
@@ -339,8 +339,8 @@ void QueenFirst(int first, const RaceState race[2], uint32_t& ps) {
       int cornerSq = (first == WHITE ? 56 : 0) + kingFile;
       int nextSq = (first == WHITE ? 56 : 0) + pawnFile;
       int farSq = (first == WHITE ? 0 : 56) + pawnFile;
-      bool fileOpen = !(InBetween[nextSq][farSq] & ~SquareBit(nextSq) & occ);
-      if (seen(cornerSq) && nextSq != k1 && (queenRank & SquareBit(nextSq)) && fileOpen) {
+      bool fileOpen = !(InBetween[nextSq][farSq] & ~Bit(nextSq) & occ);
+      if (seen(cornerSq) && nextSq != k1 && (queenRank & Bit(nextSq)) && fileOpen) {
         ps += sign * uint32_t(corner == 0 ? RaceKingCornerA[idx] : RaceKingCornerH[idx]);
         return;
       }
@@ -398,7 +398,7 @@ ScorePair EvaluatePassedPawns(ScorePair pairScore, int32_t* kingTerms, int32_t* 
       const int t = P == BLACK ? s : 63 - s;
       const int stop = P == BLACK ? s - 8 : s + 8;
       if (seen & b.PieceBB[ROOK][P]) {
-        ps += sign * uint32_t((b.Pieces[D] & SquareBit(stop)) ? RookBehindBlockedPasser[t] : RookBehindPasser[t]);
+        ps += sign * uint32_t((b.Pieces[D] & Bit(stop)) ? RookBehindBlockedPasser[t] : RookBehindPasser[t]);
       } else if (seen & b.PieceBB[ROOK][D]) {
         ps -= sign * uint32_t(EnemyRookBehindPasser[t]);
       }

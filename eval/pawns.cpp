@@ -56,7 +56,7 @@ static int StormSum(int by, uint64_t attackers, uint64_t defenders, uint64_t sto
     int kind;
     if (PawnAttacks[by][s] & targets)
       kind = 0;  // lever
-    else if (targets & SquareBit(ahead))
+    else if (targets & Bit(ahead))
       kind = 1;  // blocked
     else
       kind = 2;  // free
@@ -117,7 +117,7 @@ static void ScorePawnsOf(int colour, uint32_t F[4], uint32_t& S) {
     bool isolated = neighbours == 0;
     bool backward = false;
     if (!isolated && !(neighbours & ownRankOrBehind)) {
-      auto aheadBad = [&](int sq) { return (all & SquareBit(sq)) || (enemy & PawnAttacks[colour][sq]); };
+      auto aheadBad = [&](int sq) { return (all & Bit(sq)) || (enemy & PawnAttacks[colour][sq]); };
       if (own & PawnAttacks[colour][s]) {
         backward = aheadBad(ahead) || attackers;
       } else if (r != startRank) {
@@ -138,13 +138,13 @@ static void ScorePawnsOf(int colour, uint32_t F[4], uint32_t& S) {
 
     // An advanced pawn blocked by an enemy pawn but supported from behind on a
     // file the enemy cannot contest.
-    if ((black ? r < 3 : r > 4) && (enemy & SquareBit(ahead)) && !(enemy & PassedPawnMask[colour][ahead])) {
+    if ((black ? r < 3 : r > 4) && (enemy & Bit(ahead)) && !(enemy & PassedPawnMask[colour][ahead])) {
       uint64_t rankAndAhead = black ? RanksBelow[s + 8] : RanksAbove[s - 8];
       int behindRank = black ? r + 1 : r - 1;
       for (int dir : {1, -1}) {
         int g = f + dir;
         if (g < 0 || g > 7) continue;
-        if (!(own & SquareBit(behindRank * 8 + g))) continue;
+        if (!(own & Bit(behindRank * 8 + g))) continue;
         if (enemy & FileMask(g) & rankAndAhead) continue;
         int beyond = g + dir;
         if (beyond >= 0 && beyond <= 7 && (enemy & FileMask(beyond) & rankAndAhead)) continue;

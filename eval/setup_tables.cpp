@@ -31,7 +31,6 @@ uint64_t KnightIntercept[48][64];
 
 namespace {
 
-constexpr uint64_t Bit(int sq) { return uint64_t(1) << sq; }
 // Squares within king distance d of square s.
 uint64_t KingDistanceSet(int s, int d) {
   uint64_t set = 0;

@@ -21,8 +21,6 @@ const int32_t AspirationScale[64] = {191, 204, 216, 228, 240, 252, 264, 276, 289
                                      580, 592, 605, 617, 629, 641, 653, 665, 678, 690, 702, 714, 726, 738, 751, 763,
                                      775, 787, 799, 811, 823, 836, 848, 860, 872, 884, 896, 909, 921, 933, 945, 957};
 
-static inline int Min(int a, int b) { return a < b ? a : b; }
-static inline int Max(int a, int b) { return a > b ? a : b; }
 
 int AspirationDelta(int iteration, int score) {
   const int width = AspirationWidth[Min(iteration, 31)];

@@ -7,8 +7,6 @@
 
 int32_t SingularSearch = 0;
 
-static inline uint64_t Bit(int sq) { return uint64_t(1) << sq; }
-
 // Class of a captured piece for the recapture rule, by piece code.
 static constexpr int RecaptureClass[8] = {0, 5, 2, 1, 0, 3, 2, 4};
 // Piece-material units by piece code.

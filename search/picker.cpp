@@ -6,8 +6,6 @@
 #include "search/drivers.h"
 #include "search/external.h"
 
-static inline uint64_t Bit(int sq) { return uint64_t(1) << sq; }
-
 // Appends one move with its SeeFlag and capture-ordering score.
 static void AppendScored(Move m, int seeFlag) {
   MoveEntry& e = MoveStack[MoveCount];

@@ -13,9 +13,6 @@
 #include "search/repetition.h"
 #include "search/search.h"
 
-static inline uint64_t Bit(int sq) { return uint64_t(1) << sq; }
-static inline int Min(int a, int b) { return a < b ? a : b; }
-static inline int Max(int a, int b) { return a > b ? a : b; }
 
 static constexpr int MaterialUnits[8] = {0, 200, 3, 0, 0, 5, 3, 9};
 static constexpr int PassedRankBonus[8] = {0, 2, 2, 10, 50, 200, 700, 0};

@@ -8,9 +8,6 @@ const int32_t ReductionByGap[41] = {-100, -100, -100, -100, -100, -100, -100, -1
                                     -6,   -6,   -6,   -6,   -15,  -15,  -15,  -15,  -15, -15, -15, -15, -15};
 const int32_t ReductionByRate[11] = {4, 2, 1, 0, -1, -2, -3, -4, -5, -6, -8};
 
-static inline int Min(int a, int b) { return a < b ? a : b; }
-static inline int Max(int a, int b) { return a > b ? a : b; }
-
 int ReductionDepthChange(const ReductionInputs& in) {
   const int count = in.count, gap = in.gap, depth = in.depth, ext = in.ext;
   // Base from the move count, the node type and the evaluation gap.

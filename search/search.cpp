@@ -31,10 +31,6 @@ const int32_t ProbCutDepthMargin[16] = {100, 100, 100, 100, 100, 100, 90, 80, 70
 const int32_t ProbCutMoveMargin[8] = {80, 30, 15, 10, 8, 6, 4, 0};
 const int32_t HistoryPenaltyWeight[17] = {1, 4, 9, 16, 25, 36, 49, 64, 81, 100, 121, 144, 169, 196, 225, 256, 289};
 
-static inline uint64_t Bit(int sq) { return uint64_t(1) << sq; }
-static inline int Min(int a, int b) { return a < b ? a : b; }
-static inline int Max(int a, int b) { return a > b ? a : b; }
-
 bool SearchOutOfRoom() {
   return Ply >= SEARCH_PLY_LIMIT || GamePly >= MAX_GAME_PLY - GAME_PLY_RESERVE ||
          MoveCount >= PONDER_LIST_START - MOVE_STACK_RESERVE;

@@ -16,6 +16,10 @@ constexpr int SEARCH_PLY_LIMIT = 190;
 constexpr int GAME_PLY_RESERVE = 8;
 constexpr int MOVE_STACK_RESERVE = 1024;
 
+// The smaller and the larger of two scores or depths.
+constexpr int Min(int a, int b) { return a < b ? a : b; }
+constexpr int Max(int a, int b) { return a > b ? a : b; }
+
 // 1 makes every level of the search return at once; the shell clears it.
 extern int32_t StopSearch;
 

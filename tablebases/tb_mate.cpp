@@ -31,7 +31,7 @@ int IsCheckmate() {
   // 2. Double check: only the king could move.
   if (checkers == 0 || (checkers & (checkers - 1)) != 0) return 1;
   int c = LowestBit(checkers);
-  uint64_t targets = (sliders & checkers) ? InBetween[c][k] : SquareBit(c);
+  uint64_t targets = (sliders & checkers) ? InBetween[c][k] : Bit(c);
   // Pieces that capture the checker or block its line.
   static constexpr int pieces[4] = {KNIGHT, BISHOP, ROOK, QUEEN};
   for (int code : pieces) {
@@ -53,20 +53,20 @@ int IsCheckmate() {
     int sq = PopLowestBit(&pawns);
     bool can = false;
     int one = sq + up;
-    if (one >= 0 && one < 64 && !(occ & SquareBit(one))) {
-      if (targets & SquareBit(one)) can = true;
+    if (one >= 0 && one < 64 && !(occ & Bit(one))) {
+      if (targets & Bit(one)) can = true;
       int two = one + up;
-      if (RankOf(sq) == startRank && !(occ & SquareBit(two)) && (targets & SquareBit(two))) can = true;
+      if (RankOf(sq) == startRank && !(occ & Bit(two)) && (targets & Bit(two))) can = true;
     }
-    if (PawnAttacks[us][sq] & SquareBit(c)) can = true;
+    if (PawnAttacks[us][sq] & Bit(c)) can = true;
     if (can && !IsPinned(sq)) return 0;
   }
   if (b.Board[c] == PAWN && GamePly > 0) {
     Move last = GameHistory[GamePly - 1].Move;
     if (MOVE_PIECE(last) == PAWN && MOVE_TO(last) == c && (MOVE_FROM(last) - c == 16 || c - MOVE_FROM(last) == 16)) {
       uint64_t beside = 0;
-      if (FileOf(c) > 0) beside |= SquareBit(c - 1);
-      if (FileOf(c) < 7) beside |= SquareBit(c + 1);
+      if (FileOf(c) > 0) beside |= Bit(c - 1);
+      if (FileOf(c) < 7) beside |= Bit(c + 1);
       beside &= b.PieceBB[PAWN][us];
       while (beside) {
         int sq = PopLowestBit(&beside);

@@ -10,7 +10,7 @@ int Sq(const char* s) { return (s[1] - '1') * 8 + (s[0] - 'a'); }
 
 uint64_t Set(std::initializer_list<const char*> squares) {
   uint64_t b = 0;
-  for (const char* s : squares) b |= SquareBit(Sq(s));
+  for (const char* s : squares) b |= Bit(Sq(s));
   return b;
 }
 
@@ -20,8 +20,8 @@ uint64_t NaiveSlider(int sq, uint64_t occ, std::initializer_list<std::pair<int, 
   for (auto [df, dr] : dirs) {
     int f = FileOf(sq) + df, r = RankOf(sq) + dr;
     while (f >= 0 && f < 8 && r >= 0 && r < 8) {
-      att |= SquareBit(r * 8 + f);
-      if (occ & SquareBit(r * 8 + f)) break;
+      att |= Bit(r * 8 + f);
+      if (occ & Bit(r * 8 + f)) break;
       f += df;
       r += dr;
     }
@@ -47,7 +47,7 @@ TEST(Magics, EveryOccupancySubsetMatchesARayWalk) {
       uint64_t mask = kind ? BishopMask[sq] : RookMask[sq];
       uint64_t sub = 0;
       do {
-        const uint64_t noises[3] = {0, ~mask & 0x8100000000000081ULL, ~mask & ~SquareBit(sq)};
+        const uint64_t noises[3] = {0, ~mask & 0x8100000000000081ULL, ~mask & ~Bit(sq)};
         for (uint64_t noise : noises) {
           uint64_t occ = sub | noise;
           if (kind)
@@ -96,7 +96,7 @@ TEST(BitRoutines, ScansAndCounts) {
     EXPECT_EQ(PopLowestBit(&a), c.low);
     EXPECT_EQ(a, c.set & (c.set - 1));
     EXPECT_EQ(PopHighestBit(&b), c.high);
-    EXPECT_EQ(b, c.set & ~SquareBit(c.high));
+    EXPECT_EQ(b, c.set & ~Bit(c.high));
   }
   EXPECT_EQ(PopCount(0), 0);
 }
@@ -153,8 +153,8 @@ TEST(LineTables, ConsistentOverAllPairs) {
         EXPECT_EQ(InBetween[a][b], 0u);
         continue;
       }
-      EXPECT_TRUE(Rays[d][a] & SquareBit(b));
-      EXPECT_EQ(InBetween[a][b], (Rays[d][a] & ~Rays[d][b] & ~SquareBit(b)) | SquareBit(a));
+      EXPECT_TRUE(Rays[d][a] & Bit(b));
+      EXPECT_EQ(InBetween[a][b], (Rays[d][a] & ~Rays[d][b] & ~Bit(b)) | Bit(a));
     }
   }
 }

@@ -187,7 +187,7 @@ TEST(Promotions, OrderFlagsAndScores) {
             (Texts{"h7h8q", "h7h8r", "h7h8n", "h7h8b", "a7a8q", "a7a8r", "a7a8n", "a7a8b"}));
   // With an attack map that leaves both squares alone, no exchange is tested.
   Pos("4k3/P7/8/8/8/8/8/4K3 w - -");
-  SearchStack[0].Attacks[BLACK] = SquareBit(Sq("d1"));
+  SearchStack[0].Attacks[BLACK] = Bit(Sq("d1"));
   MoveCount = 0;
   GeneratePromotions();
   ASSERT_EQ(MoveCount, 4);
@@ -241,10 +241,10 @@ TEST(QuietMoves, SeeFlagsAndSafeVariant) {
   }
   // Knight on an attacked square to an unattacked one: no test; a bishop is tested.
   Pos("4k3/8/8/8/1p6/2N5/8/4K3 w - -");
-  SearchStack[0].Attacks[BLACK] = SquareBit(Sq("c3")) | SquareBit(Sq("a3"));
+  SearchStack[0].Attacks[BLACK] = Bit(Sq("c3")) | Bit(Sq("a3"));
   EXPECT_EQ(MoveSeeFlag(M("c3b5")), SEE_SAFE);
   Pos("4k3/8/8/8/3p4/8/1B6/4K3 w - -");
-  SearchStack[0].Attacks[BLACK] = SquareBit(Sq("b2"));
+  SearchStack[0].Attacks[BLACK] = Bit(Sq("b2"));
   EXPECT_EQ(MoveSeeFlag(M("b2c3")), SEE_LOSING);  // c3 is guarded by d4
   SearchStack[0].Attacks[BLACK] = 0;
   // Every non-king move loses: only castling and king moves remain.

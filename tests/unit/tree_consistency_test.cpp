@@ -61,8 +61,8 @@ bool NaivePinned(int sq) {
     if (d == 0) continue;
     bool straight = d == 1 || d == -1 || d == 8 || d == -8;
     if (straight ? !MovesStraight(b.Board[x]) : !MovesDiagonally(b.Board[x])) continue;
-    uint64_t between = InBetween[x][k] & ~SquareBit(x);
-    if ((between & b.AllPieces) == SquareBit(sq)) return true;
+    uint64_t between = InBetween[x][k] & ~Bit(x);
+    if ((between & b.AllPieces) == Bit(sq)) return true;
   }
   return false;
 }
@@ -134,7 +134,7 @@ void CheckNode(Stats* st) {
   if (listed != legal) ADD_FAILURE() << "GenerateLegalMoves at " << Where();
 
   // Pins of every own man.
-  uint64_t men = b.Pieces[side] & ~SquareBit(king);
+  uint64_t men = b.Pieces[side] & ~Bit(king);
   while (men) {
     int sq = PopLowestBit(&men);
     if (IsPinned(sq) != (NaivePinned(sq) ? 1 : 0)) ADD_FAILURE() << "IsPinned " << sq << " at " << Where();
