@@ -5,8 +5,8 @@
 #include "board/attacks.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/search_stack.h"
 #include "board/see.h"
-#include "search/stack.h"
 
 int EvasionMoveScore(Move move, int32_t* seeFlag) {
   // 1. Captures and promotions rank above every quiet evasion when their

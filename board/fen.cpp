@@ -4,9 +4,9 @@
 #include <cstring>
 #include "board/attacks.h"
 #include "board/position.h"
+#include "board/search_stack.h"
 #include "board/zobrist.h"
 #include "search/drivers.h"
-#include "search/stack.h"
 #include "shell/book.h"
 #include "shell/game_state.h"
 

@@ -5,8 +5,8 @@
 #include "board/attack_tests.h"
 #include "board/attacks.h"
 #include "board/position.h"
+#include "board/search_stack.h"
 #include "board/see.h"
-#include "search/stack.h"
 
 constexpr uint64_t FILE_A = 0x0101010101010101ULL;
 constexpr uint64_t FILE_H = 0x8080808080808080ULL;

@@ -4,7 +4,7 @@
 #include "board/attack_tests.h"
 #include "board/position.h"
 #include "board/movegen.h"
-#include "search/stack.h"
+#include "board/search_stack.h"
 
 const char PieceLetters[9] = ".KNP?RBQ";
 const char PromotionLetters[8] = {0, 'k', 'n', 'p', '?', 'r', 'b', 'q'};

@@ -4,7 +4,7 @@
 #include "board/attacks.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "search/stack.h"
+#include "board/search_stack.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "board/see.h"
 #include "board/attacks.h"
 #include "board/position.h"
-#include "search/stack.h"
+#include "board/search_stack.h"
 
 uint64_t AddXrayAttackers(uint64_t attackers, int square, int step) {
   const ThreadBoard& b = thread_board;

@@ -6,6 +6,7 @@
 
 #include "board/attacks.h"
 #include "board/position.h"
+#include "board/search_stack.h"
 #include "eval/bitbases.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
@@ -13,7 +14,6 @@
 #include "eval/setup_tables.h"
 #include "eval/squares.h"
 #include "eval/wrap32.h"
-#include "search/stack.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include "board/attack_tests.h"
 #include "board/position.h"
+#include "board/search_stack.h"
 #include "board/types.h"
 #include "search/drivers.h"
 #include "search/root.h"
-#include "search/stack.h"
 #include "tablebases/tb_probe.h"
 #include "tablebases/tb_state.h"
 

@@ -7,12 +7,12 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/fen.h"
+#include "board/search_stack.h"
 #include "eval/eval_inputs.h"
 
 #include "search/drivers.h"
 #include "search/root.h"
 #include "search/search.h"
-#include "search/stack.h"
 #include "shell/book.h"
 #include "shell/game_state.h"
 #include "shell/input.h"

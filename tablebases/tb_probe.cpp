@@ -8,9 +8,9 @@
 #include "board/attack_tests.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/search_stack.h"
 #include "board/types.h"
 #include "board/zobrist.h"
-#include "search/stack.h"
 #include "tablebases/tb_lookup.h"
 
 const int DtzOfWdl[5] = {-1, -101, 0, 101, 1};

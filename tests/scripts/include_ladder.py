@@ -30,18 +30,8 @@ SEARCH_TO_SHELL = "search/shell_link.h"
 # group with what it is waiting for. A listed include that is gone is a fault
 # too, so the list only shrinks.
 KNOWN_EXCEPTIONS = {
-    # The generators, notation and the exchange test read the search's
-    # move-ordering tables and ply records.
-    ("board/evasions.cpp", "search/stack.h"),
-    ("board/movegen.cpp", "search/stack.h"),
-    ("board/notation.cpp", "search/stack.h"),
-    ("board/quiet_checks.cpp", "search/stack.h"),
-    ("board/see.cpp", "search/stack.h"),
-    ("eval/endgame.cpp", "search/stack.h"),
-    ("tablebases/tb_probe.cpp", "search/stack.h"),
     # LoadFEN resets the game state along with the position.
     ("board/fen.cpp", "search/drivers.h"),
-    ("board/fen.cpp", "search/stack.h"),
     ("board/fen.cpp", "shell/book.h"),
     ("board/fen.cpp", "shell/game_state.h"),
     # The evaluation reads the settings and the engine's colour.

@@ -12,10 +12,10 @@
 
 #include "board/attack_tests.h"
 #include "board/position.h"
+#include "board/search_stack.h"
 #include "board/types.h"
 #include "eval/bitbases.h"
 #include "eval/endgame.h"
-#include "search/stack.h"
 #include "tablebases/tb_probe.h"
 #include "tablebases/tb_registry.h"
 

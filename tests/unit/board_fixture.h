@@ -6,7 +6,7 @@
 #include <vector>
 #include "board/position.h"
 #include "board/notation.h"
-#include "search/stack.h"
+#include "board/search_stack.h"
 
 namespace fixture {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "board_fixture.h"
+#include "board/search_stack.h"
 #include "board/zobrist.h"
 #include "search/hash.h"
-#include "search/stack.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "board/search_stack.h"
 #include "search/drivers.h"
 #include "search/extensions.h"
 #include "search/picker.h"
-#include "search/stack.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Clearing and shifting of the search stack's killers and the capture statistics.
 #include <gtest/gtest.h>
-#include "search/stack.h"
+
+#include "board/search_stack.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "board/position.h"
-#include "search/stack.h"
+#include "board/search_stack.h"
 #include "tablebases/tb_lookup.h"
 #include "tablebases/tb_probe.h"
 #include "tablebases/tb_registry.h"

@@ -15,7 +15,7 @@
 #include "board/attack_tests.h"
 #include "board/fen.h"
 #include "board/position.h"
-#include "search/stack.h"
+#include "board/search_stack.h"
 #include "board/types.h"
 #include "tablebases/tb_registry.h"
 

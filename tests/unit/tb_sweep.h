@@ -13,8 +13,8 @@
 #include "board/attack_tests.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "board/search_stack.h"
 #include "board/types.h"
-#include "search/stack.h"
 #include "tablebases/tb_probe.h"
 
 struct TbSweepResult {

@@ -1,5 +1,5 @@
-// The search stack and the move-ordering tables.
-#include "search/stack.h"
+// The search stack and the move-ordering tables (see search_stack.h).
+#include "board/search_stack.h"
 #include <cstring>
 
 int32_t Ply;

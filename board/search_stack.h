@@ -1,5 +1,7 @@
 // The search stack (one record per ply) and the move-ordering tables that the
-// search writes and the move generators read.
+// search writes and the move generators, the notation and the exchange test
+// read. They live with the board so that the generators know nothing of the
+// search.
 #pragma once
 #include <cstdint>
 #include "board/types.h"
