@@ -258,6 +258,7 @@ const CommandEntry CommandTable[] = {
     {"isready", CommandIsReady, RETURN},
     {"egtbstat", CommandEgtbStat, CONTINUE},
     {"position", CommandPosition, RETURN},
+    {"protover", CommandProtover, RETURN},
     {"debug", CommandDebug, RETURN},
 };
 
