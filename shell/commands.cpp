@@ -306,6 +306,13 @@ void ExecuteCommand() {
   }
 }
 
+int IsCommand(const char* line) {
+  // An exact first word is also a prefix match of the whole line.
+  for (const CommandEntry& e : CommandTable)
+    if (e.keyword && MatchKeyword(e.keyword, line)) return 1;
+  return IsFileLetter(line[0]) && IsRankDigit(line[1]) && IsFileLetter(line[2]) && IsRankDigit(line[3]);
+}
+
 // Edit mode works on a copy of the men and sets the edited board up through
 // LoadFEN when it is left, so that the set-up checks apply: a board without
 // exactly one king per colour, with a pawn on the first or last rank or with

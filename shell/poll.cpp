@@ -12,6 +12,7 @@
 #include "search/drivers.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "shell/commands.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
 #include "shell/output.h"
@@ -94,13 +95,12 @@ static int SearchHasNoLimit() {
   return NodeLimit == 0 && TargetTime >= NO_TIME_LIMIT && DepthLimit >= DEFAULT_MAX_DEPTH;
 }
 
-// A ponder search keeps every line it does not handle itself: the line ends
-// the ponder search as a miss would (the predicted move is taken back) and
-// is then executed by the command loop. Blank lines are dropped.
+// A ponder search keeps every command it does not handle itself: the line
+// ends the ponder search as a miss would (the predicted move is taken back)
+// and is then executed by the command loop. Lines the interpreter would
+// ignore (xboard's "draw", "computer", ...) leave the ponder search alone.
 static void DeferToCommandLoop(const char* line) {
-  const char* p = line;
-  while (*p == ' ') p++;
-  if (*p == '\0') return;
+  if (!IsCommand(line)) return;
   UngetLine(line);
   StopForCommand();
 }
