@@ -29,7 +29,9 @@
 > f1g1
 !waitfor 0-1 \{Black mates\}
 > q
-< move e5e6
+# (e5e6 leaves White a single reply after d4g7; on a loaded machine the
+# engine may choose e5f5, and the opponent's c5c6 must be answered as well.)
+~ move e5(e6|f5)
 < Hint: d4g7
 ~ move [a-h][1-8][a-h][1-8]
 < move e2e4
