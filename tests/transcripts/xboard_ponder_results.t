@@ -22,10 +22,11 @@
 > g1g8
 !waitfor 1-0 \{White mates\}
 > q
-< move h7h6
+# Every Black move allows g1g8 mate.
+~ move (h7h6|h7h5|a8b8)
 < Hint: g1g8
 ~ move [a-h][1-8][a-h][1-8]
-~ move h7h[56]
+~ move (h7h6|h7h5|a8b8)
 < Hint: g1g8
 < 1-0 {White mates}
 !not Illegal move.*
