@@ -318,6 +318,8 @@ void CommandDemo(int) {
       SearchMoveCount = 0;
       const int ply = GamePly;
       ThinkAndMove();
+      // Once the input has ended nobody watches: the engine quits.
+      if (InputEnded) ExitEngine(0);
       if (GamePly == ply || InsufficientMaterial() || IsRepetitionDraw()) break;
       if (GamePly > 0 && GameHistory[GamePly - 1].Rule50 >= 100) break;
       // The game record keeps room for a search.

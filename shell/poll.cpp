@@ -150,11 +150,11 @@ void HandleSearchInput() {
     const int got = GetLine(0, SearchCommandLine);
     if (got < 0) {
       // The input has ended: a search with a depth or node limit may finish
-      // and answer, a timed one gets at most another second for its answer,
-      // and one that only a command could end never would.
+      // and answer, a timed one gets at most another half second for its
+      // answer, and one that only a command could end never would.
       if (GoPonder || GoInfinite || PonderSearch || AnalyzeActive || SearchHasNoLimit()) ExitEngine(0);
       if (DepthLimit == DEPTH_NO_LIMIT) {
-        const int32_t last = Centiseconds() - StartTime + 100;
+        const int32_t last = Centiseconds() - StartTime + 50;
         if (MaxTime > last) MaxTime = last;
         if (TargetTime > last) TargetTime = last;
       }

@@ -3,10 +3,10 @@
 infinite" that has ended by itself waits for the next line asleep: over 3
 seconds of such a wait the engine may use at most 0.1 CPU-seconds. When its
 input ends, the engine ends in every state (searching without a limit,
-pondering, waiting, analysing) instead of searching on as an orphan; a timed
+pondering, waiting, analysing, playing "demo") instead of searching on as an orphan; a timed
 search still answers first. The exit times are printed; the limit checked is
 only a hang guard."""
-import os, subprocess, sys, threading, time
+import os, shutil, subprocess, sys, threading, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from engine_session import script_args  # noqa: E402
@@ -38,6 +38,7 @@ ENDS = [
     ("uci go infinite", ["uci", "position startpos", "go infinite"], None, None),
     ("uci go infinite after a mate", ["uci", MATE_IN_ONE, "go infinite"], "info depth 3 ", None),
     ("xboard analyze", ["xboard", "analyze"], None, None),
+    ("console demo at a depth", ["sd 6", "demo"], None, None),
     ("uci timed search answers first", ["uci", "position startpos", "go wtime 600000 btime 600000"], None,
      "bestmove "),
 ]
@@ -91,6 +92,9 @@ def main():
     guard = 30 if a.sanitize == "1" else 10
     workdir = os.path.join(os.path.dirname(exe), "testwork", "ponder_waits")
     os.makedirs(workdir, exist_ok=True)
+    # "demo" plays the positions of the working directory's openings.epd.
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "openings", "openings.epd"),
+                os.path.join(workdir, "openings.epd"))
     failures = 0
     for name, lines, prefix in WAITS:
         e = Engine(exe, workdir)
