@@ -39,10 +39,9 @@ static void MarginsFrom(int score, int widen) {
 
 void SetLazyEvalMargins(int widen) { MarginsFrom(RootScores[0], widen); }
 
-// Waits for the end of a ponder or infinite search by executing input lines.
-static void PonderWait() {
-  while ((PonderSearch || GoPonder) && !StopSearch) HandleSearchInput();
-}
+// Waits for the end of a ponder or infinite search by executing input lines
+// (sleeping while none arrives).
+static void PonderWait() { AwaitPonderEnd(); }
 
 int SearchRootMove(int alpha, int beta, int depth, int seeFlag) {
   // 1. Index of the move for the pre-search margin.
@@ -157,8 +156,9 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
   if (RootMoveCount <= 1 && !(SearchMoveCount == 1 && RootMoveCount == 1)) {
     if (PonderSearch || GoPonder) {
       if (!StopSearch) PonderWait();
-      Rethink = 1;
-      OpponentMove = 0;
+      // A ponder search that is still one must give way to the real
+      // position; the opponent's move that ended the wait is kept.
+      if (PonderSearch) Rethink = 1;
     }
     SearchesSinceBook += 1;
     return 0;

@@ -78,12 +78,35 @@ int ProbeRootHash(int* alpha, int* beta, int* move, int* haveScore) {
 }
 
 
-static void Announce(const char* text) {
+// The result texts of a predicted position (an xboard ponder search on the
+// move the engine expects) wait here: announced before the opponent has
+// moved they would be false claims. They are announced on a ponder hit.
+static const char* HeldResults[3];
+static int HeldResultCount = 0;
+
+// 1 while the board holds the predicted move of a ponder search.
+static bool PredictedPosition() { return PonderSearch && !FindingPonderMove; }
+
+static void AnnounceNow(const char* text) {
   if (UseBookLearning && BookFile && !BookLearnedThisGame) LearnBookGame(2);
   if (!UciMode) {
     std::printf("%s\n", text);
     std::fflush(stdout);
   }
+}
+
+static void Announce(const char* text) {
+  if (!PredictedPosition()) {
+    AnnounceNow(text);
+  } else if (HeldResultCount < 3) {
+    HeldResults[HeldResultCount++] = text;
+  }
+}
+
+void AnnounceHeldResults() {
+  const int count = HeldResultCount;
+  HeldResultCount = 0;
+  for (int i = 0; i < count; i++) AnnounceNow(HeldResults[i]);
 }
 
 // Exchange sort of MoveStack[first, end) by Score, highest first.
@@ -146,6 +169,7 @@ int GenerateRootMoves() {
   ThreadBoard& b = thread_board;
   const int s = b.SideToMove, o = 1 - s;
   // 1. Game-end announcements.
+  HeldResultCount = 0;
   {
     const bool noPawnsW = b.PieceBB[PAWN][WHITE] == 0, noPawnsB = b.PieceBB[PAWN][BLACK] == 0;
     if ((b.Material[BLACK] == 0 && b.Material[WHITE] <= 300 && noPawnsW) ||
@@ -244,7 +268,9 @@ int GenerateRootMoves() {
   }
   // 8. Moves without a hash move.
   if (k > 0) return 0;
-  // 9. No legal move: mate or stalemate.
+  // 9. No legal move: mate or stalemate (not yet a result in a predicted
+  //    position: the real search after a ponder hit announces it).
+  if (PredictedPosition()) return 1;
   if (UseBookLearning && BookFile && !BookLearnedThisGame) LearnBookGame(2);
   if (UciMode) return 1;
   if (root.InCheck) std::printf("%s\n", s == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}");

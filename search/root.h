@@ -13,6 +13,10 @@ extern int32_t ExpectedBestMove;
 
 // Builds the legal root moves at MoveStack[0..]; 1 when there is none.
 int GenerateRootMoves();
+// Announces the results that the last root list held back because its
+// position was a predicted one (xboard pondering), once that position has
+// become the game's; returns at once when none is held.
+void AnnounceHeldResults();
 // The transposition-table probe of the root (same key, bucket and bound
 // order as the search's probe).
 int ProbeRootHash(int* alpha, int* beta, int* move, int* haveScore);

@@ -259,6 +259,7 @@ const CommandEntry CommandTable[] = {
     {"isready", CommandIsReady, RETURN},
     {"egtbstat", CommandEgtbStat, CONTINUE},
     {"position", CommandPosition, RETURN},
+    {"protover", CommandProtover, RETURN},
     {"debug", CommandDebug, RETURN},
 };
 
@@ -304,6 +305,13 @@ void ExecuteCommand() {
     e.handler(n);
     if (e.then == RETURN) return;
   }
+}
+
+int IsCommand(const char* line) {
+  // An exact first word is also a prefix match of the whole line.
+  for (const CommandEntry& e : CommandTable)
+    if (e.keyword && MatchKeyword(e.keyword, line)) return 1;
+  return IsFileLetter(line[0]) && IsRankDigit(line[1]) && IsFileLetter(line[2]) && IsRankDigit(line[3]);
 }
 
 // Edit mode works on a copy of the men and sets the edited board up through

@@ -8,6 +8,10 @@
 // match nothing are ignored.
 void ExecuteCommand();
 
+// 1 when ExecuteCommand would act on line (a keyword or a coordinate move
+// matches it), 0 for a line it would ignore.
+int IsCommand(const char* line);
+
 // The xboard edit mode: reads characters until '.'.
 void EditBoard();
 

@@ -116,6 +116,18 @@ int GetLine(int blocking, char* buffer) {
   return 1;
 }
 
+void UngetLine(const char* line) {
+  const size_t rest = std::strlen(InputBuffer);
+  size_t length = std::strlen(line);
+  // The line was taken from this buffer, so it fits again; the cut keeps
+  // the buffer terminated whatever a caller hands in.
+  if (rest + 2 > sizeof InputBuffer) return;
+  if (length + 1 + rest > sizeof InputBuffer - 1) length = sizeof InputBuffer - 2 - rest;
+  std::memmove(InputBuffer + length + 1, InputBuffer, rest + 1);
+  std::memcpy(InputBuffer, line, length);
+  InputBuffer[length] = '\n';
+}
+
 static inline int TokenSize(int index) { return index < LONG_TOKENS ? LONG_TOKEN_SIZE : SHORT_TOKEN_SIZE; }
 
 int Tokenize(const char* text, const char* separators) {

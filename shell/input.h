@@ -40,6 +40,10 @@ int InputAvailable();
 // last line without newline is still returned once.
 int GetLine(int blocking, char* buffer);
 
+// Puts a line that was taken but not executed back in front of the buffered
+// input, so that the next reader of lines gets it first.
+void UngetLine(const char* line);
+
 // Cuts text at the separator characters into Tokens; returns the count
 // (1 for an empty text; a trailing separator adds no empty token). Tokens
 // are truncated to their buffers and the count is capped at TOKEN_COUNT.

@@ -202,6 +202,14 @@ void CommandXboard(int) {
   PonderActive = Pondering;
 }
 
+// The protocol's defaults fit the engine (bare moves, "edit" to set up a
+// position, no "ping"); without "done=1" xboard would wait out its feature
+// timeout at every start.
+void CommandProtover(int) {
+  std::printf("feature done=1\n");
+  std::fflush(stdout);
+}
+
 void CommandUciNewGame(int) {
   LastBestMove = 0;
   // The game being left is learned as a draw unless it was learned already.
@@ -313,6 +321,8 @@ void CommandDemo(int) {
       SearchMoveCount = 0;
       const int ply = GamePly;
       ThinkAndMove();
+      // Once the input has ended nobody watches: the engine quits.
+      if (InputEnded) ExitEngine(0);
       if (GamePly == ply || InsufficientMaterial() || IsRepetitionDraw()) break;
       if (GamePly > 0 && GameHistory[GamePly - 1].Rule50 >= 100) break;
       // The game record keeps room for a search.

@@ -22,6 +22,9 @@ void CommandDemo(int n);
 void CommandIsReady(int n);
 void CommandUciNewGame(int n);
 void CommandXboard(int n);
+// "protover": ends xboard's feature negotiation at once, every feature at
+// its default.
+void CommandProtover(int n);
 void CommandUci(int n);
 void CommandSetOption(int n);
 void CommandAnalyze(int n);

@@ -13,6 +13,7 @@
 #include "search/drivers.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "shell/commands.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
 #include "shell/output.h"
@@ -89,6 +90,22 @@ static void StopForCommand() {
   StopSearch = 1;
 }
 
+// 1 for a search that neither a clock, a node limit nor a real depth limit
+// ends ("go" without a depth searches to depth 998).
+static int SearchHasNoLimit() {
+  return NodeLimit == 0 && TargetTime >= NO_TIME_LIMIT && DepthLimit >= DEFAULT_MAX_DEPTH;
+}
+
+// A ponder search keeps every command it does not handle itself: the line
+// ends the ponder search as a miss would (the predicted move is taken back)
+// and is then executed by the command loop. Lines the interpreter would
+// ignore (xboard's "draw", "computer", ...) leave the ponder search alone.
+static void DeferToCommandLoop(const char* line) {
+  if (!IsCommand(line)) return;
+  UngetLine(line);
+  StopForCommand();
+}
+
 // The '.' status line of xboard's analyze mode.
 static void PrintStatus() {
   char text[8];
@@ -133,9 +150,15 @@ void HandleSearchInput() {
   for (;;) {
     const int got = GetLine(0, SearchCommandLine);
     if (got < 0) {
-      // The input has ended: a search with limits may finish and answer, but
-      // one that only a command could end never would.
-      if (GoPonder || GoInfinite || PonderSearch || AnalyzeActive) ExitEngine(0);
+      // The input has ended: a search with a depth or node limit may finish
+      // and answer, a timed one gets at most another half second for its
+      // answer, and one that only a command could end never would.
+      if (GoPonder || GoInfinite || PonderSearch || AnalyzeActive || SearchHasNoLimit()) ExitEngine(0);
+      if (DepthLimit == DEPTH_NO_LIMIT) {
+        const int32_t last = Centiseconds() - StartTime + 50;
+        if (MaxTime > last) MaxTime = last;
+        if (TargetTime > last) TargetTime = last;
+      }
       return;
     }
     if (got == 0) return;
@@ -160,6 +183,11 @@ void HandleSearchInput() {
       continue;
     }
     if (MatchKeyword("undo", line)) {
+      // While pondering the predicted move comes off the board first.
+      if (PonderSearch) {
+        DeferToCommandLoop(line);
+        return;
+      }
       UndoRequest = 1;
       StopSearch = 1;
       return;
@@ -217,13 +245,23 @@ void HandleSearchInput() {
       HandleTypedMove(line);
       return;
     }
+    if (PonderSearch) {
+      DeferToCommandLoop(line);
+      if (StopSearch) return;
+    }
   }
 }
 
 void WaitAndHandleSearchInput() {
+  // Sleeps in poll() until input arrives: a wait for the opponent's move
+  // must not hold a core. The timeout only bounds a wait on a partial line.
   if (!InputAvailable()) {
     pollfd p = {0, POLLIN, 0};
-    poll(&p, 1, 50);
+    poll(&p, 1, 200);
   }
   HandleSearchInput();
+}
+
+void AwaitPonderEnd() {
+  while ((PonderSearch || GoPonder) && !StopSearch) WaitAndHandleSearchInput();
 }

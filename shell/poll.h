@@ -22,3 +22,8 @@ void HandleSearchInput();
 
 // Waits until input arrives (or a short while passes), then HandleSearchInput.
 void WaitAndHandleSearchInput();
+
+// The wait at the end of a ponder search (xboard) or a UCI "go ponder":
+// executes input lines, sleeping between them, until the ponder state ends
+// (a ponder hit, "ponderhit") or a line stops the search.
+void AwaitPonderEnd();

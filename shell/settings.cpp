@@ -110,18 +110,17 @@ static void SetFlag(int32_t* setting, int line, const char* value) {
   if (f >= 0) *setting = f;
 }
 
-// Clamps a setting to 0..limit with the warning that names it.
-static int32_t ReadClamped(int line, const char* value, int32_t limit, const char* name) {
+// The largest centipawn value a settings-file score bound may take.
+constexpr int32_t MAX_SCORE_SETTING = 32767;
+
+// Clamps a setting to low..high with the warning that names it.
+static int32_t ReadClamped(int line, const char* value, int32_t low, int32_t high, const char* name) {
   int32_t n = ReadDecimal(value);
   char text[96];
-  if (n < 0) {
-    std::snprintf(text, sizeof text, "Incorrect %s setting; set to 0", name);
+  if (n < low || n > high) {
+    n = n < low ? low : high;
+    std::snprintf(text, sizeof text, "Incorrect %s setting; set to %d", name, n);
     Warn(line, text);
-    n = 0;
-  } else if (n > limit) {
-    std::snprintf(text, sizeof text, "Incorrect %s setting; set to %d", name, limit);
-    Warn(line, text);
-    n = limit;
   }
   return n;
 }
@@ -159,9 +158,12 @@ static void HandleSettingsLine(int line) {
       TransTableEntries = DEFAULT_TT_ENTRIES;
     }
   } else if (MatchKeyword("ResignValue", text)) {
-    ResignValue = ReadDecimal(value);
+    // Scores never fall below -32701, so the top of the range turns
+    // resignation off.
+    ResignValue = ReadClamped(line, value, 0, MAX_SCORE_SETTING, "ResignValue");
   } else if (MatchKeyword("ResignTimes", text)) {
-    ResignTimes = ReadDecimal(value);
+    // The engine remembers its last ten moves: more could never be counted.
+    ResignTimes = ReadClamped(line, value, 1, 10, "ResignTimes");
   } else if (MatchKeyword("PawnHashSizeMb", text)) {
     uint32_t n = ReadUnsigned(value);
     if (n <= 1024) {
@@ -179,15 +181,15 @@ static void HandleSettingsLine(int line) {
       PawnHashEntries = DEFAULT_PAWN_HASH_ENTRIES;
     }
   } else if (MatchKeyword("Aggressivity", text)) {
-    Aggressivity = ReadClamped(line, value, 300, "AGGRESSIVITY");
+    Aggressivity = ReadClamped(line, value, 0, 300, "AGGRESSIVITY");
     AggressivityHalf = Aggressivity / 2;
   } else if (MatchKeyword("Cowardice", text)) {
-    Cowardice = ReadClamped(line, value, 300, "COWARDICE");
+    Cowardice = ReadClamped(line, value, 0, 300, "COWARDICE");
     CowardiceHalf = Cowardice / 2;
   } else if (MatchKeyword("VarietyOfPlay", text)) {
-    VarietyOfPlay = ReadClamped(line, value, 100, "VarietyOfPlay");
+    VarietyOfPlay = ReadClamped(line, value, 0, 100, "VarietyOfPlay");
   } else if (MatchKeyword("BookLearningBound", text)) {
-    BookLearningBound = ReadDecimal(value);
+    BookLearningBound = ReadClamped(line, value, 0, MAX_SCORE_SETTING, "BookLearningBound");
   } else if (MatchKeyword("Learning", text)) {
     SetFlag(&UseLearning, line, value);
   } else if (MatchKeyword("UseBookLearning", text)) {

@@ -162,7 +162,20 @@ void ThinkAndMove() {
       r = Think();
     }
     if (UciMode) WaitForUciRelease();
-    if (r == 1) {
+    // A ponder search that ended by itself (at its depth limit, or in a
+    // predicted position without a legal move) waits for the opponent's
+    // real move: the predicted one must not stay on the board.
+    if (PonderSearch && !StopSearch) {
+      AwaitPonderEnd();
+      if (PonderSearch) {
+        Rethink = 1;
+      } else if (r == 1) {
+        // The predicted move ended the game: the search of the real
+        // position announces the result.
+        continue;
+      }
+    }
+    if (r == 1 && !PonderSearch) {
       // No legal move: a UCI client still needs an answer.
       if (UciMode) AnswerNoMove();
       break;
@@ -171,18 +184,21 @@ void ThinkAndMove() {
     // 4. The score.
     const int s = RootScores[0];
 
-    // 5. A ponder search that is still one: a miss or an interruption.
+    // 5. A ponder search that is still one: a miss or an interruption. In
+    //    every case the predicted move comes off the board.
     if (PonderSearch) {
-      if (Rethink) {
-        PonderSearch = 0;
-        unmake_move();
-        if (OpponentMove != 0) {
-          make_move(OpponentMove, 1);
-          if (!ForceMode) continue;
-        }
+      PonderSearch = 0;
+      unmake_move();
+      if (Rethink && OpponentMove != 0) {
+        make_move(OpponentMove, 1);
+        if (!ForceMode) continue;
       }
       break;
     }
+
+    // The results of a predicted position count once the opponent has
+    // played the predicted move.
+    AnnounceHeldResults();
 
     // 6.
     LastScore = s;

@@ -91,7 +91,7 @@ def random_line(rng, pool):
 TABLE = ["pgneval", "q", "clean", "reload", "help", "new", "post", "reset", "level", "moves", "edit", "loadfen",
          "epdevl", "selftest", "nopost", "perft", "sd", "stop", "st", "go", "ponderhit", "white", "remove",
          "analyze", "black", "force", "brd", "time", "otime", "easy", "hard", "evl", "undo", "fritz", "xboard",
-         "mvd", "demo", "bkm", "ucinewgame", "uci", "setoption", "isready", "egtbstat", "position", "debug"]
+         "mvd", "demo", "bkm", "ucinewgame", "uci", "setoption", "isready", "egtbstat", "position", "protover", "debug"]
 
 
 def as_read(text):

@@ -3,8 +3,10 @@
 (under xvfb-run) plays the engine against Debian's fairymax, once with the
 engine speaking the xboard protocol and once as a UCI engine through
 polyglot (xboard's -fUCI). Every game must end by mate, a draw rule,
-resignation or adjudication: never by an illegal move, a crash or a loss on
-time. The two matches run side by side; each plays two short games."""
+resignation or adjudication: never by an illegal move, a crash, a stall or a
+loss on time. Both engines ponder ("hard"): the engine's xboard pondering and
+polyglot's "go ponder" are played for real. The two matches run side by
+side; each plays two short games."""
 import os, shutil, sys, tempfile, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
@@ -35,7 +37,8 @@ def main():
     matches = {}
     for label, uci in (("xboard", False), ("uci", True)):
         work = tempfile.mkdtemp(prefix=f"vmx_games_{label}_")
-        matches[label] = (work,) + start_match(work, engine, GAMES, "0:08", "0.1", 160, uci, xboard, fairymax)
+        matches[label] = (work,) + start_match(work, engine, GAMES, "0:08", "0.1", 160, uci, xboard, fairymax,
+                                               ponder=True)
     deadline = time.monotonic() + TIMEOUT
     done = {}
     while len(done) < len(matches) and time.monotonic() < deadline:

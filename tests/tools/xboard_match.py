@@ -8,17 +8,27 @@ import os, re, signal, subprocess
 BAD = re.compile(r"illegal|time|flag|crash|terminated|exited|disconnect|false|forfeit|stall|hang", re.I)
 
 
-def start_match(work, engine, games, tc, inc, adjudicate_moves, uci=False, xboard="xboard", fairymax="fairymax"):
+def start_match(work, engine, games, tc, inc, adjudicate_moves, uci=False, xboard="xboard", fairymax="fairymax",
+                ponder=False):
     """Starts xboard in work (the engine's directory too; its output goes to
     xboard.log there); returns the process and the PGN file it writes. With
-    uci the engine runs as a UCI engine through polyglot (-fUCI)."""
+    uci the engine runs as a UCI engine through polyglot (-fUCI); with ponder
+    both engines think on the opponent's time ("hard")."""
     pgn = os.path.join(work, "games.pgn")
     cmd = ["xvfb-run", "-a", xboard, "-noGUI", "-xncp", "-mg", str(games),
            "-fcp", engine, "-fd", work, "-scp", fairymax,
            "-tc", tc, "-inc", inc, "-sgf", pgn, "-autoCallFlag", "true",
-           "-adjudicateDrawMoves", str(adjudicate_moves), "-xponder"]
+           "-adjudicateDrawMoves", str(adjudicate_moves), "-ponder" if ponder else "-xponder"]
     if uci:
         cmd += ["-fUCI"]
+        if ponder:
+            # polyglot lets an engine ponder only when it declares a "Ponder"
+            # option, which this engine's option list does not have: its
+            # settings file says that the engine can.
+            ini = os.path.join(work, "polyglot.ini")
+            with open(ini, "w") as f:
+                f.write(f"[PolyGlot]\nEngineCommand = {engine}\nEngineDir = {work}\nCanPonder = true\n[Engine]\n")
+            cmd += ["-adapterCommand", f"polyglot {ini}"]
     env = dict(os.environ, PATH=os.environ.get("PATH", "") + os.pathsep + "/usr/games")
     with open(os.path.join(work, "xboard.log"), "w") as log:
         proc = subprocess.Popen(cmd, cwd=work, stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
