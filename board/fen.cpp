@@ -4,21 +4,13 @@
 #include <cstring>
 #include "board/attacks.h"
 #include "board/position.h"
-#include "board/search_stack.h"
 #include "board/zobrist.h"
-#include "search/drivers.h"
-#include "shell/book.h"
-#include "shell/game_state.h"
 
 char FenText[FEN_TEXT_SIZE];
 int32_t FenTextLength;
 int32_t SetupPly;
 
-void NewGame() {
-  // 1. The previous score means nothing in a new game (a Fritz or UCI client
-  //    starts every search with "position", so it keeps it there).
-  if (!FritzMode && !UciMode) LastScore = LastScoreSide = 0;
-  // 2. The men.
+void SetInitialPosition() {
   GamePly = 0;
   SetupPly = 0;
   ClearBoard();
@@ -32,22 +24,6 @@ void NewGame() {
   thread_board.KingSquare[BLACK] = 60;
   thread_board.SideToMove = WHITE;
   thread_board.CastlingRights = 15;
-  MaxDepth = DEFAULT_MAX_DEPTH;
-  MoveTime = 0;
-  MateInMoves = 0;
-  ForceMode = 0;
-  // 4. In Fritz or UCI mode nothing more.
-  if (FritzMode || UciMode) return;
-  // 5. Forget the previous game's move ordering.
-  ForgetPreviousGame();
-}
-
-void ForgetPreviousGame() {
-  std::memset(HistoryTable, 0, sizeof HistoryTable);
-  ClearKillers();
-  LastScore = LastScoreSide = 0;
-  SearchesSinceBook = 0;
-  BookLearnedThisGame = 0;
 }
 
 static int CodeOfFenLetter(char c) {
@@ -60,11 +36,6 @@ static int CodeOfFenLetter(char c) {
     case 'Q': case 'q': return QUEEN;
   }
   return NO_PIECE;
-}
-
-static void RejectFen(const char* text) {
-  std::printf(UciMode ? "info string Illegal FEN: %s\n" : "Illegal FEN: %s\n", text);
-  std::fflush(stdout);
 }
 
 static inline const char* SkipBlanks(const char* p) {
@@ -107,7 +78,6 @@ int LoadFEN(const char* text) {
   for (int side = 0; side < 2; side++)
     if (kings[side] != 1 || pawns[side] > 8 || men[side] > 16) bad = 1;
   if (bad) {
-    RejectFen(text);
     return 0;
   }
 
@@ -167,7 +137,6 @@ int LoadFEN(const char* text) {
     GamePly = savedPly;
     SetupPly = savedSetupPly;
     GameHistory[0] = savedRecord;
-    RejectFen(text);
     return 0;
   }
   if (push != MOVE_NONE) {
@@ -185,7 +154,6 @@ int LoadFEN(const char* text) {
     GamePly = 1;
   }
   SetupPly = GamePly;
-  LastScore = LastScoreSide = 0;
   return 1;
 }
 

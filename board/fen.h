@@ -13,21 +13,19 @@ extern int32_t FenTextLength;
 // history record): take-backs never go below it.
 extern int32_t SetupPly;
 
-// Sets up the initial position and resets the game state.
-void NewGame();
-
-// Forgets what the previous game left: the move-ordering history and
-// killers, the last score, the searches since the book and whether the book
-// was learned from.
-void ForgetPreviousGame();
+// Sets up the initial position (White to move, all castling rights, an
+// empty game history). The position only: the shell's NewGame resets the
+// game state around it.
+void SetInitialPosition();
 
 // Sets up the position of a FEN text (fields after the en-passant field are
 // ignored; missing side, castling and en-passant fields read as "w - -").
 // A text that does not describe a position (a rank or the board overflows,
 // a colour without exactly one king, more than 8 pawns or 16 men of a
 // colour, a pawn on rank 1 or 8, the side not to move in check) is
-// rejected: the position stays and "Illegal FEN: <text>" is printed.
-// Returns 1 when the position was set up.
+// rejected: the position stays. Returns 1 when the position was set up. The
+// position only: the shell's SetUpPosition reports a rejected text and
+// resets the game state around a new position.
 int LoadFEN(const char* text);
 
 // Appends a text to FenText (as far as it fits).

@@ -103,7 +103,7 @@ void CommandEdit(int) { EditBoard(); }
 void CommandLoadFen(int) {
   const char* line = CommandLine;
   while (*line == ' ') line++;
-  LoadFEN(std::strlen(line) > 8 ? line + 8 : "");
+  SetUpPosition(std::strlen(line) > 8 ? line + 8 : "");
 }
 
 void CommandEpdEval(int) { EpdEvaluate(Tokens[1]); }
@@ -192,7 +192,7 @@ void CommandPosition(int n) {
       fen[end - start] = '\0';
       for (size_t k = end - start; k > 0 && fen[k - 1] == ' '; k--) fen[k - 1] = '\0';
     }
-    setUp = LoadFEN(fen);
+    setUp = SetUpPosition(fen);
   }
   // The moves of a text that was not set up would go to the wrong position.
   if (!setUp || n <= 3) return;
@@ -393,7 +393,7 @@ void EditBoard() {
     if (rank) fen[n++] = '/';
   }
   std::snprintf(fen + n, sizeof fen - size_t(n), " %c KQkq -", thread_board.SideToMove == WHITE ? 'w' : 'b');
-  if (!LoadFEN(fen)) return;
+  if (!SetUpPosition(fen)) return;
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   ClearKillers();
   SearchAge = int16_t(SearchAge + 3);

@@ -1,7 +1,14 @@
-// Time-control, protocol and ponder state, and the engine-move memory.
+// Time-control, protocol and ponder state, the engine-move memory, and the
+// set-up routines that reset the game state around a new position.
 #include "shell/game_state.h"
 
+#include "board/fen.h"
+#include "board/search_stack.h"
+#include "search/drivers.h"
+#include "shell/book.h"
 #include "shell/platform.h"
+#include <cstdio>
+#include <cstring>
 
 int32_t RemainingTime;
 int32_t Increment;
@@ -88,4 +95,38 @@ void ResetRecentMoves() {
 int32_t Centiseconds() {
   static const int64_t base = GetClock();
   return int32_t((GetClock() - base) / 10);
+}
+
+void NewGame() {
+  // 1. The previous score means nothing in a new game (a Fritz or UCI client
+  //    starts every search with "position", so it keeps it there).
+  if (!FritzMode && !UciMode) LastScore = LastScoreSide = 0;
+  // 2-3. The men, side and rights, then the search limits of a new game.
+  SetInitialPosition();
+  MaxDepth = DEFAULT_MAX_DEPTH;
+  MoveTime = 0;
+  MateInMoves = 0;
+  ForceMode = 0;
+  // 4. In Fritz or UCI mode nothing more.
+  if (FritzMode || UciMode) return;
+  // 5. Forget the previous game's move ordering.
+  ForgetPreviousGame();
+}
+
+void ForgetPreviousGame() {
+  std::memset(HistoryTable, 0, sizeof HistoryTable);
+  ClearKillers();
+  LastScore = LastScoreSide = 0;
+  SearchesSinceBook = 0;
+  BookLearnedThisGame = 0;
+}
+
+int SetUpPosition(const char* text) {
+  if (!LoadFEN(text)) {
+    std::printf(UciMode ? "info string Illegal FEN: %s\n" : "Illegal FEN: %s\n", text);
+    std::fflush(stdout);
+    return 0;
+  }
+  LastScore = LastScoreSide = 0;
+  return 1;
 }

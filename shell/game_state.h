@@ -61,5 +61,23 @@ void SetProtocolDefaults();
 
 void ResetRecentMoves();
 
+// Sets up the initial position and resets the game state: the last score
+// (kept by a Fritz or UCI client, which starts every search with
+// "position"), the search limits and force mode, and outside Fritz and UCI
+// mode what the previous game left (ForgetPreviousGame).
+void NewGame();
+
+// Forgets what the previous game left: the move-ordering history and
+// killers, the last score, the searches since the book and whether the book
+// was learned from.
+void ForgetPreviousGame();
+
+// Sets up the position of a FEN text (LoadFEN) for every command that loads
+// one: a rejected text is reported ("Illegal FEN: <text>", as an info string
+// in UCI mode) and leaves everything as it was; a new position forgets the
+// last score, which belonged to the previous one. Returns 1 when the
+// position was set up.
+int SetUpPosition(const char* text);
+
 // Milliseconds of a monotonic clock since start-up, divided by 10.
 int32_t Centiseconds();

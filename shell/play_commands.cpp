@@ -169,7 +169,7 @@ static void SetSideToMove(int side) {
   char* field = std::strchr(fen, ' ');
   if (field == nullptr) return;
   field[1] = side == WHITE ? 'w' : 'b';
-  LoadFEN(fen);
+  SetUpPosition(fen);
 }
 
 void CommandWhite(int) { SetSideToMove(WHITE); }
@@ -313,7 +313,7 @@ void CommandDemo(int) {
   while (std::fgets(line, sizeof line, f)) {
     // An opening that is no position is skipped (reported on one line).
     line[std::strcspn(line, "\r\n")] = '\0';
-    if (!LoadFEN(line)) continue;
+    if (!SetUpPosition(line)) continue;
     std::printf("-------------- Game #%d --------------\n", game++);
     std::fflush(stdout);
     for (;;) {

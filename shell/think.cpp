@@ -16,6 +16,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "shell/book.h"
+#include "shell/game_state.h"
 #include "shell/learning.h"
 #include "shell/output.h"
 #include "shell/poll.h"

@@ -12,6 +12,7 @@
 #include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "search/drivers.h"
+#include "shell/game_state.h"
 #include "shell/input.h"
 #include "shell/startup.h"
 
@@ -36,7 +37,7 @@ static int LoadEpdLine(const char* line) {
   if (n >= sizeof text) n = sizeof text - 1;
   memcpy(text, line, n);
   text[n] = 0;
-  return LoadFEN(text);
+  return SetUpPosition(text);
 }
 
 void EpdEvaluate(const char* path) {
@@ -200,7 +201,7 @@ static int ReadTagPair() {
     // The tag's closing quote is no part of the position.
     size_t n = strlen(v);
     if (n > 0 && v[n - 1] == '"') value[v - value + n - 1] = 0;
-    if (!LoadFEN(v)) PgnFenRejected = 1;
+    if (!SetUpPosition(v)) PgnFenRejected = 1;
   }
 
   // 6. What follows the tag.

@@ -30,10 +30,6 @@ SEARCH_TO_SHELL = "search/shell_link.h"
 # group with what it is waiting for. A listed include that is gone is a fault
 # too, so the list only shrinks.
 KNOWN_EXCEPTIONS = {
-    # LoadFEN resets the game state along with the position.
-    ("board/fen.cpp", "search/drivers.h"),
-    ("board/fen.cpp", "shell/book.h"),
-    ("board/fen.cpp", "shell/game_state.h"),
     # The evaluation reads the settings and the engine's colour.
     # The search's view of the shell.
     ("search/external.h", "shell/game_state.h"),

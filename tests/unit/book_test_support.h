@@ -10,10 +10,11 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "shell/game_state.h"
 #include "shell/settings.h"
 
 // Sets up a FEN position.
-inline void SetPosition(const char* fen) { LoadFEN(fen); }
+inline void SetPosition(const char* fen) { SetUpPosition(fen); }
 
 inline std::string MoveText(Move m) {
   char buffer[16];

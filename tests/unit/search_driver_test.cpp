@@ -229,12 +229,12 @@ std::vector<std::string> VariedPositions() {
   std::vector<std::string> all;
   for (const std::string& fen : BenchPositions()) {
     all.push_back(fen);
-    if (!LoadFEN(fen.c_str())) continue;
+    if (!SetUpPosition(fen.c_str())) continue;
     GenerateLegalMoves(0);
     std::vector<Move> moves;
     for (int i = 0; i < std::min(MoveCount, 6); i++) moves.push_back(MoveStack[i].Move);
     for (Move m : moves) {
-      LoadFEN(fen.c_str());
+      SetUpPosition(fen.c_str());
       make_move(m, 1);
       BuildFEN(MOVE_NONE);
       all.push_back(FenText);
@@ -254,7 +254,7 @@ TEST_F(DriverTest, StaleRecordsBeyondTheGameAreNeverRestored) {
   ASSERT_GE(fens.size(), 10u);
   fens.push_back("8/8/8/4k3/2pP4/8/8/4K3 b - d3 0 1");
   for (const std::string& fen : fens) {
-    ASSERT_TRUE(LoadFEN(fen.c_str())) << fen;
+    ASSERT_TRUE(SetUpPosition(fen.c_str())) << fen;
     const ThreadBoard before = thread_board;
     const int ply = GamePly;
     for (int g = GamePly; g < MAX_GAME_PLY; g++) {
@@ -276,7 +276,7 @@ TEST_F(DriverTest, SearchesLeaveThePositionAsTheyFoundIt) {
   const std::vector<std::string> fens = VariedPositions();
   ASSERT_GE(fens.size(), 150u);
   for (const std::string& fen : fens) {
-    ASSERT_TRUE(LoadFEN(fen.c_str())) << fen;
+    ASSERT_TRUE(SetUpPosition(fen.c_str())) << fen;
     const ThreadBoard before = thread_board;
     const int ply = GamePly;
     ThinkDepth(8, 0);

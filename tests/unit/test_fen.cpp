@@ -156,7 +156,7 @@ TEST(Fen, MalformedTextsAreRejectedAndThePositionKept) {
     ASSERT_EQ(LoadFEN("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -"), 1);
     const ThreadBoard before = thread_board;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(LoadFEN(f), 0) << f;
+    EXPECT_EQ(SetUpPosition(f), 0) << f;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("Illegal FEN: ") + f + "\n");
     EXPECT_EQ(0, std::memcmp(&before, &thread_board, sizeof before)) << f;
     EXPECT_EQ(Fen(), "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - ");
@@ -167,7 +167,7 @@ TEST(Fen, UciModeReportsThroughInfoString) {
   const int32_t saved = UciMode;
   UciMode = 1;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(LoadFEN("8/8/8 w - -"), 0);
+  EXPECT_EQ(SetUpPosition("8/8/8 w - -"), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "info string Illegal FEN: 8/8/8 w - -\n");
   UciMode = saved;
 }
