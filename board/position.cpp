@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include "board/fen.h"
 #include "board/zobrist.h"
 #include "eval/setup_tables.h"
 
 ThreadBoard thread_board;
 GameRecord GameHistoryStore[GAME_HISTORY_LEAD + MAX_GAME_PLY];
 int32_t GamePly;
+int32_t DroppedPlies;
 MoveEntry MoveStack[MOVE_STACK_SIZE];
 int32_t MoveCount;
 
@@ -388,4 +390,18 @@ int PositionIsConsistent() {
     if (saved.PieceBB[KING][colour] != 0 && b.KingSquare[colour] != saved.KingSquare[colour]) ok = 0;
   thread_board = saved;
   return ok;
+}
+
+// The records GamePly - GAME_HISTORY_KEEP - GAME_HISTORY_LEAD .. GamePly - 1
+// move to the front of the store, so that the lead records in front of the
+// new record 0 are real records of the game too.
+int KeepGameHistoryRoom() {
+  if (GamePly < GAME_HISTORY_COMPACT_AT) return 0;
+  const int drop = GamePly - GAME_HISTORY_KEEP;
+  std::memmove(GameHistoryStore, GameHistoryStore + drop,
+               sizeof(GameRecord) * size_t(GAME_HISTORY_LEAD + GAME_HISTORY_KEEP));
+  GamePly -= drop;
+  DroppedPlies += drop;
+  SetupPly = SetupPly > drop ? SetupPly - drop : 0;
+  return drop;
 }

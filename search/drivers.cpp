@@ -40,6 +40,11 @@ static void MarginsFrom(int score, int widen) {
 
 void SetLazyEvalMargins(int widen) { MarginsFrom(RootScores[0], widen); }
 
+void ResetLazyEvalMargins() {
+  LazyMarginLow = -MATE;
+  LazyMarginHigh = MATE;
+}
+
 // Waits for the end of a ponder or infinite search by executing input lines.
 static void PonderWait() {
   while ((PonderSearch || GoPonder) && !StopSearch) HandleSearchInput();
@@ -100,6 +105,8 @@ static void PrintLine(int bound, bool timed) {
 
 // Common start of a search: counters, age, root record.
 static void StartSearch(int depthLimit) {
+  // A long game drops its oldest plies here, so that the search has its room.
+  KeepGameHistoryRoom();
   ShiftKillers();
   SearchAge += 1;
   HashFullCount = 0;

@@ -34,5 +34,8 @@ int Think();
 int ThinkMultiPV(int depthLimit);
 int SearchRootMove(int alpha, int beta, int depth, int seeFlag);
 void SetLazyEvalMargins(int widen);
+// Puts the lazy-evaluation margins back to their start values (no lazy
+// evaluation), as a fresh process has them.
+void ResetLazyEvalMargins();
 // The aspiration half-width of an iteration around score.
 int AspirationDelta(int iteration, int score);
