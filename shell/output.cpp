@@ -135,6 +135,26 @@ void PrintUciMultiPV(int boundLine, int bound) {
   std::fflush(stdout);
 }
 
+void PrintUciMultiPVFinal() {
+  const int depth = MultiPVDepth > 0 ? MultiPVDepth : 1;
+  const int shown = MultiPV < MoveCount ? MultiPV : MoveCount;
+  char score[32];
+  Move ponder = 0;
+  for (int i = 0; i < shown; i++) {
+    FormatUciScore(score, sizeof score, RootScores[i]);
+    std::printf("info multipv %d depth %d seldepth %d score %snodes %lld time %d hashfull %d nps %lld tbhits %lld pv",
+                i + 1, depth, SelDepth, score, (long long)Nodes, Elapsed(), HashFull(), NodesPerSecond(),
+                (long long)TbHits);
+    PrintPV(i);
+    std::printf("\n");
+    // The reply offered with "bestmove" is the one of the first line.
+    if (i == 0) ponder = PonderMove;
+  }
+  PonderMove = ponder;
+  ResetInfoCountdown();
+  std::fflush(stdout);
+}
+
 void PrintXboardLine() {
   // xboard times are centiseconds.
   std::printf("%d %d %d %lld", Iteration + 1, XboardScore(RootScores[0]), Elapsed() / 10, (long long)Nodes);

@@ -196,6 +196,7 @@ void ThinkAndMove() {
     if (!BookMovePlayed) {
       if (UciMode) {
         if (MultiPV <= 1) PrintUciInfo(1, 3, 1);
+        else PrintUciMultiPVFinal();
       } else {
         PrintXboardLine();
       }
