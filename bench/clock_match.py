@@ -63,7 +63,8 @@ def main():
         print(f"  forfeits {len(forfeits)}; lowest clock left {low.lowest_left:.1f} ms "
               f"(program {'ab'[low.lowest_mover]}, game from {low.start}, {len(low.moves)} plies)")
         for g in forfeits:
-            print(f"  FORFEIT {g.reason}: game from {g.start} after {len(g.moves)} plies: {' '.join(g.moves[-6:])}")
+            print(f"  FORFEIT {g.reason} ({g.detail}): game from {g.start} after {len(g.moves)} plies: "
+                  f"{' '.join(g.moves[-6:])}")
         failed = failed or bool(forfeits)
     print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
     return 1 if failed else 0

@@ -21,11 +21,15 @@
 #include "shell/settings.h"
 
 // Nodes between two looks at the clock in a timed search: a budget of a
-// second or less is checked about every millisecond, so that a short clock
-// is not overrun by a whole interval.
+// second or less is checked about every millisecond, one of a few
+// milliseconds more often still (on a loaded machine a thousand nodes can
+// take several milliseconds), so that a short clock is not overrun by a
+// whole interval.
 constexpr int32_t TIMED_POLL_INTERVAL = 5000;
 constexpr int32_t SHORT_POLL_INTERVAL = 1000;
 constexpr int32_t SHORT_BUDGET_MS = 1000;
+constexpr int32_t TINY_POLL_INTERVAL = 200;
+constexpr int32_t TINY_BUDGET_MS = 50;
 
 // Sets TargetTime, MaxTime (milliseconds) and PollInterval for a think with a
 // clock or a fixed move time. Nothing is planned past the clock less the
@@ -80,7 +84,9 @@ void ComputeTimeBudget() {
   MaxTime = int32_t(maxTime);
   TargetTime = int32_t(alloc);
   // 7. A slow node rate would otherwise carry a timed search past its limit.
-  PollInterval = MaxTime <= SHORT_BUDGET_MS ? SHORT_POLL_INTERVAL : TIMED_POLL_INTERVAL;
+  PollInterval = MaxTime <= TINY_BUDGET_MS    ? TINY_POLL_INTERVAL
+                 : MaxTime <= SHORT_BUDGET_MS ? SHORT_POLL_INTERVAL
+                                              : TIMED_POLL_INTERVAL;
 }
 
 // A node limit below the poll interval would be overshot by a whole interval.

@@ -67,6 +67,7 @@ class Game:
     lowest_mover: int = -1    # 0: the first program, 1: the second
     used: list = field(default_factory=lambda: [0.0, 0.0])  # ms of thinking by program
     answers: list = field(default_factory=lambda: [0, 0])   # moves by program
+    detail: str = ""
 
     @property
     def forfeit(self):
@@ -128,6 +129,7 @@ def play_game(programs, start, clock_ms, inc_ms, oracle, max_plies=400, first_wh
         if left < g.lowest_left:
             g.lowest_left, g.lowest_mover = left, mover
         if left < 0:
+            g.detail = f"{(t1 - t0) * 1000:.1f} ms used with {clocks[colour]:.1f} ms on the clock"
             g.result, g.reason = ("0-1" if colour == 0 else "1-0"), "time"
             return g
         move = line.split()[1] if len(line.split()) > 1 else "0000"
