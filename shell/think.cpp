@@ -43,9 +43,9 @@ void ComputeTimeBudget() {
   const int64_t ply = int64_t(GamePly) + DroppedPlies;
   int64_t alloc, maxTime;
   if (MoveTime != 0) {
-    // 2. A fixed time per move is used in full, less the overhead (and no
-    //    more than a clock, when one is given, allows).
-    alloc = int64_t(MoveTime) - MOVE_OVERHEAD_MS;
+    // 2. A fixed time per move is used in full, less the overhead (at most
+    //    a tenth of it), and no more than a clock, when one is given, allows.
+    alloc = int64_t(MoveTime) - (MoveTime / 10 < MOVE_OVERHEAD_MS ? MoveTime / 10 : MOVE_OVERHEAD_MS);
     if (clock && alloc > e) alloc = e;
     maxTime = alloc;
   } else {

@@ -74,14 +74,15 @@ TEST(TimeBudget, MillisecondsWithTheMoveOverhead) {
     int32_t target, max, poll;
   } cases[] = {
       // (target -1: the material's share decides it.)
-      {NO_CLOCK, 0, 0, 5000, 4990, 4990, 5000},      // "go movetime 5000"
-      {NO_CLOCK, 0, 0, 300, 290, 290, 1000},         // "go movetime 300"
-      {NO_CLOCK, 0, 0, 4, 1, 1, 200},               // below the overhead
-      {200, 0, 0, 5000, 180, 180, 1000},             // movetime beyond the clock
-      {60000, 0, 30, 0, 1899, 13293, 5000},          // 30 moves in 60 s: (57000 - 10) / 30
-      {60000, 1000, 1, 0, 56990, 18996, 5000},       // one move to go: a third at most
-      {4, 0, 0, 0, 1, 1, 200},                      // 4 ms left
-      {15, 10, 0, 0, -1, 1, 200},                   // 15 ms + 10 ms increment
+      {NO_CLOCK, 0, 0, 5000, 4900, 4900, 5000},      // "go movetime 5000"
+      {NO_CLOCK, 0, 0, 300, 270, 270, 1000},         // "go movetime 300": a tenth kept
+      {NO_CLOCK, 0, 0, 4, 4, 4, 200},                // a few milliseconds
+      {300, 0, 0, 5000, 185, 185, 1000},             // movetime beyond the clock
+      {60000, 0, 30, 0, 1896, 13272, 5000},          // 30 moves in 60 s: (57000 - 100) / 30
+      {60000, 1000, 1, 0, 56900, 18966, 5000},       // one move to go: a third at most
+      {4, 0, 0, 0, 1, 1, 200},                       // 4 ms left
+      {15, 10, 0, 0, -1, 1, 200},                    // 15 ms + 10 ms increment
+      {150, 10, 0, 0, -1, 14, 200},                  // 150 ms + 10 ms: (142 - 100) / 3
   };
   NewGame();
   UciMode = 1;
