@@ -392,14 +392,12 @@ int PositionIsConsistent() {
   return ok;
 }
 
-// The records GamePly - GAME_HISTORY_KEEP - GAME_HISTORY_LEAD .. GamePly - 1
-// move to the front of the store, so that the lead records in front of the
-// new record 0 are real records of the game too.
+// The last GAME_HISTORY_KEEP records move to record 0; the lead records in
+// front of it stay zero, as at the start of a game.
 int KeepGameHistoryRoom() {
   if (GamePly < GAME_HISTORY_COMPACT_AT) return 0;
   const int drop = GamePly - GAME_HISTORY_KEEP;
-  std::memmove(GameHistoryStore, GameHistoryStore + drop,
-               sizeof(GameRecord) * size_t(GAME_HISTORY_LEAD + GAME_HISTORY_KEEP));
+  std::memmove(&GameHistory[0], &GameHistory[drop], sizeof(GameRecord) * size_t(GAME_HISTORY_KEEP));
   GamePly -= drop;
   DroppedPlies += drop;
   SetupPly = SetupPly > drop ? SetupPly - drop : 0;

@@ -45,10 +45,15 @@ TEST(GameRecord, DropsItsOldestPliesAndKeepsTheRest) {
   EXPECT_LT(GamePly, GAME_HISTORY_COMPACT_AT);
   EXPECT_GE(GamePly, GAME_HISTORY_KEEP);
   // The records held are those of the real plies, in order (the shuffle
-  // repeats every four plies), also the lead records in front of record 0.
-  for (int i = -GAME_HISTORY_LEAD; i < GamePly; i++) {
+  // repeats every four plies); the lead records in front of record 0 stay
+  // zero.
+  for (int i = -GAME_HISTORY_LEAD; i < 0; i++) {
+    EXPECT_EQ(uint64_t(GameHistory[i].Key), 0u) << i;
+    EXPECT_EQ(uint32_t(GameHistory[i].Move), 0u) << i;
+  }
+  for (int i = 0; i < GamePly; i++) {
     const int real = i + DroppedPlies;
-    EXPECT_EQ(GameHistory[i].Key, keys[real % 4]) << i;
+    EXPECT_EQ(uint64_t(GameHistory[i].Key), keys[real % 4]) << i;
     const Move m = ParseMoveText(SHUFFLE[real % 4]);
     EXPECT_EQ(MOVE_FROM(GameHistory[i].Move), MOVE_FROM(m)) << i;
     EXPECT_EQ(MOVE_TO(GameHistory[i].Move), MOVE_TO(m)) << i;
