@@ -37,11 +37,16 @@ class UciProgram:
         return time.monotonic()
 
     def wait_for(self, prefix, timeout=60):
+        """Also keeps in own_time the last "time" an info line reported (the
+        program's own count of milliseconds since the "go")."""
         end = time.monotonic() + timeout
         while True:
             t, line = self.q.get(timeout=max(0.01, end - time.monotonic()))
             if line is None:
                 raise RuntimeError("program ended")
+            if line.startswith("info") and " time " in line:
+                words = line.split()
+                self.own_time = int(words[words.index("time") + 1])
             if line.startswith(prefix):
                 return t, line
 
@@ -117,6 +122,7 @@ def play_game(programs, start, clock_ms, inc_ms, oracle, max_plies=400, first_wh
         mover = colour if first_white else 1 - colour
         p = programs[mover]
         p.send(f"position fen {start}" + (" moves " + " ".join(g.moves) if g.moves else ""))
+        p.own_time = None
         t0 = p.send(f"go wtime {int(clocks[0])} btime {int(clocks[1])} winc {inc_ms} binc {inc_ms}")
         try:
             t1, line = p.wait_for("bestmove", timeout=clocks[colour] / 1000 + 10)
@@ -129,7 +135,8 @@ def play_game(programs, start, clock_ms, inc_ms, oracle, max_plies=400, first_wh
         if left < g.lowest_left:
             g.lowest_left, g.lowest_mover = left, mover
         if left < 0:
-            g.detail = f"{(t1 - t0) * 1000:.1f} ms used with {clocks[colour]:.1f} ms on the clock"
+            g.detail = (f"{(t1 - t0) * 1000:.1f} ms used with {clocks[colour]:.1f} ms on the clock, "
+                        f"the program counted {p.own_time} ms")
             g.result, g.reason = ("0-1" if colour == 0 else "1-0"), "time"
             return g
         move = line.split()[1] if len(line.split()) > 1 else "0000"
