@@ -31,7 +31,7 @@ def hard_limit_ms(clock_ms, inc_ms, mtg):
     """MaxTime of the budget in milliseconds: 95 % of the clock less the
     10 ms move overhead is usable (E) (the sudden-death share also depends
     on the material, so its bound there is the cap E / 3)."""
-    e = max(clock_ms, 0) * 95 // 100 - 10
+    e = max(clock_ms, 0) * 95 // 100 - 100
     if mtg:
         r = min(mtg, 30)
         alloc = int((e - inc_ms + inc_ms * r) / r)
