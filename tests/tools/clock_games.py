@@ -29,7 +29,7 @@ SLACK_MS = 50
 
 def hard_limit_ms(clock_ms, inc_ms, mtg):
     """MaxTime of the budget in milliseconds: 95 % of the clock less the
-    10 ms move overhead is usable (E) (the sudden-death share also depends
+    100 ms move overhead is usable (E) (the sudden-death share also depends
     on the material, so its bound there is the cap E / 3)."""
     e = max(clock_ms, 0) * 95 // 100 - 100
     if mtg:
