@@ -60,6 +60,7 @@ def main():
               f"{score(games):.1f} points; endings {dict(sorted(reasons.items()))}")
         ms = [sum(g.used[k] for g in games) / max(1, sum(g.answers[k] for g in games)) for k in (0, 1)]
         print(f"  mean time per move: program a {ms[0]:.1f} ms, program b {ms[1]:.1f} ms")
+        print(f"  lowest clock left by a move in time {min(g.lowest_in_time for g in games):.1f} ms")
         print(f"  forfeits {len(forfeits)}; lowest clock left {low.lowest_left:.1f} ms "
               f"(program {'ab'[low.lowest_mover]}, game from {low.start}, {len(low.moves)} plies)")
         for g in forfeits:

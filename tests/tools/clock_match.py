@@ -73,6 +73,7 @@ class Game:
     used: list = field(default_factory=lambda: [0.0, 0.0])  # ms of thinking by program
     answers: list = field(default_factory=lambda: [0, 0])   # moves by program
     detail: str = ""
+    lowest_in_time: float = 1e9  # the same over the moves that came in time
 
     @property
     def forfeit(self):
@@ -134,6 +135,8 @@ def play_game(programs, start, clock_ms, inc_ms, oracle, max_plies=400, first_wh
         g.answers[mover] += 1
         if left < g.lowest_left:
             g.lowest_left, g.lowest_mover = left, mover
+        if left >= 0:
+            g.lowest_in_time = min(g.lowest_in_time, left)
         if left < 0:
             g.detail = (f"{(t1 - t0) * 1000:.1f} ms used with {clocks[colour]:.1f} ms on the clock, "
                         f"the program counted {p.own_time} ms")
