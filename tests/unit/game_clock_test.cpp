@@ -37,7 +37,7 @@ TEST(GameRecord, DropsItsOldestPliesAndKeepsTheRest) {
   NewGame();
   PlayShuffle(300);
   std::vector<uint64_t> keys;
-  for (int i = 0; i < GamePly; i++) keys.push_back(GameHistory[i].Key);
+  for (int i = 0; i < GamePly; i++) keys.push_back(uint64_t(GameHistory[i].Key));
 
   NewGame();
   PlayShuffle(2001);
