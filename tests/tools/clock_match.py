@@ -144,6 +144,17 @@ def play_game(programs, start, clock_ms, inc_ms, oracle, max_plies=400, first_wh
             return g
         move = line.split()[1] if len(line.split()) > 1 else "0000"
         if move not in legal:
+            # The program's own board, for the report.
+            p.send("brd")
+            board = []
+            try:
+                while len(board) < 8:
+                    _, l = p.wait_for("", timeout=5)
+                    if len(l) == 16 and l[1] in ". PNBRQKpnbrqk" and l[0] in " *":
+                        board.append(l)
+            except queue.Empty:
+                pass
+            g.detail = f"answer {line!r}; its board {board}; position fen {start} moves {' '.join(g.moves)}"
             g.result, g.reason = ("0-1" if colour == 0 else "1-0"), "illegal move"
             g.moves.append(move)
             return g
