@@ -22,6 +22,7 @@ void NewGame() {
   // 2. The men.
   GamePly = 0;
   SetupPly = 0;
+  DroppedPlies = 0;
   ClearBoard();
   static constexpr int backRank[8] = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
   for (int f = 0; f < 8; f++) PutPiece(f, WHITE, backRank[f]);
@@ -186,6 +187,7 @@ int LoadFEN(const char* text) {
     GamePly = 1;
   }
   SetupPly = GamePly;
+  DroppedPlies = 0;
   LastScore = LastScoreSide = 0;
   return 1;
 }
