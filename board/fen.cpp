@@ -13,6 +13,7 @@ int32_t SetupPly;
 void SetInitialPosition() {
   GamePly = 0;
   SetupPly = 0;
+  DroppedPlies = 0;
   ClearBoard();
   static constexpr int backRank[8] = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
   for (int f = 0; f < 8; f++) PutPiece(f, WHITE, backRank[f]);
@@ -154,6 +155,7 @@ int LoadFEN(const char* text) {
     GamePly = 1;
   }
   SetupPly = GamePly;
+  DroppedPlies = 0;
   return 1;
 }
 

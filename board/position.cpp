@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include "board/fen.h"
 #include "board/zobrist.h"
 
 ThreadBoard thread_board;
 ScorePair PieceSquareTable[8][2][64];
 GameRecord GameHistoryStore[GAME_HISTORY_LEAD + MAX_GAME_PLY];
 int32_t GamePly;
+int32_t DroppedPlies;
 MoveEntry MoveStack[MOVE_STACK_SIZE];
 int32_t MoveCount;
 
@@ -386,4 +388,16 @@ int PositionIsConsistent() {
     if (saved.PieceBB[KING][colour] != 0 && b.KingSquare[colour] != saved.KingSquare[colour]) ok = 0;
   thread_board = saved;
   return ok;
+}
+
+// The last GAME_HISTORY_KEEP records move to record 0; the lead records in
+// front of it stay zero, as at the start of a game.
+int KeepGameHistoryRoom() {
+  if (GamePly < GAME_HISTORY_COMPACT_AT) return 0;
+  const int drop = GamePly - GAME_HISTORY_KEEP;
+  std::memmove(&GameHistory[0], &GameHistory[drop], sizeof(GameRecord) * size_t(GAME_HISTORY_KEEP));
+  GamePly -= drop;
+  DroppedPlies += drop;
+  SetupPly = SetupPly > drop ? SetupPly - drop : 0;
+  return drop;
 }

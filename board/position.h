@@ -76,6 +76,22 @@ inline constexpr GameRecord* GameHistory = &GameHistoryStore[GAME_HISTORY_LEAD];
 // reaches this, so a search always has MAX_SEARCH_PLY records of room.
 constexpr int MAX_GAME_MOVES = MAX_GAME_PLY - MAX_SEARCH_PLY;
 extern int32_t GamePly;
+
+// Games of any length: once GamePly reaches GAME_HISTORY_COMPACT_AT, the
+// record drops its oldest plies and keeps the last GAME_HISTORY_KEEP, far
+// more than the 100 reversible plies that a repetition or the fifty-move
+// rule can look back over, and more than resignation and learning read.
+constexpr int GAME_HISTORY_COMPACT_AT = 512;
+constexpr int GAME_HISTORY_KEEP = 256;
+static_assert(GAME_HISTORY_COMPACT_AT + 2 <= MAX_GAME_MOVES);
+// Plies dropped from the front of the record since the game was set up:
+// GamePly + DroppedPlies is the game's real ply.
+extern int32_t DroppedPlies;
+
+// Makes room in the game record before a game move or a search; the
+// position, the last GAME_HISTORY_KEEP records and every take-back within
+// them stay as they were. Returns the number of plies dropped (usually 0).
+int KeepGameHistoryRoom();
 extern MoveEntry MoveStack[MOVE_STACK_SIZE];
 extern int32_t MoveCount;
 

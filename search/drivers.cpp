@@ -39,6 +39,11 @@ static void MarginsFrom(int score, int widen) {
 
 void SetLazyEvalMargins(int widen) { MarginsFrom(RootScores[0], widen); }
 
+void ResetLazyEvalMargins() {
+  LazyMarginLow = -MATE;
+  LazyMarginHigh = MATE;
+}
+
 // Waits for the end of a ponder or infinite search by executing input lines
 // (sleeping while none arrives).
 static void PonderWait() { AwaitPonderEnd(); }
@@ -98,6 +103,8 @@ static void PrintLine(int bound, bool timed) {
 
 // Common start of a search: counters, age, root record.
 static void StartSearch(int depthLimit) {
+  // A long game drops its oldest plies here, so that the search has its room.
+  KeepGameHistoryRoom();
   ShiftKillers();
   SearchAge += 1;
   HashFullCount = 0;
@@ -333,9 +340,25 @@ int ThinkDepth(int depthLimit, int bookAllowed) { return IterativeDeepening(dept
 
 int Think() { return IterativeDeepening(DEPTH_NO_LIMIT, 1, true); }
 
+// A MultiPV pass stopped before its end leaves the shown lines in two parts:
+// the moves searched in this pass, sorted by their new scores, and below
+// them the rest of the lines, with the exact scores of the last full pass.
+// The shown lines are sorted into one order, so that the move played (the
+// first line) is the best of them. In the first pass the unsearched moves
+// have no score yet and stay below.
+static void MergeStoppedPass(int searched, bool firstPass) {
+  const int shown = Min(MultiPV, MoveCount);
+  // Every shown line has been searched to the depth of this pass.
+  if (searched >= shown) MultiPVDepth = Iteration + 1;
+  if (firstPass) return;
+  for (int j = searched; j < shown; j++)
+    for (int k = j; k > 0 && RootScores[k - 1] < RootScores[k]; k--) SwapRootEntries(k - 1, k);
+}
+
 int ThinkMultiPV(int depthLimit) {
   // 1. Search start without a book.
   StartSearch(depthLimit);
+  MultiPVDepth = 0;
   SearchStack[0].ThreatMove = 0;
   SearchStack[0].MoveFlags = 0;
   SearchStack[0].MoveThreat = 0;
@@ -392,12 +415,16 @@ int ThinkMultiPV(int depthLimit) {
       }
       unmake_move();
       Ply = 0;
-      if (StopSearch) return 0;
+      if (StopSearch) {
+        MergeStoppedPass(j, Iteration == 1);
+        return 0;
+      }
       for (int k = j; k > 0 && RootScores[k - 1] < RootScores[k]; k--) SwapRootEntries(k - 1, k);
       PrintUciMultiPV(j, 3);
       RootMoveIndex = j + 1;
     }
     // 6. Next iteration.
+    MultiPVDepth = Iteration + 1;
     if (StopSearch) return 0;
     const int i = Iteration + 1;
     if (i >= depthLimit) return 0;

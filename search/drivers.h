@@ -20,6 +20,9 @@ extern int32_t TbHits;
 extern int32_t BookMovePlayed;
 extern int32_t SearchesSinceBook;
 extern int32_t LastBestMove;
+// MultiPV: the printed depth of the last pass over all root moves (0 before
+// the first), the depth that the final lines of a MultiPV search show.
+extern int32_t MultiPVDepth;
 
 extern const int32_t AspirationWidth[32];
 extern const int32_t AspirationScale[64];
@@ -31,5 +34,8 @@ int Think();
 int ThinkMultiPV(int depthLimit);
 int SearchRootMove(int alpha, int beta, int depth, int seeFlag);
 void SetLazyEvalMargins(int widen);
+// Puts the lazy-evaluation margins back to their start values (no lazy
+// evaluation), as a fresh process has them.
+void ResetLazyEvalMargins();
 // The aspiration half-width of an iteration around score.
 int AspirationDelta(int iteration, int score);

@@ -15,3 +15,4 @@ int32_t TbHits = 0;
 int32_t BookMovePlayed = 0;
 int32_t SearchesSinceBook = 0;
 int32_t LastBestMove = 0;
+int32_t MultiPVDepth = 0;

@@ -22,6 +22,7 @@
 #include "shell/game_state.h"
 #include "shell/settings.h"
 #include "shell/input.h"
+#include "shell/output.h"
 #include "shell/platform.h"
 #include "shell/play_commands.h"
 #include "shell/startup.h"
@@ -33,8 +34,11 @@ namespace {
 // testing the following entries with the same line.
 enum Then { RETURN, CONTINUE };
 
-// A game move may be played only while the history keeps room for a search.
-int GameMoveAllowed(Move move) { return move != MOVE_NONE && GamePly < MAX_GAME_MOVES && IsLegalMove(move); }
+// A legal game move, with room made for it in the game record.
+int GameMoveAllowed(Move move) {
+  KeepGameHistoryRoom();
+  return move != MOVE_NONE && IsLegalMove(move);
+}
 
 // Plays a game move (already found legal) and checks the position in debug builds.
 void PlayGameMove(Move move) {
@@ -411,6 +415,13 @@ void ClearAllTables() {
   std::memset(ThreatReplies, 0, sizeof ThreatReplies);
   ClearCaptureHistory();
   LastScore = LastScoreSide = 0;
+  // The throttle of the UCI info lines: a line prints its principal
+  // variation, whose walk through the table refreshes the entries' ages, so
+  // it too must start as in a fresh process for the same search.
+  LastInfoNodes = 0;
+  // The lazy-evaluation margins of the last search: the root evaluation of
+  // the next search reads them before it sets its own.
+  ResetLazyEvalMargins();
 }
 
 void ReloadValuesFrom(const char* path) {

@@ -89,12 +89,12 @@ void ResetRecentMoves() {
   RecentBookFlags[9] = 0;
 }
 
-// Wall-clock centiseconds (a monotonic clock, so that a change of the
+// Wall-clock milliseconds (a monotonic clock, so that a change of the
 // system time cannot stretch or cut a think).
 // Counted from the first call, so that a long uptime cannot overflow it.
-int32_t Centiseconds() {
+int32_t Milliseconds() {
   static const int64_t base = GetClock();
-  return int32_t((GetClock() - base) / 10);
+  return int32_t(GetClock() - base);
 }
 
 void NewGame() {

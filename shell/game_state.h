@@ -6,10 +6,17 @@
 
 #include "board/types.h"
 
-// Time values are centiseconds.
+// Time values are milliseconds (xboard's centiseconds and seconds are
+// converted where they are read).
 constexpr int32_t NO_CLOCK = -1;
 constexpr int32_t INFINITE_TIME = 999999999;
-constexpr int32_t NO_TIME_LIMIT = 9999999;
+constexpr int32_t NO_TIME_LIMIT = 99999999;
+// The part of the clock kept for what a move costs outside the search:
+// reading the command, the answer's way back through the pipe and the GUI,
+// and the scheduler's delays, which on a loaded machine reach tens of
+// milliseconds. No search plans to use it; with an increment the clock
+// settles a little above it in long games, never at zero.
+constexpr int32_t MOVE_OVERHEAD_MS = 100;
 constexpr int32_t DEFAULT_MAX_DEPTH = 998;
 constexpr int MAX_SEARCH_MOVES = 256;
 
@@ -79,5 +86,5 @@ void ForgetPreviousGame();
 // position was set up.
 int SetUpPosition(const char* text);
 
-// Milliseconds of a monotonic clock since start-up, divided by 10.
-int32_t Centiseconds();
+// Milliseconds of a monotonic clock since start-up.
+int32_t Milliseconds();

@@ -3,9 +3,10 @@
 #pragma once
 #include <cstdint>
 
-constexpr int INPUT_BUFFER_SIZE = 4608;
+// A line holds a "position fen ... moves ..." of more than 6,000 plies.
+constexpr int INPUT_BUFFER_SIZE = 32768;
 constexpr int READ_BLOCK_SIZE = 4096;
-constexpr int TOKEN_COUNT = 2048;
+constexpr int TOKEN_COUNT = 8192;
 constexpr int LONG_TOKENS = 64;        // tokens 0..63 ...
 constexpr int LONG_TOKEN_SIZE = 512;   // ... hold 511 characters,
 constexpr int SHORT_TOKEN_SIZE = 16;   // the others 15

@@ -14,12 +14,12 @@
 
 int64_t LastInfoNodes;
 
-// Centiseconds since the think began.
-static int Elapsed() { return Centiseconds() - StartTime; }
+// Milliseconds since the think began.
+static int Elapsed() { return Milliseconds() - StartTime; }
 
 static long long NodesPerSecond() {
   const long long e = Elapsed();
-  return e <= 0 ? 0 : (long long)Nodes * 100 / e;
+  return e <= 0 ? 0 : (long long)Nodes * 1000 / e;
 }
 
 // Per mille of the table claimed by this search (0 when there is no table).
@@ -91,7 +91,7 @@ void PrintUciInfo(int force, int bound, int withPV) {
   char score[32];
   FormatUciScore(score, sizeof score, s);
   std::printf("info depth %d seldepth %d score %s%snodes %lld time %d hashfull %d nps %lld tbhits %lld", Iteration + 1,
-              SelDepth, score, BoundWord(bound), (long long)Nodes, Elapsed() * 10, HashFull(), NodesPerSecond(),
+              SelDepth, score, BoundWord(bound), (long long)Nodes, Elapsed(), HashFull(), NodesPerSecond(),
               (long long)TbHits);
   // 4.
   if (withPV) {
@@ -125,7 +125,7 @@ void PrintUciMultiPV(int boundLine, int bound) {
     std::printf("info multipv %d depth %d seldepth %d score %s%s", i + 1, Iteration + 1, SelDepth, score,
                 i == boundLine ? BoundWord(bound) : "");
     std::printf("nodes %lld time %d hashfull %d nps %lld tbhits %lld currmove %s currmovenumber %d pv",
-                (long long)Nodes, Elapsed() * 10, HashFull(), NodesPerSecond(), (long long)TbHits,
+                (long long)Nodes, Elapsed(), HashFull(), NodesPerSecond(), (long long)TbHits,
                 MoveToString(text, MoveStack[RootMoveIndex].Move), RootMoveIndex + 1);
     PrintPV(i);
     std::printf("\n");
@@ -134,8 +134,29 @@ void PrintUciMultiPV(int boundLine, int bound) {
   std::fflush(stdout);
 }
 
+void PrintUciMultiPVFinal() {
+  const int depth = MultiPVDepth > 0 ? MultiPVDepth : 1;
+  const int shown = MultiPV < MoveCount ? MultiPV : MoveCount;
+  char score[32];
+  Move ponder = 0;
+  for (int i = 0; i < shown; i++) {
+    FormatUciScore(score, sizeof score, RootScores[i]);
+    std::printf("info multipv %d depth %d seldepth %d score %snodes %lld time %d hashfull %d nps %lld tbhits %lld pv",
+                i + 1, depth, SelDepth, score, (long long)Nodes, Elapsed(), HashFull(), NodesPerSecond(),
+                (long long)TbHits);
+    PrintPV(i);
+    std::printf("\n");
+    // The reply offered with "bestmove" is the one of the first line.
+    if (i == 0) ponder = PonderMove;
+  }
+  PonderMove = ponder;
+  ResetInfoCountdown();
+  std::fflush(stdout);
+}
+
 void PrintXboardLine() {
-  std::printf("%d %d %d %lld", Iteration + 1, XboardScore(RootScores[0]), Elapsed(), (long long)Nodes);
+  // xboard times are centiseconds.
+  std::printf("%d %d %d %lld", Iteration + 1, XboardScore(RootScores[0]), Elapsed() / 10, (long long)Nodes);
   PrintPV(0);
   std::printf("\n");
   std::fflush(stdout);

@@ -12,6 +12,11 @@ extern int64_t LastInfoNodes;
 void PrintUciInfo(int force, int bound, int withPV);
 void PrintUciNps();
 void PrintUciMultiPV(int boundLine, int bound);
+// The final lines of a MultiPV search, printed once when it ends whatever
+// the node count: the first MultiPV root moves in their order (the move
+// played first), at the depth of the last pass over them, without the
+// current-move fields. PonderMove is left at the first line's reply.
+void PrintUciMultiPVFinal();
 void PrintThinking(int unused);
 void PrintThinkingNow(int unused);
 void PrintThinkingFlagged(int flag);

@@ -49,8 +49,8 @@ void CommandGo(int n) {
     NodeLimit = 0;
     RemainingTime = NO_CLOCK;
   }
-  // Clock and increment in milliseconds, kept (as centiseconds) only for the
-  // side to move; the names are tried first, in this order.
+  // Clock and increment in milliseconds, kept only for the side to move;
+  // the names are tried first, in this order.
   struct ClockToken {
     const char* name;
     int side;
@@ -68,7 +68,7 @@ void CommandGo(int n) {
         break;
       }
     if (clock != nullptr) {
-      if (thread_board.SideToMove == clock->side) *clock->value = NonNegative(ValueAfter(i, n)) / 10;
+      if (thread_board.SideToMove == clock->side) *clock->value = NonNegative(ValueAfter(i, n));
       i++;
     } else if (MatchKeyword("movestogo", t)) {
       MovesToGo = NonNegative(ValueAfter(i, n));
@@ -80,9 +80,7 @@ void CommandGo(int n) {
       NodeLimit = NonNegative(ValueAfter(i, n));
       i++;
     } else if (MatchKeyword("movetime", t)) {
-      // Below 10 ms still a (tiny) fixed time, not "no fixed time".
-      const int32_t ms = NonNegative(ValueAfter(i, n));
-      MoveTime = ms > 0 && ms < 10 ? 1 : ms / 10;
+      MoveTime = NonNegative(ValueAfter(i, n));
       i++;
     } else if (MatchKeyword("mate", t)) {
       const int32_t v = ValueAfter(i, n);
@@ -128,28 +126,42 @@ static void ReleaseHeldMove() {
 void CommandStop(int) { ReleaseHeldMove(); }
 void CommandPonderhit(int) { ReleaseHeldMove(); }
 
-// Seconds to centiseconds, kept below NO_TIME_LIMIT.
-static int32_t SecondsToCentiseconds(const char* text) {
+// Seconds, with a decimal fraction ("0.1" is xboard's increment of a tenth
+// of a second), to milliseconds, kept below NO_TIME_LIMIT.
+static int32_t SecondsToMilliseconds(const char* text) {
   const int32_t s = NonNegative(ReadDecimal(text));
-  return s > NO_TIME_LIMIT / 100 ? NO_TIME_LIMIT : s * 100;
+  if (s >= NO_TIME_LIMIT / 1000) return NO_TIME_LIMIT;
+  int32_t ms = s * 1000;
+  const char* dot = std::strchr(text, '.');
+  if (dot != nullptr && std::strchr(text, '-') == nullptr) {
+    int32_t scale = 100;
+    for (const char* d = dot + 1; *d >= '0' && *d <= '9' && scale > 0; d++, scale /= 10) ms += (*d - '0') * scale;
+  }
+  return ms;
+}
+
+// xboard's clock values are centiseconds.
+static int32_t CentisecondsToMilliseconds(int32_t cs) {
+  cs = NonNegative(cs);
+  return cs >= NO_TIME_LIMIT / 10 ? NO_TIME_LIMIT : cs * 10;
 }
 
 void CommandLevel(int n) {
   if (n <= 4) {
     if (n > 1) MovesToGo = NonNegative(ReadDecimal(Tokens[1]));
-    if (n > 3) Increment = SecondsToCentiseconds(Tokens[3]);
+    if (n > 3) Increment = SecondsToMilliseconds(Tokens[3]);
   } else {
     MovesToGo = NonNegative(ReadDecimal(Tokens[1]));
-    Increment = SecondsToCentiseconds(Tokens[4]);
+    Increment = SecondsToMilliseconds(Tokens[4]);
   }
 }
 
 void CommandTime(int n) {
-  if (n >= 2) RemainingTime = NonNegative(ReadDecimal(Tokens[1]));
+  if (n >= 2) RemainingTime = CentisecondsToMilliseconds(ReadDecimal(Tokens[1]));
 }
 
 void CommandSt(int n) {
-  if (n >= 2) MoveTime = SecondsToCentiseconds(Tokens[1]);
+  if (n >= 2) MoveTime = SecondsToMilliseconds(Tokens[1]);
 }
 
 void CommandSd(int n) {
@@ -278,7 +290,7 @@ void CommandHelp(int) {
   for (const char* line : HelpPage1) std::printf("%s\n", line);
   std::printf("\nPress <enter> to continue....");
   std::fflush(stdout);
-  char scratch[4608];
+  static char scratch[INPUT_BUFFER_SIZE];
   if (GetLine(1, scratch) < 0) ExitEngine(0);
   std::printf("\n");
   for (const char* line : HelpPage2) std::printf("%s\n", line);
@@ -319,14 +331,13 @@ void CommandDemo(int) {
     for (;;) {
       GoPonder = 0;
       SearchMoveCount = 0;
-      const int ply = GamePly;
+      // Real plies: the search may have dropped the record's oldest ones.
+      const int ply = GamePly + DroppedPlies;
       ThinkAndMove();
       // Once the input has ended nobody watches: the engine quits.
       if (InputEnded) ExitEngine(0);
-      if (GamePly == ply || InsufficientMaterial() || IsRepetitionDraw()) break;
+      if (GamePly + DroppedPlies == ply || InsufficientMaterial() || IsRepetitionDraw()) break;
       if (GamePly > 0 && GameHistory[GamePly - 1].Rule50 >= 100) break;
-      // The game record keeps room for a search.
-      if (GamePly >= MAX_GAME_MOVES) break;
     }
   }
   PonderActive = savedPonder;
@@ -335,7 +346,8 @@ void CommandDemo(int) {
 
 // Plays a legal typed move in analyze mode, or reports it.
 static void PlayAnalyzedMove(Move move, const char* text, int announce) {
-  if (move != 0 && GamePly < MAX_GAME_MOVES && IsLegalMove(move)) {
+  KeepGameHistoryRoom();
+  if (move != 0 && IsLegalMove(move)) {
     if (announce) {
       std::printf("move maked...\n");
       std::fflush(stdout);
@@ -350,7 +362,7 @@ static void PlayAnalyzedMove(Move move, const char* text, int announce) {
 void AnalyzeMode() {
   for (;;) {
     // 1.
-    StartTime = Centiseconds();
+    StartTime = Milliseconds();
     StopSearch = 0;
     TargetTime = MaxTime = NO_TIME_LIMIT;
     PollInterval = 50000;

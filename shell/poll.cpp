@@ -21,13 +21,23 @@
 #include "shell/startup.h"
 #include "tablebases/tb_state.h"
 
-char SearchCommandLine[4608];
+char SearchCommandLine[INPUT_BUFFER_SIZE];
+
+// The next poll comes after PollInterval nodes, or sooner when a node limit
+// is nearer: a search with "go nodes" ends within a few hundred nodes of it.
+static void RestartPollCountdown() {
+  PollCountdown = PollInterval;
+  if (NodeLimit != 0) {
+    const int64_t left = int64_t(NodeLimit) - Nodes;
+    if (left < PollCountdown) PollCountdown = left > 0 ? int32_t(left) : 0;
+  }
+}
 
 // The body shared by the three time checks.
 static int CheckTimeBody(int earlyStop) {
   // 1. Waiting input is executed first.
   if (InputAvailable()) {
-    PollCountdown = PollInterval;
+    RestartPollCountdown();
     HandleSearchInput();
     if (StopSearch) return 1;
   }
@@ -36,24 +46,27 @@ static int CheckTimeBody(int earlyStop) {
   // 3. An xboard ponder search has no time rule; the short search for a move
   //    to ponder on lasts about a second.
   if (PonderSearch) {
-    if (FindingPonderMove == 1 && Centiseconds() - StartTime > 100) {
+    if (FindingPonderMove == 1 && Milliseconds() - StartTime > 1000) {
       FindingPonderMove = 0;
       return 1;
     }
     if (UciMode && --InfoCountdown < 0) PrintUciNps();
-    PollCountdown = PollInterval;
+    RestartPollCountdown();
     return 0;
   }
   // 4. Periodic node-rate lines for UCI clients.
   if (UciMode && --InfoCountdown < 0) PrintUciNps();
   // 5. The time rules of a timed think.
-  PollCountdown = PollInterval;
+  RestartPollCountdown();
   if (DepthLimit != 999 || GoPonder) return 0;
   const bool stable = MoveStack[0].Move == Move(ExpectedBestMove);
   if (!stable) ExpectedBestMove = 0;
-  const int elapsed = Centiseconds() - StartTime;
+  const int elapsed = Milliseconds() - StartTime;
   int t = TargetTime;
   const int m = MaxTime;
+  // A fixed time per move is used in full; only a root that the tablebases
+  // decided ends sooner.
+  if (MoveTime != 0 && !TbRootShort) return elapsed >= m ? 1 : 0;
   // 5.2 Too late to start another iteration.
   if (earlyStop && elapsed > 3 * t / 5) return 1;
   // 5.3 A new best move earns time up to 5/3 of the target.
@@ -109,7 +122,7 @@ static void DeferToCommandLoop(const char* line) {
 // The '.' status line of xboard's analyze mode.
 static void PrintStatus() {
   char text[8];
-  std::printf("stat01: %d %lld %d %d %d %s\n", Centiseconds() - StartTime, (long long)Nodes, Iteration + 1,
+  std::printf("stat01: %d %lld %d %d %d %s\n", (Milliseconds() - StartTime) / 10, (long long)Nodes, Iteration + 1,
               RootMoveCount - RootMoveIndex, RootMoveCount + 1, MoveToString(text, GameHistory[RootGamePly].Move));
   std::fflush(stdout);
 }
@@ -155,7 +168,7 @@ void HandleSearchInput() {
       // answer, and one that only a command could end never would.
       if (GoPonder || GoInfinite || PonderSearch || AnalyzeActive || SearchHasNoLimit()) ExitEngine(0);
       if (DepthLimit == DEPTH_NO_LIMIT) {
-        const int32_t last = Centiseconds() - StartTime + 50;
+        const int32_t last = Milliseconds() - StartTime + 500;
         if (MaxTime > last) MaxTime = last;
         if (TargetTime > last) TargetTime = last;
       }
@@ -233,8 +246,9 @@ void HandleSearchInput() {
       return;
     }
     if (MatchKeyword("time", line)) {
-      RemainingTime = std::strlen(line) > 5 ? int32_t(ReadDecimal(line + 5)) : 0;
-      if (RemainingTime < 0) RemainingTime = 0;
+      // Centiseconds, like the command's.
+      const int32_t cs = std::strlen(line) > 5 ? int32_t(ReadDecimal(line + 5)) : 0;
+      RemainingTime = cs < 0 ? 0 : cs >= NO_TIME_LIMIT / 10 ? NO_TIME_LIMIT : cs * 10;
       if (PonderSearch) continue;
       StopSearch = 1;
       return;

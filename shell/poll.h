@@ -4,9 +4,10 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "shell/input.h"
 
 // The line HandleSearchInput executes.
-extern char SearchCommandLine[4608];
+extern char SearchCommandLine[INPUT_BUFFER_SIZE];
 
 // 1 when the search must stop. CheckTime applies every rule (the drivers'
 // call between iterations of a timed think); CheckTimeFlagged applies the

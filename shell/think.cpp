@@ -22,17 +22,34 @@
 #include "shell/poll.h"
 #include "shell/settings.h"
 
+// Nodes between two looks at the clock in a timed search: a budget of a
+// second or less is checked about every millisecond, one of a few
+// milliseconds more often still (on a loaded machine a thousand nodes can
+// take several milliseconds), so that a short clock is not overrun by a
+// whole interval.
 constexpr int32_t TIMED_POLL_INTERVAL = 5000;
+constexpr int32_t SHORT_POLL_INTERVAL = 1000;
+constexpr int32_t SHORT_BUDGET_MS = 1000;
+constexpr int32_t TINY_POLL_INTERVAL = 200;
+constexpr int32_t TINY_BUDGET_MS = 50;
 
-// Sets TargetTime, MaxTime and PollInterval for a think with a clock. All
-// arithmetic is integer with division towards zero unless noted.
+// Sets TargetTime, MaxTime (milliseconds) and PollInterval for a think with a
+// clock or a fixed move time. Nothing is planned past the clock less the
+// move overhead. All arithmetic is integer with division towards zero
+// unless noted.
 void ComputeTimeBudget() {
-  // 1. The usable part of the clock.
-  const int64_t e = int64_t(RemainingTime) * 95 / 100 - 1;
-  int64_t alloc;
+  // 1. The usable part of the clock: 95 % of it, less the move overhead.
+  const bool clock = RemainingTime != NO_CLOCK && RemainingTime != INFINITE_TIME;
+  const int64_t e = int64_t(RemainingTime) * 95 / 100 - MOVE_OVERHEAD_MS;
+  // The game's real ply, also after the record dropped its oldest plies.
+  const int64_t ply = int64_t(GamePly) + DroppedPlies;
+  int64_t alloc, maxTime;
   if (MoveTime != 0) {
-    // 2. A fixed time per move.
-    TargetTime = MaxTime = MoveTime;
+    // 2. A fixed time per move is used in full, less the overhead (at most
+    //    a tenth of it), and no more than a clock, when one is given, allows.
+    alloc = int64_t(MoveTime) - (MoveTime / 10 < MOVE_OVERHEAD_MS ? MoveTime / 10 : MOVE_OVERHEAD_MS);
+    if (clock && alloc > e) alloc = e;
+    maxTime = alloc;
   } else {
     if (MovesToGo > 0) {
       // 3. Moves to the next time control, at most 30 planned.
@@ -40,7 +57,7 @@ void ComputeTimeBudget() {
       if (UciMode) {
         r = MovesToGo < 30 ? MovesToGo : 30;
       } else {
-        const int64_t m = GamePly / 2 + 1;
+        const int64_t m = ply / 2 + 1;
         const int64_t end = MovesToGo < m ? MovesToGo * ((m - 1) / MovesToGo + 1) : MovesToGo;
         r = end - m + 1;
         if (r > 30) r = 30;
@@ -49,7 +66,7 @@ void ComputeTimeBudget() {
     } else {
       // 4. Sudden death (a malformed negative moves-to-go counts as that too):
       //    the number of moves to plan for falls with the game's length.
-      const double x = GamePly + 1;
+      const double x = double(ply + 1);
       const double f0 = ((72830.0 - 2330.0 * x) / (x * (x + 10.0) + 2644.0) + 59.3) * 0.5 + 2.0;
       int64_t f = int64_t(std::llround(f0));
       if (f < 3) f = 3;
@@ -59,18 +76,19 @@ void ComputeTimeBudget() {
         alloc = alloc / 2 + (alloc * MaterialTable[thread_board.MaterialIndex].TimeScale / 256) / 2;
       }
     }
-    // 6. The hard limit and the target.
-    int64_t maxTime = 7 * alloc < e / 3 ? 7 * alloc : e / 3;
-    if (maxTime < 1) maxTime = 1;
-    if (maxTime > NO_TIME_LIMIT) maxTime = NO_TIME_LIMIT;
-    if (alloc < 1) alloc = 1;
-    if (alloc > NO_TIME_LIMIT) alloc = NO_TIME_LIMIT;
-    MaxTime = int32_t(maxTime);
-    TargetTime = int32_t(alloc);
+    // 6. The hard limit: a third of the usable clock at most.
+    maxTime = 7 * alloc < e / 3 ? 7 * alloc : e / 3;
   }
-  // 7. Every 5000 nodes, whatever the time: a slow node rate would otherwise
-  //    carry a timed search tens of milliseconds past its hard limit.
-  PollInterval = TIMED_POLL_INTERVAL;
+  if (maxTime < 1) maxTime = 1;
+  if (maxTime > NO_TIME_LIMIT) maxTime = NO_TIME_LIMIT;
+  if (alloc < 1) alloc = 1;
+  if (alloc > NO_TIME_LIMIT) alloc = NO_TIME_LIMIT;
+  MaxTime = int32_t(maxTime);
+  TargetTime = int32_t(alloc);
+  // 7. A slow node rate would otherwise carry a timed search past its limit.
+  PollInterval = MaxTime <= TINY_BUDGET_MS    ? TINY_POLL_INTERVAL
+                 : MaxTime <= SHORT_BUDGET_MS ? SHORT_POLL_INTERVAL
+                                              : TIMED_POLL_INTERVAL;
 }
 
 // A node limit below the poll interval would be overshot by a whole interval.
@@ -135,16 +153,9 @@ void ThinkAndMove() {
   // 1.
   PonderMove = 0;
   FindingPonderMove = 0;
-  // A game that has used up the history's room for a search gets no further
-  // engine move, as it gets no further typed one; a UCI client still needs
-  // an answer.
-  if (GamePly > MAX_GAME_MOVES) {
-    if (UciMode) AnswerNoMove();
-    return;
-  }
   for (;;) {
     // 2. Start of a think (a ponder miss comes back here).
-    StartTime = Centiseconds();
+    StartTime = Milliseconds();
     StopSearch = 0;
     OpponentMove = 0;
     NewGameRequest = 0;
@@ -209,6 +220,7 @@ void ThinkAndMove() {
     if (!BookMovePlayed) {
       if (UciMode) {
         if (MultiPV <= 1) PrintUciInfo(1, 3, 1);
+        else PrintUciMultiPVFinal();
       } else {
         PrintXboardLine();
       }
@@ -260,7 +272,7 @@ void ThinkAndMove() {
       FindingPonderMove = 1;
       const int savedPost = Post;
       Post = 0;
-      StartTime = Centiseconds();
+      StartTime = Milliseconds();
       StopSearch = 0;
       TargetTime = MaxTime = NO_TIME_LIMIT;
       PollInterval = 50000;

@@ -23,27 +23,28 @@ def cases():
     # 1. A 100 KB line (no keyword survives it) between two commands.
     yield ("long line", b"mvd\n" + b"x" * 100000 + b"\nmvd\nq\n",
            lambda out: out.count("castling flags = 15") == 2)
-    # 2. 3000 tokens do not fit into one line of the buffer (the line is
-    # dropped); 2200 one-letter tokens do, and their count is capped.
-    yield ("3000 tokens", ("loadfen 4k3/8/8/8/8/8/8/4K2R w K -" + " x" * 3000 + "\nmvd\nq\n").encode(),
+    # 2. 17000 tokens do not fit into one line of the buffer (the line is
+    # dropped); 8500 one-letter tokens do, and their count is capped.
+    yield ("17000 tokens", ("loadfen 4k3/8/8/8/8/8/8/4K2R w K -" + " x" * 17000 + "\nmvd\nq\n").encode(),
            lambda out: "castling flags = 15" in out)
-    yield ("2200 tokens", ("position startpos moves e2e4" + " a" * 2200 + " e7e5\nbrd\nq\n").encode(),
+    yield ("8500 tokens", ("position startpos moves e2e4" + " a" * 8500 + " e7e5\nbrd\nq\n").encode(),
            lambda out: " . . . . P . . ." in out and "*P*P*P*P*P*P*P*P" in out)
     # 3. Upper-case and out-of-board move texts are illegal moves.
     yield ("upper case", b"E2E4\ne2E4\nh8h9\nq\n",
            lambda out: "Illegal move: E2E4" in out and "Illegal move: e2E4" in out)
-    # 4. A 700-move game: the moves beyond the history's room are refused,
-    # also when typed afterwards.
-    moves = ["e2e4"] + shuffle(699)
-    yield ("700 moves", ("position startpos moves " + " ".join(moves) + "\nf3g1\nbrd\nq\n").encode(),
-           lambda out: "Illegal move: f3g1" in out and " . . . . P . . ." in out)
-    # The engine's own moves stop there too: one more move into the room
-    # that the search had, then "go" plays nothing (UCI: "bestmove 0000").
+    # 4. Games longer than the game record: 2500 plies in one "position"
+    # line, and typed moves after it, are all played (the record drops its
+    # oldest plies), and the engine's answers go on.
+    moves = ["e2e4"] + shuffle(2499)
+    yield ("2500 plies", ("position startpos moves " + " ".join(moves) + "\nforce\nf3g1\ng8f6\nbrd\nq\n").encode(),
+           lambda out: not any(line.startswith("Illegal move") for line in out) and " . . . . P . . ." in out
+           and " R N B Q K B N R" in out and " . . . . .*N . ." in out)
     game = "position startpos moves " + " ".join(moves) + "\n"
-    yield ("700 moves, then the engine's moves", ("easy\n" + game + "go depth 1\n" * 3 + "q\n").encode(),
-           lambda out: sum(line.startswith("move ") for line in out) == 1)
-    yield ("700 moves, then UCI searches", ("uci\n" + game + "go depth 1\n" * 2 + "q\n").encode(),
-           lambda out: [line for line in out if line.startswith("bestmove")][1:] == ["bestmove 0000"])
+    yield ("2500 plies, then the engine's moves", ("easy\n" + game + "go depth 1\n" * 3 + "q\n").encode(),
+           lambda out: sum(line.startswith("move ") for line in out) == 3)
+    yield ("2500 plies, then UCI searches", ("uci\n" + game + "go depth 1\n" * 2 + "q\n").encode(),
+           lambda out: len([line for line in out if line.startswith("bestmove")]) == 2
+           and "bestmove 0000" not in out)
     # 5. End of input in the middle of a line: the last line still runs.
     yield ("end mid-line, complete command", b"loadfen 4k3/8/8/8/8/8/8/R3K3 w Q -\nmvd",
            lambda out: "castling flags = 2" in out)

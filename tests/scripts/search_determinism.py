@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The search is deterministic: the same "go depth N" or "go nodes N" in two
-fresh processes prints the same lines apart from time and speed, "go depth
-N" again after "clean" in the same process ends with the same line and move,
-and every program of the build directory searches the same number of nodes
-at the default table sizes."""
+fresh processes prints the same lines apart from time and speed, and so does
+the same search after "clean" in a process that searched before (also
+after a search of another position), and every program of the build
+directory searches the same number of nodes at the default table sizes."""
 import os, re, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -68,13 +68,23 @@ def main():
             if a[0] != b[0]:
                 print("FAIL %s / %s: two fresh processes differ:\n  %s\n  %s" % (pos, go, a[0][-2:], b[0][-2:]))
                 failures += 1
-            # After "clean" the search repeats itself; the shell's output
-            # pacing (which early lines it prints, when it looks at the node
-            # limit) keeps state across searches, so the final line and the
-            # move of a depth search are compared.
-            if go.startswith("go depth") and a[1][-2:] != a[0][-2:]:
+            # After "clean" the search repeats itself line by line.
+            if a[1] != a[0]:
                 print("FAIL %s / %s: the search after clean differs:\n  %s\n  %s" % (pos, go, a[0][-2:], a[1][-2:]))
                 failures += 1
+    # "clean" after a search of another position: nothing of that search
+    # (its lazy-evaluation margins, the pacing of the info lines) may reach
+    # the next one.
+    bench = os.path.join(HERE, "..", "..", "bench", "positions.epd")
+    fens = ["fen " + " ".join(l.split()[:4]) for l in open(bench) if l.strip()][:12]
+    for i, pos in enumerate(fens):
+        other = fens[(i + 1) % len(fens)]
+        a = run(argv, workdir, [(other, "go depth 8"), (pos, "go depth 8")], 120)
+        b = run(argv, workdir, [(pos, "go depth 8")], 120)
+        if len(a) != 2 or len(b) != 1 or a[1] != b[0]:
+            print("FAIL %s after %s and clean differs from a fresh process:\n  %s\n  %s"
+                  % (pos, other, a[1][-1:] if len(a) == 2 else a, b[0][-1:] if b else b))
+            failures += 1
     # MultiPV 3: every depth ends with three lines for three different moves
     # in descending order of score.
     res = run(argv, workdir, [], 60, options=["setoption name MultiPV value 3"],

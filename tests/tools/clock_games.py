@@ -28,17 +28,17 @@ SLACK_MS = 50
 
 
 def hard_limit_ms(clock_ms, inc_ms, mtg):
-    """MaxTime of the budget in milliseconds (the sudden-death share also
-    depends on the material, so its bound there is the cap E / 3)."""
-    r_cs, inc = max(clock_ms, 0) // 10, inc_ms // 10
-    e = r_cs * 95 // 100 - 1
+    """MaxTime of the budget in milliseconds: 95 % of the clock less the
+    100 ms move overhead is usable (E) (the sudden-death share also depends
+    on the material, so its bound there is the cap E / 3)."""
+    e = max(clock_ms, 0) * 95 // 100 - 100
     if mtg:
         r = min(mtg, 30)
-        alloc = int((e - inc + inc * r) / r)
+        alloc = int((e - inc_ms + inc_ms * r) / r)
         m = min(7 * alloc, int(e / 3))
     else:
         m = int(e / 3)
-    return max(m, 1) * 10
+    return max(m, 1)
 
 
 @dataclass

@@ -38,7 +38,7 @@ TEST(Tokenize, Cases) {
 TEST(Tokenize, LongTokensAreTruncatedAndTheCountCapped) {
   std::string text = std::string(600, 'x');
   for (int i = 0; i < 70; i++) text += " " + std::string(40, 'a' + i % 26);
-  for (int i = 0; i < 3000; i++) text += " t";
+  for (int i = 0; i < TOKEN_COUNT + 1000; i++) text += " t";
   const int n = Tokenize(text.c_str(), " ");
   EXPECT_EQ(n, TOKEN_COUNT);
   EXPECT_EQ(std::string(Tokens[0]), std::string(LONG_TOKEN_SIZE - 1, 'x'));
@@ -125,7 +125,7 @@ TEST_F(PipeInput, LinesPartialLinesAndTheEnd) {
 
 TEST_F(PipeInput, AnOverLongLineIsDroppedUpToItsNewline) {
   static char line[INPUT_BUFFER_SIZE];
-  Write(std::string(20000, 'x') + "\nnext\n");
+  Write(std::string(INPUT_BUFFER_SIZE + 20000, 'x') + "\nnext\n");
   CloseWriter();
   EXPECT_EQ(GetLine(1, line), 1);
   EXPECT_STREQ(line, "next");
