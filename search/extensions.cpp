@@ -2,7 +2,10 @@
 #include "search/extensions.h"
 
 #include "board/position.h"
-#include "search/external.h"
+#include "board/attack_tests.h"
+#include "board/attacks.h"
+#include "board/search_stack.h"
+#include "board/see.h"
 #include "search/picker.h"
 
 int32_t SingularSearch = 0;

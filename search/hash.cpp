@@ -11,7 +11,8 @@
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
-#include "search/external.h"
+#include "board/search_stack.h"
+#include "search/shell_link.h"
 
 HashEntry* TransTable = nullptr;
 int32_t TransTableEntries = DEFAULT_TRANS_TABLE_ENTRIES;

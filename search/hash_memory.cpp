@@ -4,7 +4,7 @@
 
 #include "board/position.h"
 #include "eval/pawn_entry.h"
-#include "search/external.h"
+#include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/repetition.h"
 

@@ -4,7 +4,10 @@
 
 #include "board/position.h"
 #include "search/drivers.h"
-#include "search/external.h"
+#include "board/attack_tests.h"
+#include "board/attacks.h"
+#include "board/search_stack.h"
+#include "board/see.h"
 
 // Appends one move with its SeeFlag and capture-ordering score.
 static void AppendScored(Move m, int seeFlag) {

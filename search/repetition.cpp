@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "board/position.h"
-#include "search/external.h"
+#include "board/attacks.h"
+#include "board/notation.h"
+#include "board/zobrist.h"
 #include "search/hash.h"
 
 RepetitionBucket* RepetitionTable = nullptr;

@@ -2,7 +2,8 @@
 
 #include "board/position.h"
 #include "search/extensions.h"
-#include "search/external.h"
+#include "board/attack_tests.h"
+#include "board/search_stack.h"
 #include "search/picker.h"
 #include "search/search.h"
 

@@ -16,6 +16,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "search/shell_link.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
 

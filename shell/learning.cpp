@@ -21,6 +21,7 @@
 #include "board/position.h"
 #include "search/drivers.h"
 #include "search/root.h"
+#include "search/shell_link.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
 

@@ -38,9 +38,6 @@ extern int32_t LearnLogCounter;
 
 void OpenLearnFile(const char* path);
 void CloseLearnFile();
-// Looks up (key1, key2); *offset receives the record's file offset, or 0 when
-// absent (depth and eval are then unchanged).
-void FindLearnRecord(uint32_t key1, uint32_t key2, int32_t* depth, int32_t* eval, uint32_t* offset);
 // Both return 1 when the record was written, 0 when the file refused it.
 int AppendLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move);
 int RewriteLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move, uint32_t offset);

@@ -9,6 +9,7 @@
 #include "search/drivers.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/shell_link.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
 

@@ -8,18 +8,11 @@
 // Nodes when the last full UCI info line was printed.
 extern int64_t LastInfoNodes;
 
-// bound: 1 upper, 2 lower, 3 exact. force prints also early in the search.
-void PrintUciInfo(int force, int bound, int withPV);
-void PrintUciNps();
-void PrintUciMultiPV(int boundLine, int bound);
 // The final lines of a MultiPV search, printed once when it ends whatever
 // the node count: the first MultiPV root moves in their order (the move
 // played first), at the depth of the last pass over them, without the
 // current-move fields. PonderMove is left at the first line's reply.
 void PrintUciMultiPVFinal();
-void PrintThinking(int unused);
-void PrintThinkingNow(int unused);
-void PrintThinkingFlagged(int flag);
 // The xboard thinking line (depth, score with mates 67 further from zero,
 // centiseconds, nodes, principal variation), whatever Post says.
 void PrintXboardLine();

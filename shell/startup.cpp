@@ -11,7 +11,7 @@
 #include "eval/params.h"
 #include "eval/setup_tables.h"
 #include "eval/values_file.h"
-#include "search/external.h"
+#include "tablebases/tb_state.h"
 #include "shell/commands.h"
 #include "shell/book.h"
 #include "shell/input.h"
@@ -22,6 +22,7 @@
 #include "shell/settings.h"
 #include "search/hash.h"
 #include "search/repetition.h"
+#include "search/shell_link.h"
 
 // Each step of the sequence depends on the tables built before it; new
 // builders go into their numbered place.

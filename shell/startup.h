@@ -11,5 +11,3 @@ void BuildStartupTables();
 // Reads lines and executes them until the process ends; never returns.
 [[noreturn]] void CommandLoop();
 
-// Releases everything and ends the process with code; does not return.
-[[noreturn]] void ExitEngine(int code);

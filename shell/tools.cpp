@@ -12,6 +12,7 @@
 #include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "search/drivers.h"
+#include "search/shell_link.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
 #include "shell/startup.h"

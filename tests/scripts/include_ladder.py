@@ -27,19 +27,9 @@ ALLOWED = {
 SEARCH_TO_SHELL = "search/shell_link.h"
 
 # Includes that still climb the ladder, as (file, included header), each
-# group with what it is waiting for. A listed include that is gone is a fault
-# too, so the list only shrinks.
-KNOWN_EXCEPTIONS = {
-    # The evaluation reads the settings and the engine's colour.
-    # The search's view of the shell.
-    ("search/external.h", "shell/game_state.h"),
-    ("search/external.h", "shell/settings.h"),
-    ("search/external.h", "shell/startup.h"),
-    ("search/external.h", "shell/output.h"),
-    ("search/external.h", "shell/poll.h"),
-    ("search/external.h", "shell/book.h"),
-    ("search/external.h", "shell/learning.h"),
-}
+# with what it is waiting for. A listed include that is gone is a fault too,
+# so the list only shrinks. Empty: the folders are a ladder.
+KNOWN_EXCEPTIONS = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 

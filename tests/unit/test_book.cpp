@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "search/shell_link.h"
 #include "shell/book.h"
 #include "tests/unit/book_test_support.h"
 

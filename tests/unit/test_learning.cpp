@@ -13,6 +13,7 @@
 #include "search/hash.h"
 #include "search/repetition.h"
 #include "search/root.h"
+#include "search/shell_link.h"
 #include "shell/game_state.h"
 #include "shell/learning.h"
 #include "shell/think.h"
