@@ -1,6 +1,7 @@
 // Attack, check and pin tests. They read thread_board and the attack tables;
 // only GivesCheck changes the position, briefly, for en-passant captures.
 #include "board/attack_tests.h"
+
 #include "board/attacks.h"
 #include "board/position.h"
 

@@ -1,7 +1,8 @@
 // Attack, check and pin tests over the current position.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 // 1 when a man of colour attacks square on the current board.
 int IsSquareAttacked(int colour, int square);

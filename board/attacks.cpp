@@ -1,8 +1,10 @@
 // Attack tables, line tables and magic bitboards, built once at start-up.
 #include "board/attacks.h"
+
+#include "board/position.h"
+
 #include <cstring>
 #include <initializer_list>
-#include "board/position.h"
 
 // The loops here run in order in every program: each is a few thousand
 // instructions, far less than waking the OpenMP threads would cost.

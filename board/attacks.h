@@ -1,9 +1,10 @@
 // Attack tables built once at start-up, the magic slider lookups, and the
 // bit routines that walk bitboards.
 #pragma once
+#include "board/types.h"
+
 #include <cassert>
 #include <cstdint>
-#include "board/types.h"
 
 // ---------------------------------------------------------------------------
 // Bit routines. Callers of the scans pass a non-empty set.

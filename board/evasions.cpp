@@ -1,12 +1,13 @@
 // Check evasions: king steps out of check and, in single check, captures of
 // the checker and interpositions by men that are not pinned.
-#include <initializer_list>
 #include "board/attack_tests.h"
 #include "board/attacks.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/search_stack.h"
 #include "board/see.h"
+
+#include <initializer_list>
 
 int EvasionMoveScore(Move move, int32_t* seeFlag) {
   // 1. Captures and promotions rank above every quiet evasion when their

@@ -1,10 +1,12 @@
 // Position set-up and FEN.
 #include "board/fen.h"
-#include <cstdio>
-#include <cstring>
+
 #include "board/attacks.h"
 #include "board/position.h"
 #include "board/zobrist.h"
+
+#include <cstdio>
+#include <cstring>
 
 char FenText[FEN_TEXT_SIZE];
 int32_t FenTextLength;

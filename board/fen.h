@@ -1,7 +1,8 @@
 // Position set-up: the initial position, FEN text in and out.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 constexpr int FEN_TEXT_SIZE = 512;
 

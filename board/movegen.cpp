@@ -1,12 +1,14 @@
 // Capture, promotion and quiet-move generators with their shared flag and
 // score rules, and the killer test.
 #include "board/movegen.h"
-#include <initializer_list>
+
 #include "board/attack_tests.h"
 #include "board/attacks.h"
 #include "board/position.h"
 #include "board/search_stack.h"
 #include "board/see.h"
+
+#include <initializer_list>
 
 constexpr uint64_t FILE_A = 0x0101010101010101ULL;
 constexpr uint64_t FILE_H = 0x8080808080808080ULL;

@@ -1,8 +1,9 @@
 // Move generators. Each appends pseudo-legal moves to MoveStack at MoveCount
 // and sets every entry's SeeFlag and ordering score as it appends it.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 // Picker stage codes used by the evasion stage.
 constexpr int STAGE_EVASIONS = 12;

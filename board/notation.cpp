@@ -1,10 +1,12 @@
 // Coordinate notation, legal-move lists and the console board.
 #include "board/notation.h"
-#include <cstdio>
+
 #include "board/attack_tests.h"
-#include "board/position.h"
 #include "board/movegen.h"
+#include "board/position.h"
 #include "board/search_stack.h"
+
+#include <cstdio>
 
 const char PieceLetters[9] = ".KNP?RBQ";
 const char PromotionLetters[8] = {0, 'k', 'n', 'p', '?', 'r', 'b', 'q'};

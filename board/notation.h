@@ -1,7 +1,8 @@
 // Coordinate notation, legal-move lists, the legality test, the console board.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 // The search ply whose record the legal-move builder lends to the generators.
 constexpr int SCRATCH_PLY = 160;

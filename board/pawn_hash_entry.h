@@ -2,8 +2,9 @@
 // The position record keeps a copy of the last one the evaluation used; the
 // evaluation fills it and keeps the pawn hash (eval/pawn_entry.h).
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 // PawnHashEntry, packed (34 bytes; the 32-bit build pads to 36):
 //   offset  0  Key           u64   pawn key of the structure it describes

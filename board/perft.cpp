@@ -1,6 +1,7 @@
 // Perft over the pseudo-legal generators: a line whose last move left the
 // king en prise is cut one ply later, when a king capture shows up.
 #include "board/perft.h"
+
 #include "board/attack_tests.h"
 #include "board/attacks.h"
 #include "board/movegen.h"

@@ -1,12 +1,14 @@
 // The position record, game history and move stack, and the routines that
 // put men on the board and make and take back moves.
 #include "board/position.h"
+
+#include "board/fen.h"
+#include "board/zobrist.h"
+
 #include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include "board/fen.h"
-#include "board/zobrist.h"
 
 ThreadBoard thread_board;
 ScorePair PieceSquareTable[8][2][64];

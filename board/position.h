@@ -2,9 +2,10 @@
 // stack, and the routines that put men on the board and make and take back
 // moves.
 #pragma once
-#include <cstdint>
-#include "board/types.h"
 #include "board/pawn_hash_entry.h"
+#include "board/types.h"
+
+#include <cstdint>
 
 // The position record. Fields marked (eval) are kept by the evaluation.
 struct ThreadBoard {

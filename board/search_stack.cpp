@@ -1,5 +1,6 @@
 // The search stack and the move-ordering tables (see search_stack.h).
 #include "board/search_stack.h"
+
 #include <cstring>
 
 int32_t Ply;

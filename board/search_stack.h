@@ -3,8 +3,9 @@
 // read. They live with the board so that the generators know nothing of the
 // search.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 // The current search ply: 0 at the root, 1 for the root's children.
 extern int32_t Ply;

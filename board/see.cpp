@@ -1,5 +1,6 @@
 // Static exchange test (a yes/no answer in whole pawns) and capture ordering.
 #include "board/see.h"
+
 #include "board/attacks.h"
 #include "board/position.h"
 #include "board/search_stack.h"

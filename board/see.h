@@ -1,7 +1,8 @@
 // Static exchange test and the ordering score of captures and promotions.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 // Exchange values in pawns by piece code (king 200).
 constexpr int SeeValue[8] = {0, 200, 3, 1, 0, 5, 3, 9};

@@ -1,5 +1,6 @@
 // Zobrist keys and the MT19937-64 generator that draws them.
 #include "board/zobrist.h"
+
 #include "board/position.h"
 
 uint64_t ZobristKeys[2][8][64];

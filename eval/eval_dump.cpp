@@ -2,8 +2,6 @@
 // figures behind its king safety.
 #include "eval/eval_dump.h"
 
-#include <cstdio>
-
 #include "board/notation.h"
 #include "board/position.h"
 #include "eval/eval_inputs.h"
@@ -11,6 +9,8 @@
 #include "eval/params.h"
 #include "eval/pawns.h"
 #include "eval/wrap32.h"
+
+#include <cstdio>
 
 // KingAttackTable read eight entries after the danger value, kept inside the
 // table.

@@ -2,9 +2,10 @@
 // evaluation cache and the fifty-move scaling; the scratch record of the
 // evaluation and the step that loads the material information.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
 #include "eval/wrap32.h"
+
+#include <cstdint>
 
 // The evaluation's scratch record. EvaluatePosition clears it at its start;
 // between evaluations it keeps the last values for the search and "evl".

@@ -1,9 +1,6 @@
 // The full static evaluation of thread_board. Every term is summed from
 // Black's point of view (a term that favours Black is added, one that favours
 // White subtracted); the sum is turned round for White to move at the end.
-#include <cstring>
-#include <initializer_list>
-
 #include "board/attacks.h"
 #include "board/position.h"
 #include "eval/endgame.h"
@@ -17,6 +14,9 @@
 #include "eval/sigmoid.h"
 #include "eval/squares.h"
 #include "eval/wrap32.h"
+
+#include <cstring>
+#include <initializer_list>
 
 namespace {
 

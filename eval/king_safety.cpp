@@ -4,14 +4,13 @@
 
 #include "board/attacks.h"
 #include "board/position.h"
+#include "board/see.h"
+#include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "eval/params.h"
 #include "eval/pawns.h"
 #include "eval/squares.h"
 #include "eval/wrap32.h"
-
-#include "board/see.h"
-#include "eval/eval_inputs.h"
 
 // clang-format off
 const int32_t KingRankCode[64] = {

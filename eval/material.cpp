@@ -4,16 +4,17 @@
 // and the prune rates.
 #include "eval/material.h"
 
-#include <algorithm>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "board/parallel.h"
 #include "board/position.h"
 #include "eval/params.h"
 #include "eval/sigmoid.h"
 #include "eval/values_file.h"
+
+#include <algorithm>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 // Page-aligned only: an alignment of a large page (2 MB) on a global makes
 // the program's load segment demand it, and valgrind then cannot read the

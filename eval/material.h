@@ -1,8 +1,9 @@
 // The material table (one entry per material configuration), the fallback
 // routines for configurations outside it, InitEvalTables and the prune rates.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 constexpr int MATERIAL_CANNOT_WIN = 1;
 constexpr int MATERIAL_ENDING = 2;

@@ -7,8 +7,9 @@
 // that the file fills in a different shape than the evaluation reads have a
 // ...Source or ...Words array; the readers' name is the derived table.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 // ---------------------------------------------------------------------------
 // Material and imbalance (read by the material-table build).

@@ -3,8 +3,6 @@
 // passers; and, when the defender has no slider, the pawn race.
 #include "eval/passed_pawns.h"
 
-#include <initializer_list>
-
 #include "board/attacks.h"
 #include "board/position.h"
 #include "eval/bitbases.h"
@@ -15,6 +13,8 @@
 #include "eval/sigmoid.h"
 #include "eval/squares.h"
 #include "eval/wrap32.h"
+
+#include <initializer_list>
 
 namespace {
 

@@ -1,8 +1,9 @@
 // Passed pawns: per-pawn values blended with the defender's phase, rooks
 // behind passers, and the pawn races of endings without sliders.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 // Scores both colours' passed pawns; adds into kingTerms and passerTerms
 // (thread_eval_info's arrays) and returns the new PairScore. May clear

@@ -1,6 +1,7 @@
 // The pawn hash, the table of pawn-hash entries, kept by the evaluation.
 #pragma once
 #include "board/pawn_hash_entry.h"
+
 #include <cstdint>
 
 // The pawn hash: PawnHashEntries records (0 = no table), allocated, cleared

@@ -4,8 +4,6 @@
 // per pawn key.
 #include "eval/pawns.h"
 
-#include <initializer_list>
-
 #include "board/attacks.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
@@ -14,6 +12,8 @@
 #include "eval/setup_tables.h"
 #include "eval/squares.h"
 #include "eval/wrap32.h"
+
+#include <initializer_list>
 
 PawnHashEntry* PawnHashTable = nullptr;
 int32_t PawnHashEntries = PAWN_HASH_DEFAULT_ENTRIES;

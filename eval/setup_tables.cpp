@@ -2,13 +2,13 @@
 // and the packed piece-square tables.
 #include "eval/setup_tables.h"
 
-#include <algorithm>
-
 #include "board/attacks.h"
 #include "board/parallel.h"
 #include "board/position.h"
 #include "eval/params.h"
 #include "eval/squares.h"
+
+#include <algorithm>
 
 uint64_t NotFileMask[8];
 uint64_t RanksAbove[64], RanksBelow[64];

@@ -2,8 +2,9 @@
 // knight-distance and knight-intercept tables, and the piece-square tables
 // (PieceSquareTable, which make and unmake read, is the board's).
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 extern uint64_t NotFileMask[8];
 extern uint64_t RanksAbove[64], RanksBelow[64];

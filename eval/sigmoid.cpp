@@ -1,9 +1,9 @@
 // Sigmoid lookup tables and the packing of score pairs.
 #include "eval/sigmoid.h"
 
-#include <cmath>
-
 #include "eval/params.h"
+
+#include <cmath>
 
 int32_t PawnEndgameSigmoid[PAWN_ENDGAME_SIGMOID_SIZE];
 int32_t PressureSigmoid[PRESSURE_SIGMOID_SIZE];

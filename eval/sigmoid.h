@@ -1,8 +1,9 @@
 // Logistic lookup tables of the king attack and the pawn endgame, and the
 // packing of middlegame/endgame parameter pairs into ScorePair tables.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 constexpr int PAWN_ENDGAME_SIGMOID_SIZE = 301;
 constexpr int PRESSURE_SIGMOID_SIZE = 64;

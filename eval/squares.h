@@ -1,8 +1,9 @@
 // File and rank masks, king distance and the colour-rotated square, shared by
 // the evaluation modules.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 constexpr uint64_t FILE_A = 0x0101010101010101ULL;
 constexpr uint64_t FILE_H = FILE_A << 7;

@@ -1,12 +1,12 @@
 // Reading "values.txt", the clean-up pass FixValues and LoadValues.
 #include "eval/values_file.h"
 
+#include "eval/material.h"
+#include "eval/params.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
-
-#include "eval/material.h"
-#include "eval/params.h"
 
 int32_t ImbalanceTable[54][54];
 int32_t PawnImbalanceTable[486][486];

@@ -2,21 +2,20 @@
 // aspiration windows and re-searches over the root moves, MultiPV.
 #include "search/drivers.h"
 
-#include <cstdlib>
-
 #include "board/position.h"
-#include "eval/eval_inputs.h"
-#include "search/extensions.h"
 #include "board/search_stack.h"
+#include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
-#include "tablebases/tb_state.h"
-#include "search/tb_root.h"
-#include "search/shell_link.h"
+#include "search/extensions.h"
 #include "search/hash.h"
 #include "search/quiesce.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/shell_link.h"
+#include "search/tb_root.h"
+#include "tablebases/tb_state.h"
 
+#include <cstdlib>
 
 const int32_t AspirationWidth[32] = {907, 600, 472, 397, 348, 312, 285, 263, 245, 230, 218, 207, 197, 189, 181, 174,
                                      168, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162, 162};

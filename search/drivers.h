@@ -1,8 +1,9 @@
 // Search drivers: iterative deepening with aspiration windows over the root
 // moves, MultiPV, and the per-search state the shell reads back.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 constexpr int DEPTH_NO_LIMIT = 999;
 

@@ -1,9 +1,9 @@
 // Extensions of the moves searched and the singular tests of the hash move.
 #include "search/extensions.h"
 
-#include "board/position.h"
 #include "board/attack_tests.h"
 #include "board/attacks.h"
+#include "board/position.h"
 #include "board/search_stack.h"
 #include "board/see.h"
 #include "search/picker.h"

@@ -1,8 +1,9 @@
 // Depth changes of the moves searched (extensions and their marks in the
 // per-ply record) and the singular tests of the hash move.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 // Marks of PlyInfo.MoveFlags.
 constexpr int MF_CHECK = 0x01;

@@ -2,17 +2,16 @@
 // the pawn hash, the evaluation cache and the repetition table.
 #include "search/hash.h"
 
+#include "board/position.h"
+#include "board/search_stack.h"
+#include "board/zobrist.h"
+#include "eval/evaluate.h"
+#include "search/shell_link.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
 #include <sys/mman.h>
-
-#include "board/position.h"
-#include "board/zobrist.h"
-#include "eval/evaluate.h"
-#include "board/search_stack.h"
-#include "search/shell_link.h"
 
 HashEntry* TransTable = nullptr;
 int32_t TransTableEntries = DEFAULT_TRANS_TABLE_ENTRIES;

@@ -1,8 +1,9 @@
 // Transposition table and the memory of every hash-like table of the engine
 // (transposition table, pawn hash, evaluation cache, repetition table).
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 // HashEntry, packed (26 bytes; the 32-bit build rounds to 28):
 //   offset  0  Key            u64  position key (men, en passant, castling; no side term)

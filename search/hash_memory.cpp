@@ -1,12 +1,12 @@
 // Memory of the pawn hash, the evaluation cache and the repetition table,
 // and the allocation of every hash table at start-up.
-#include <cstdlib>
-
 #include "board/position.h"
-#include "eval/pawn_entry.h"
 #include "eval/evaluate.h"
+#include "eval/pawn_entry.h"
 #include "search/hash.h"
 #include "search/repetition.h"
+
+#include <cstdlib>
 
 #if UINTPTR_MAX == 0xffffffffu
 static constexpr int PAWN_ENTRY_SIZE = 36;

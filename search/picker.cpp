@@ -2,12 +2,12 @@
 // moves, and the update of the move-ordering tables.
 #include "search/picker.h"
 
-#include "board/position.h"
-#include "search/drivers.h"
 #include "board/attack_tests.h"
 #include "board/attacks.h"
+#include "board/position.h"
 #include "board/search_stack.h"
 #include "board/see.h"
+#include "search/drivers.h"
 
 // Appends one move with its SeeFlag and capture-ordering score.
 static void AppendScored(Move m, int seeFlag) {

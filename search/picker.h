@@ -1,10 +1,11 @@
 // The staged move picker and the update of the move-ordering tables after a
 // quiet cutoff.
 #pragma once
-#include <cstdint>
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/types.h"
+
+#include <cstdint>
 
 // Stage codes: the code NextMoves returns names the stage whose moves it has
 // just appended; the caller passes it back for the next batch.

@@ -3,23 +3,21 @@
 // root, quiet checks.
 #include "search/quiesce.h"
 
-
-#include "board/position.h"
-#include "eval/eval_inputs.h"
-#include "search/drivers.h"
 #include "board/attack_tests.h"
 #include "board/attacks.h"
+#include "board/position.h"
 #include "board/search_stack.h"
 #include "board/see.h"
+#include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/params.h"
 #include "eval/setup_tables.h"
+#include "search/drivers.h"
 #include "search/hash.h"
 #include "search/picker.h"
 #include "search/repetition.h"
 #include "search/search.h"
-
 
 static constexpr int MaterialUnits[8] = {0, 200, 3, 0, 0, 5, 3, 9};
 static constexpr int PassedRankBonus[8] = {0, 2, 2, 10, 50, 200, 700, 0};

@@ -2,15 +2,15 @@
 // and the draw tests run at every search node.
 #include "search/repetition.h"
 
+#include "board/attacks.h"
+#include "board/notation.h"
+#include "board/position.h"
+#include "board/zobrist.h"
+#include "search/hash.h"
+
 #include <cstdio>
 #include <cstring>
 #include <utility>
-
-#include "board/position.h"
-#include "board/attacks.h"
-#include "board/notation.h"
-#include "board/zobrist.h"
-#include "search/hash.h"
 
 RepetitionBucket* RepetitionTable = nullptr;
 

@@ -1,8 +1,9 @@
 // Repetition detection inside the search and the table of reversible
 // man moves that the upcoming-repetition test looks up.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
+
+#include <cstdint>
 
 // RepetitionBucket (40 bytes): slot j holds Key[j] with Move[j].
 //   offset  0  Key[4]   u64  key difference of one man moving between two squares

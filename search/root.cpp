@@ -3,21 +3,21 @@
 // adjudication.
 #include "search/root.h"
 
-#include <cstdio>
-#include <utility>
-
-#include "board/position.h"
-#include "eval/eval_inputs.h"
-#include "search/drivers.h"
 #include "board/attack_tests.h"
 #include "board/attacks.h"
+#include "board/position.h"
 #include "board/search_stack.h"
 #include "board/see.h"
+#include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
-#include "search/shell_link.h"
+#include "search/drivers.h"
 #include "search/hash.h"
 #include "search/picker.h"
 #include "search/repetition.h"
+#include "search/shell_link.h"
+
+#include <cstdio>
+#include <utility>
 
 int32_t RootScores[MAX_ROOT_MOVES];
 int32_t RootGivesCheck[MAX_ROOT_MOVES];

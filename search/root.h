@@ -1,9 +1,10 @@
 // The root move list with its parallel scores and check flags, and the
 // game-end announcements made before a search.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
 #include "search/repetition.h"
+
+#include <cstdint>
 
 constexpr int MAX_ROOT_MOVES = 256;
 

@@ -4,27 +4,27 @@
 // late-move pruning, futility, reductions, pre-searches and re-searches.
 #include "search/search.h"
 
-#include <cstdlib>
-
-#include "board/position.h"
-#include "eval/eval_inputs.h"
-#include "search/drivers.h"
-#include "search/extensions.h"
 #include "board/attack_tests.h"
 #include "board/attacks.h"
+#include "board/position.h"
 #include "board/search_stack.h"
 #include "board/see.h"
+#include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/params.h"
 #include "eval/setup_tables.h"
-#include "tablebases/tb_probe.h"
-#include "tablebases/tb_state.h"
-#include "search/shell_link.h"
+#include "search/drivers.h"
+#include "search/extensions.h"
 #include "search/hash.h"
 #include "search/picker.h"
 #include "search/quiesce.h"
 #include "search/repetition.h"
+#include "search/shell_link.h"
+#include "tablebases/tb_probe.h"
+#include "tablebases/tb_state.h"
+
+#include <cstdlib>
 
 int32_t StopSearch = 0;
 

@@ -1,9 +1,10 @@
 // The principal-variation search below the root.
 #pragma once
-#include <cstdint>
 #include "board/types.h"
 #include "search/drivers.h"
 #include "search/root.h"
+
+#include <cstdint>
 
 constexpr int DRAW_SCORE = 0;
 constexpr int PV_NODE = 0;

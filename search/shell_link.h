@@ -8,6 +8,7 @@
 #include "shell/book.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
+
 #include <cstdint>
 
 // Polling (shell/poll.cpp). 1 when the search must stop. CheckTime applies

@@ -1,9 +1,9 @@
 // Singular tests of the hash move: does any other move reach a bound?
 
-#include "board/position.h"
-#include "search/extensions.h"
 #include "board/attack_tests.h"
+#include "board/position.h"
 #include "board/search_stack.h"
+#include "search/extensions.h"
 #include "search/picker.h"
 #include "search/search.h"
 

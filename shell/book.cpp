@@ -9,16 +9,16 @@
 #define _FILE_OFFSET_BITS 64
 #include "shell/book.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <cstring>
-
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "search/shell_link.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
+
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 FILE* BookFile = nullptr;
 int32_t BookLoaded = 0;

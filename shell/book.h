@@ -13,9 +13,10 @@
 //     version 1 entry (4 bytes): From, To, Wins, Losses
 //     version 0 entry (3 bytes): From, To, Weight
 #pragma once
+#include "board/types.h"
+
 #include <cstdint>
 #include <cstdio>
-#include "board/types.h"
 
 constexpr char BOOK_MAGIC[] = "~Velmordex openings book";
 constexpr int BOOK_MAGIC_LENGTH = 24;

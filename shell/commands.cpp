@@ -1,33 +1,35 @@
 // Command interpreter: the keyword table and the handlers of the position
 // commands.
 #include "shell/commands.h"
-#include <cassert>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/perft.h"
 #include "board/position.h"
 #include "board/search_stack.h"
-#include "eval/setup_tables.h"
-#include "eval/values_file.h"
 #include "eval/eval_dump.h"
 #include "eval/eval_inputs.h"
+#include "eval/setup_tables.h"
+#include "eval/values_file.h"
 #include "search/drivers.h"
-#include "tablebases/tb_state.h"
 #include "search/hash.h"
 #include "search/root.h"
 #include "search/shell_link.h"
 #include "shell/book.h"
 #include "shell/game_state.h"
-#include "shell/settings.h"
 #include "shell/input.h"
 #include "shell/output.h"
 #include "shell/platform.h"
 #include "shell/play_commands.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/tools.h"
+#include "tablebases/tb_state.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 

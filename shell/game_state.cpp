@@ -7,6 +7,7 @@
 #include "search/drivers.h"
 #include "shell/book.h"
 #include "shell/platform.h"
+
 #include <cstdio>
 #include <cstring>
 

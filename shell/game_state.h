@@ -2,9 +2,9 @@
 // think-and-move loop and the polling code read, and the engine's memory of
 // its own last ten moves.
 #pragma once
-#include <cstdint>
-
 #include "board/types.h"
+
+#include <cstdint>
 
 // Time values are milliseconds (xboard's centiseconds and seconds are
 // converted where they are read).

@@ -1,11 +1,12 @@
 // Console input, tokenizer and keyword comparison.
 #include "shell/input.h"
-#include <poll.h>
-#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
+#include <unistd.h>
 
 char InputBuffer[INPUT_BUFFER_SIZE];
 char CommandLine[INPUT_BUFFER_SIZE];

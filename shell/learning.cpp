@@ -12,11 +12,6 @@
 #define _FILE_OFFSET_BITS 64
 #include "shell/learning.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <cerrno>
-#include <cstring>
-
 #include "board/fen.h"
 #include "board/position.h"
 #include "search/drivers.h"
@@ -24,6 +19,11 @@
 #include "search/shell_link.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 FILE* LearnFile = nullptr;
 PendingLearnRecord PendingLearnRecords[MAX_PENDING_LEARN];

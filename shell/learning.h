@@ -10,9 +10,10 @@
 //     +0 Depth (quarter plies)  +4 Eval (signed, side to move)  +8 Move
 //     +12 Key1  +16 Key2  +20 Next (offset of the bucket's next record, 0 = end)
 #pragma once
+#include "board/types.h"
+
 #include <cstdint>
 #include <cstdio>
-#include "board/types.h"
 
 constexpr char LEARN_FILE_TEXT[] = "Velmordex learning file";
 constexpr int LEARN_FILE_TEXT_LENGTH = 23;

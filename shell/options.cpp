@@ -1,15 +1,15 @@
 // The UCI "setoption" command.
+#include "eval/eval_inputs.h"
+#include "search/hash.h"
+#include "shell/book.h"
+#include "shell/input.h"
+#include "shell/settings.h"
+#include "tablebases/tb_registry.h"
+#include "tablebases/tb_state.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "eval/eval_inputs.h"
-#include "shell/input.h"
-#include "search/hash.h"
-#include "shell/book.h"
-#include "tablebases/tb_registry.h"
-#include "tablebases/tb_state.h"
-#include "shell/settings.h"
 
 static int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 

@@ -1,17 +1,17 @@
 // Thinking output.
 #include "shell/output.h"
 
-#include <cstdio>
-
 #include "board/notation.h"
 #include "board/position.h"
-#include "search/hash.h"
 #include "search/drivers.h"
+#include "search/hash.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/shell_link.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
+
+#include <cstdio>
 
 int64_t LastInfoNodes;
 

@@ -1,9 +1,9 @@
 // Thinking output: UCI info lines, MultiPV blocks, xboard thinking lines and
 // the principal variation read back from the transposition table.
 #pragma once
-#include <cstdint>
-
 #include "board/types.h"
+
+#include <cstdint>
 
 // Nodes when the last full UCI info line was printed.
 extern int64_t LastInfoNodes;

@@ -1,5 +1,6 @@
 // Clock, calendar time and the 15-bit random generator.
 #include "shell/platform.h"
+
 #include <ctime>
 
 int64_t GetClock() {

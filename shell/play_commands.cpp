@@ -1,15 +1,11 @@
 // Handlers of the playing, clock, protocol and option commands.
 #include "shell/play_commands.h"
 
-#include <cstdio>
-#include <cstring>
-
+#include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
-#include "board/fen.h"
 #include "board/search_stack.h"
 #include "eval/eval_inputs.h"
-
 #include "search/drivers.h"
 #include "search/root.h"
 #include "search/search.h"
@@ -21,6 +17,9 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/think.h"
+
+#include <cstdio>
+#include <cstring>
 
 // Only lower-case file letters name squares ('E2E4' is no move).
 static Move ParseTypedMove(const char* text) {

@@ -1,12 +1,6 @@
 // Polling during the search.
 #include "shell/poll.h"
 
-#include <poll.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "board/notation.h"
 #include "board/position.h"
 #include "eval/eval_inputs.h"
@@ -21,6 +15,11 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "tablebases/tb_state.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
 
 char SearchCommandLine[INPUT_BUFFER_SIZE];
 

@@ -1,10 +1,10 @@
 // Polling during the search: the clock, the node limit and the input lines
 // that arrive while the engine thinks.
 #pragma once
-#include <cstdint>
-
 #include "board/types.h"
 #include "shell/input.h"
+
+#include <cstdint>
 
 // The line HandleSearchInput executes.
 extern char SearchCommandLine[INPUT_BUFFER_SIZE];

@@ -2,20 +2,20 @@
 // option list.
 #include "shell/settings.h"
 
+#include "eval/eval_inputs.h"
+#include "eval/evaluate.h"
+#include "eval/pawn_entry.h"
+#include "search/hash.h"
+#include "shell/book.h"
+#include "shell/game_state.h"
+#include "shell/input.h"
+
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "eval/eval_inputs.h"
-#include "eval/evaluate.h"
-#include "eval/pawn_entry.h"
-#include "shell/book.h"
-#include "search/hash.h"
-#include "shell/input.h"
-#include "shell/game_state.h"
 
 int32_t OwnBook;
 int32_t MultiPV;

@@ -1,8 +1,6 @@
 // Start-up sequence, command loop and ExitEngine.
 #include "shell/startup.h"
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
+
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "board/position.h"
@@ -11,18 +9,22 @@
 #include "eval/params.h"
 #include "eval/setup_tables.h"
 #include "eval/values_file.h"
-#include "tablebases/tb_state.h"
-#include "shell/commands.h"
-#include "shell/book.h"
-#include "shell/input.h"
-#include "shell/learning.h"
-#include "shell/platform.h"
-#include "tablebases/tb_registry.h"
-#include "shell/game_state.h"
-#include "shell/settings.h"
 #include "search/hash.h"
 #include "search/repetition.h"
 #include "search/shell_link.h"
+#include "shell/book.h"
+#include "shell/commands.h"
+#include "shell/game_state.h"
+#include "shell/input.h"
+#include "shell/learning.h"
+#include "shell/platform.h"
+#include "shell/settings.h"
+#include "tablebases/tb_registry.h"
+#include "tablebases/tb_state.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 // Each step of the sequence depends on the tables built before it; new
 // builders go into their numbered place.

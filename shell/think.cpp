@@ -2,17 +2,14 @@
 // with resignation and pondering on the opponent's time.
 #include "shell/think.h"
 
-#include <cmath>
-#include <cstdio>
-
+#include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
-#include "board/fen.h"
 #include "board/zobrist.h"
 #include "eval/eval_inputs.h"
 #include "eval/material.h"
-#include "search/hash.h"
 #include "search/drivers.h"
+#include "search/hash.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/shell_link.h"
@@ -22,6 +19,9 @@
 #include "shell/output.h"
 #include "shell/poll.h"
 #include "shell/settings.h"
+
+#include <cmath>
+#include <cstdio>
 
 // Nodes between two looks at the clock in a timed search: a budget of a
 // second or less is checked about every millisecond, one of a few

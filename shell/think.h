@@ -1,10 +1,10 @@
 // Think-and-move: the time budget of a move, the search call, the move's
 // announcement in the protocol in use, resignation and pondering.
 #pragma once
-#include <cstdint>
-
 #include "board/types.h"
 #include "shell/game_state.h"
+
+#include <cstdint>
 
 // Thinks about the current position and plays (and announces) the move.
 void ThinkAndMove();

@@ -2,10 +2,6 @@
 #define _FILE_OFFSET_BITS 64
 #include "shell/tools.h"
 
-#include <sys/types.h>
-#include <cstdio>
-#include <cstring>
-
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
@@ -16,6 +12,10 @@
 #include "shell/game_state.h"
 #include "shell/input.h"
 #include "shell/startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/types.h>
 
 char SanToken[SAN_TOKEN_SIZE];
 int32_t PgnPlyCount = 0;

@@ -7,11 +7,11 @@
 // its mapping.
 #include "tablebases/tb_format.h"
 
+#include "tablebases/tb_registry.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "tablebases/tb_registry.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 // distance-to-zero (.rtbz) file fills, the header walk, and the decoding of
 // one stored value from a compressed value stream.
 #pragma once
+#include "tablebases/tb_index.h"
+
 #include <cstddef>
 #include <cstdint>
-#include "tablebases/tb_index.h"
 
 // Decoder of one value stream. One malloc block: the fixed fields, then the
 // code bases (one per code length), then one length byte per symbol.

@@ -1,12 +1,12 @@
 // Board lookups in the WDL and DTZ tables and the DTZ table cache.
 #include "tablebases/tb_lookup.h"
 
-#include <cstdlib>
-
 #include "board/position.h"
 #include "board/types.h"
 #include "board/zobrist.h"
 #include "tablebases/tb_registry.h"
+
+#include <cstdlib>
 
 const int TbPieceOrder[6] = {KING, QUEEN, ROOK, BISHOP, KNIGHT, PAWN};
 const int DtzMapSlotOfWdl[5] = {1, 3, 0, 2, 0};

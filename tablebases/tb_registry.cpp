@@ -2,18 +2,17 @@
 // signature index, file mapping and release.
 #include "tablebases/tb_registry.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "board/types.h"
+#include "board/zobrist.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "board/types.h"
-#include "board/zobrist.h"
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 int TbIndexTablesBuilt = 0;
 char* TbDirText = nullptr;

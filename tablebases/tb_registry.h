@@ -2,9 +2,10 @@
 // material signature, read-only mapping of table files, and the release of
 // everything.
 #pragma once
+#include "tablebases/tb_format.h"
+
 #include <cstdint>
 #include <mutex>
-#include "tablebases/tb_format.h"
 
 constexpr int TBMAX_PIECE = 254;
 constexpr int TBMAX_PAWN = 256;

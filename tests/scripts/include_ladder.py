@@ -3,8 +3,10 @@
 tablebases/ on it (each knowing only board/), search/ above them, shell/ on
 top. A file includes only its own folder and the folders below it; search/
 reaches shell/ only through its one interface header. Reads the includes of
-every source file and fails on each include that climbs the ladder, and on a
-header included twice by one file.
+every source file and fails on each include that climbs the ladder, on a
+header included twice by one file, and on includes out of the one order:
+a source file's own header first, then the project headers, then the system
+headers, each group sorted.
 
 Takes (and ignores) the --bindir and --sanitize arguments every script test
 gets: it reads the sources, not the build."""
@@ -43,6 +45,27 @@ def includes(path):
                 yield number, m.group(1)
 
 
+def order_fault(rel, path):
+    """A fault text when the leading includes of the file are out of order."""
+    own = rel[:-4] + ".h" if rel.endswith(".cpp") else None
+    found = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            stripped = line.strip()
+            m = INCLUDE.match(line)
+            if m:
+                found.append((line.split("include", 1)[1].lstrip().startswith('"'), m.group(1)))
+            elif stripped and not stripped.startswith(("//", "#pragma", "#define")):
+                break
+    names = [name for _, name in found]
+    lead = [own] if own in names and names[0] == own else []
+    project = [name for quoted, name in found if quoted and name not in lead]
+    system = [name for quoted, name in found if not quoted]
+    if names != lead + sorted(project) + sorted(system):
+        return "%s: includes out of order (own header, project headers, system headers, each sorted)" % rel
+    return None
+
+
 def check():
     faults = []
     used_exceptions = set()
@@ -53,6 +76,9 @@ def check():
                 continue
             rel = folder + "/" + name
             seen = set()
+            fault = order_fault(rel, os.path.join(directory, name))
+            if fault:
+                faults.append(fault)
             for number, header in includes(os.path.join(directory, name)):
                 if header in seen:
                     faults.append("%s:%d: includes %s twice" % (rel, number, header))
