@@ -167,7 +167,7 @@ void HandleSearchInput() {
       // answer, and one that only a command could end never would.
       if (GoPonder || GoInfinite || PonderSearch || AnalyzeActive || SearchHasNoLimit()) ExitEngine(0);
       if (DepthLimit == DEPTH_NO_LIMIT) {
-        const int32_t last = Centiseconds() - StartTime + 50;
+        const int32_t last = Milliseconds() - StartTime + 500;
         if (MaxTime > last) MaxTime = last;
         if (TargetTime > last) TargetTime = last;
       }
