@@ -634,10 +634,12 @@ bool CheckMemoryLoads(const std::vector<int64_t>& numbers) {
 
 double Sigmoid(double s, double k) { return 1.0 / (1.0 + std::exp(-k * s)); }
 
-double Error(const float* scores, size_t n, double k) {
+// Mean squared error of scores[0..n) against the results of the samples
+// from first on.
+double Error(const float* scores, size_t n, double k, size_t first = 0) {
   double sum = 0;
   for (size_t i = 0; i < n; i++) {
-    const double d = Sigmoid(scores[i], k) - samples[i].result;
+    const double d = Sigmoid(scores[i], k) - samples[first + i].result;
     sum += d * d;
   }
   return sum / double(n);
@@ -849,16 +851,22 @@ int main(int argc, char** argv) {
   shared = static_cast<Shared*>(mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   sharedScores = static_cast<float*>(mmap(nullptr, samples.size() * sizeof(float), PROT_READ | PROT_WRITE,
                                           MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-  shared->jacobianCount = int32_t(std::min(samples.size(), opt.jacobianPositions));
+  // A tenth of the positions never enters the fit: the exact error there
+  // decides whether a round's numbers are taken.
+  const size_t held = std::max<size_t>(1, samples.size() / 10);
+  shared->jacobianCount = int32_t(std::min(samples.size() - held, opt.jacobianPositions));
   StartWorkers();
 
   EvaluateAll(builtIn);
   const double k = FitScale(sharedScores, samples.size());
   LOG("scaling constant %.6f (fitted at the built-in values); built-in error %.6f\n", k,
       Error(sharedScores, samples.size(), k));
+  const size_t fitted = size_t(shared->jacobianCount), total = samples.size();
+  auto HeldError = [&] { return Error(sharedScores + (total - held), held, k, total - held); };
   EvaluateAll(numbers);
-  double best = Error(sharedScores, samples.size(), k);
-  LOG("start error %.6f\n", best);
+  double best = HeldError();
+  LOG("start error %.6f on the fitted positions, %.6f on the %zu held out\n", Error(sharedScores, fitted, k), best,
+      held);
 
   for (int r = 0; r < opt.rounds; r++) {
     round++;
@@ -890,8 +898,9 @@ int main(int argc, char** argv) {
     for (double alpha : {1.0, 0.5, 0.25, 0.125}) {
       std::vector<int64_t> trial = WithValues(numbers, x0, x, alpha);
       EvaluateAll(trial);
-      const double e = Error(sharedScores, samples.size(), k);
-      LOG("round %d: step %.3f exact error %.6f (was %.6f)\n", round, alpha, e, best);
+      const double e = HeldError();
+      LOG("round %d: step %.3f exact error %.6f on the fitted positions, %.6f held out (was %.6f)\n", round, alpha,
+          Error(sharedScores, fitted, k), e, best);
       if (e < best) {
         best = e;
         numbers = trial;
@@ -903,7 +912,7 @@ int main(int argc, char** argv) {
     WriteNumbers(opt.state + "/current.txt", numbers.data());
     std::ofstream(opt.state + "/round.txt") << round << "\n";
     WriteNumbers(opt.out, numbers.data());
-    LOG("round %d: %s; %s written (error %.6f)\n", round, improved ? "improved" : "no improvement", opt.out.c_str(),
+    LOG("round %d: %s; %s written (held-out error %.6f)\n", round, improved ? "improved" : "no improvement", opt.out.c_str(),
         best);
   }
   StopWorkers();
