@@ -2,7 +2,7 @@
 //
 //   tune [--threads N] [--state DIR] [--out FILE] [--rounds R] [--epochs E]
 //        [--positions MAX] [--jacobian-positions MAX] [--min-touches M] [--reg L]
-//        [--start FILE] CSV...
+//        [--max-step S] [--start FILE] CSV...
 //
 // The training lines are the engine's "pgneval" CSV (FEN;move;plies left;
 // plies;result for the side to move: 1 won, 2 lost, 0 draw). Positions in
@@ -78,6 +78,7 @@ struct Options {
   int rounds = 1;
   int epochs = 300;
   int minTouches = 50;
+  double maxStep = 30;
   double reg = 1e-8;
   size_t positions = 2000000;
   size_t jacobianPositions = 300000;
@@ -87,6 +88,7 @@ struct Options {
 struct Sample {
   ThreadBoard board;
   float result;  // 1 won, 0.5 draw, 0 lost, for the side to move
+  int32_t game;  // running number of the game in the input
 };
 
 // A tunable unit: the file positions (0-based) that always hold one value.
@@ -390,7 +392,9 @@ inline void SetGroup(int64_t* numbers, const Group& g, int64_t value) {
 
 void LoadSamples() {
   std::vector<Sample> all;
+  int32_t game = 0, lastLeft = INT32_MIN, lastPlies = INT32_MIN;
   for (const std::string& path : opt.csv) {
+    game++;
     std::ifstream in(path);
     if (!in) {
       LOG("cannot read %s\n", path.c_str());
@@ -403,15 +407,24 @@ void LoadSamples() {
       if (a == std::string::npos || e == a) continue;
       std::string fen = line.substr(0, a);
       int result = std::atoi(line.c_str() + e + 1);
+      // A game's lines count their plies left down; a new count starts a new game.
+      size_t b = line.find(';', a + 1), c = b == std::string::npos ? b : line.find(';', b + 1);
+      if (c == std::string::npos) continue;
+      const int left = std::atoi(line.c_str() + b + 1), plies = std::atoi(line.c_str() + c + 1);
+      if (plies != lastPlies || left >= lastLeft) game++;
+      lastLeft = left, lastPlies = plies;
       if (!LoadFEN(fen.c_str())) continue;
       const int us = thread_board.SideToMove;
       if (IsSquareAttacked(1 - us, thread_board.KingSquare[us])) continue;
-      all.push_back({thread_board, result == 1 ? 1.0f : result == 2 ? 0.0f : 0.5f});
+      all.push_back({thread_board, result == 1 ? 1.0f : result == 2 ? 0.0f : 0.5f, game});
     }
   }
   std::mt19937_64 rng(12345);
   std::shuffle(all.begin(), all.end(), rng);
   if (all.size() > opt.positions) all.resize(opt.positions);
+  // Every tenth game is held out, whole (positions of one game are too
+  // alike to test a fit to the others), and goes to the end.
+  std::stable_partition(all.begin(), all.end(), [](const Sample& s) { return s.game % 10 != 0; });
   samples = std::move(all);
 }
 
@@ -731,7 +744,8 @@ std::vector<double> FitLinear(const Jacobian& jac, const std::vector<double>& x0
       v[g] = b2 * v[g] + (1 - b2) * grad[g] * grad[g];
       const double mh = m[g] / (1 - std::pow(b1, epoch)), vh = v[g] / (1 - std::pow(b2, epoch));
       x[g] -= lr * mh / (std::sqrt(vh) + eps);
-      x[g] = std::clamp(x[g], double(groups[g].lo), double(groups[g].hi));
+      x[g] = std::clamp(x[g], std::max(double(groups[g].lo), x0[g] - opt.maxStep),
+                        std::min(double(groups[g].hi), x0[g] + opt.maxStep));
     }
     if (epoch % 25 == 0 || epoch == 1) LOG("  epoch %d: linearised error %.6f\n", epoch, err / double(n));
   }
@@ -754,7 +768,7 @@ void Usage() {
   std::fprintf(stderr,
                "usage: tune [--threads N] [--state DIR] [--out FILE] [--rounds R] [--epochs E]\n"
                "            [--positions MAX] [--jacobian-positions MAX] [--min-touches M] [--reg L]\n"
-               "            [--start FILE] CSV...\n");
+               "            [--max-step S] [--start FILE] CSV...\n");
   std::exit(2);
 }
 
@@ -781,6 +795,7 @@ int main(int argc, char** argv) {
     else if (a == "--positions") opt.positions = size_t(std::atoll(next().c_str()));
     else if (a == "--min-touches") opt.minTouches = std::atoi(next().c_str());
     else if (a == "--reg") opt.reg = std::atof(next().c_str());
+    else if (a == "--max-step") opt.maxStep = std::atof(next().c_str());
     else if (a == "--jacobian-positions") opt.jacobianPositions = size_t(std::atoll(next().c_str()));
     else if (a.rfind("--", 0) == 0) Usage();
     else opt.csv.push_back(a);
@@ -851,9 +866,13 @@ int main(int argc, char** argv) {
   shared = static_cast<Shared*>(mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   sharedScores = static_cast<float*>(mmap(nullptr, samples.size() * sizeof(float), PROT_READ | PROT_WRITE,
                                           MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-  // A tenth of the positions never enters the fit: the exact error there
+  // A tenth of the games never enters the fit: the exact error there
   // decides whether a round's numbers are taken.
-  const size_t held = std::max<size_t>(1, samples.size() / 10);
+  const size_t held = size_t(std::count_if(samples.begin(), samples.end(), [](const Sample& s) { return s.game % 10 == 0; }));
+  if (held == 0 || held == samples.size()) {
+    LOG("too few games to hold some out\n");
+    return 1;
+  }
   shared->jacobianCount = int32_t(std::min(samples.size() - held, opt.jacobianPositions));
   StartWorkers();
 
