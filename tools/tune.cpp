@@ -3,6 +3,7 @@
 //   tune [--threads N] [--state DIR] [--out FILE] [--rounds R] [--epochs E]
 //        [--positions MAX] [--jacobian-positions MAX] [--min-touches M] [--reg L]
 //        [--max-step S] [--start FILE] CSV...
+//   tune --bench-loads CSV...   prints the cost of one load and one evaluation
 //
 // The training lines are the engine's "pgneval" CSV (FEN;move;plies left;
 // plies;result for the side to move: 1 won, 2 lost, 0 draw). Positions in
@@ -20,9 +21,16 @@
 // their step are the coefficients. A number that no position reads costs
 // nothing after its row's first test. The round then minimises the error
 // of the linearised evaluation (Adam, many cheap epochs over the sparse
-// coefficients), rounds to integers, and accepts the new numbers only after
-// an exact evaluation of every position confirms a lower error (shorter
-// steps are tried otherwise).
+// coefficients; only numbers read by at least --min-touches positions move,
+// by at most --max-step, with a weak pull back to the round's start),
+// rounds to integers, and accepts the new numbers only when an exact
+// evaluation of the held-out games (every tenth game, never fitted) shows a
+// lower error (shorter steps are tried otherwise).
+//
+// Parameter changes are applied in memory (the words the reader would
+// fill, then the derived tables rebuilt, the material table only for the
+// rows that reach it); a check at start-up compares that with loads of the
+// same numbers through a file.
 //
 // Numbers tied by the layout (the two squares of a mirrored pair) move
 // together, so every mirrored or symmetric table stays symmetric; every
@@ -768,7 +776,8 @@ void Usage() {
   std::fprintf(stderr,
                "usage: tune [--threads N] [--state DIR] [--out FILE] [--rounds R] [--epochs E]\n"
                "            [--positions MAX] [--jacobian-positions MAX] [--min-touches M] [--reg L]\n"
-               "            [--max-step S] [--start FILE] CSV...\n");
+               "            [--max-step S] [--start FILE] CSV...\n"
+               "       tune --bench-loads CSV...\n");
   std::exit(2);
 }
 
