@@ -3,6 +3,11 @@
 # the population-count instruction and for the one with the software count.
 here=$(cd "$(dirname "$0")/.." && pwd)
 corpus="$here/tests/data/eval_corpus.fen"
+# In a scratch folder: the figures are those of the built-in values, not of
+# the values.txt at the repository root.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
 for variant in popcnt softcount; do
   printf 'EvaluatePosition (%s): ' "$variant"
   "$here/build/eval_bench_$variant" "$corpus" "${BENCH_SECONDS:-3}" 2>&1 >/dev/null

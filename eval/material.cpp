@@ -423,6 +423,18 @@ void InitEvalTables(const int32_t (*imbalance)[54], const int32_t (*pawnImbalanc
   PackScorePairs();
 }
 
+void InitEvalTablesExceptMaterial() {
+  FixValues();
+  BuildWorkingCopies();
+  NumberLowMaterialRows();
+  InitPawnEndgameSigmoid();
+  InitPressureSigmoid();
+  InitAttackHorrorSigmoid();
+  InitDefendHorrorSigmoid();
+  InitHorrorSigmoid();
+  PackScorePairs();
+}
+
 // ---------------------------------------------------------------------------
 
 static Side SideOfBoard(int colour) {

@@ -46,6 +46,11 @@ extern int16_t LowMaterialRows[54][54];
 void InitEvalTables(const int32_t (*imbalance)[54], const int32_t (*pawnImbalance)[486],
                     const int32_t (*timeScale)[486]);
 
+// InitEvalTables without the material table, for a change of parameters
+// that the material table does not read (the parameter tuner tests single
+// numbers this way; a full load always rebuilds everything).
+void InitEvalTablesExceptMaterial();
+
 // Material balance of thread_board in centipawns, Black-positive, base
 // material included; for positions outside the material table.
 int EvaluateMaterial();

@@ -511,6 +511,74 @@ int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImb
   return numbers;
 }
 
+// The writer is the reader inverted, row by row: work tables, prune
+// statistics and every parameter as they are now, skipped words 0.
+std::vector<int64_t> CurrentValuesFileNumbers() {
+  std::vector<int64_t> out;
+  out.reserve(VALUES_FILE_NUMBERS);
+  for (const ValueRow& row : ValueRows) {
+    switch (row.mode) {
+      case ValueMode::Plain:
+      case ValueMode::Mirrored:
+        for (int i = 0; i < row.count; i++) out.push_back(row.target[i]);
+        break;
+      case ValueMode::Skip:
+        for (int i = 0; i < row.count; i++) out.push_back(0);
+        break;
+      case ValueMode::HalfBoard:
+        for (int j = 0; j < 32; j++) out.push_back(row.target[(j >> 2) * 8 + (j & 3)]);
+        break;
+      case ValueMode::Alternate2:
+        for (int i = 0; i < row.count / 2; i++) {
+          out.push_back(row.target[i]);
+          out.push_back(row.target2[i]);
+        }
+        break;
+      case ValueMode::Alternate3:
+        for (int i = 0; i < row.count / 3; i++) {
+          out.push_back(row.target[i]);
+          out.push_back(row.target2[i]);
+          out.push_back(row.target3[i]);
+        }
+        break;
+      case ValueMode::MaterialPairs:
+        for (int code : MaterialPairCodes) {
+          out.push_back(row.target[code]);
+          out.push_back(row.target2[code]);
+        }
+        break;
+      case ValueMode::PinPairs:
+        for (const auto& pair : PinPairOrder) out.push_back(row.target[pair[0] * 8 + pair[1]]);
+        break;
+      case ValueMode::Imbalance:
+        for (int wq = 0; wq < 2; wq++) for (int bq = 0; bq < 2; bq++)
+        for (int wr = 0; wr < 3; wr++) for (int br = 0; br < 3; br++)
+        for (int wb = 0; wb < 3; wb++) for (int bb = 0; bb < 3; bb++)
+        for (int wn = 0; wn < 3; wn++) for (int bn = 0; bn < 3; bn++)
+          out.push_back(ImbalanceTable[27 * wq + 9 * wr + 3 * wb + wn][27 * bq + 9 * br + 3 * bb + bn]);
+        break;
+      case ValueMode::PawnImbalance:
+        for (int wq = 0; wq < 2; wq++) for (int bq = 0; bq < 2; bq++)
+        for (int wr = 0; wr < 3; wr++) for (int br = 0; br < 3; br++)
+        for (int wb = 0; wb < 3; wb++) for (int bb = 0; bb < 3; bb++)
+        for (int wn = 0; wn < 3; wn++) for (int bn = 0; bn < 3; bn++)
+        for (int wp = 0; wp < 3; wp++) for (int bp = 0; bp < 3; bp++)
+          out.push_back(PawnImbalanceTable[243 * wq + 81 * wr + 27 * wb + 9 * wn + wp]
+                                          [243 * bq + 81 * br + 27 * bb + 9 * bn + bp]);
+        break;
+      case ValueMode::PrunePairs: {
+        for (int side = 0; side < 2; side++) for (int code : PruneStatCodes)
+        for (int from = 0; from < 64; from++) for (int to = 0; to < 64; to++) {
+          out.push_back(PruneStatsHits[side][code][from][to]);
+          out.push_back(PruneStatsTotal[side][code][from][to]);
+        }
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------
 // FixValues: each check advances a running counter; a correction prints
 // "fix [counter, old to new]; " and the pass ends its corrections with one

@@ -4,6 +4,7 @@
 // table derived from the parameters.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // How the numbers of one row reach their target.
 enum class ValueMode : uint8_t {
@@ -57,6 +58,11 @@ void LoadValuesFrom(const char* path);
 // Returns the number of numbers read.
 int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImbalance)[486],
                    int32_t (*timeScale)[486]);
+
+// The numbers of a complete file (171641, in file order) that loads the
+// parameters, work tables and prune statistics as they are now; skipped
+// words are 0.
+std::vector<int64_t> CurrentValuesFileNumbers();
 
 // The clean-up pass after every load: mirrors the symmetric tables and
 // corrects out-of-range parameters with a "fix [...]; " message each.

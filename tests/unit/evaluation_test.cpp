@@ -20,6 +20,7 @@
 #include "eval/pawn_entry.h"
 #include "eval/values_file.h"
 #include "search/drivers.h"
+#include "search/hash.h"
 #include "shell/commands.h"
 #include "shell/settings.h"
 #include "eval_tables_guard.h"
@@ -104,18 +105,23 @@ bool SpecialResult(int* score) {
 // low-material difference, the phase blend, and the drawish scaling, which
 // shifts twice in its bishop-ending form: six. Terms kept per colour swap
 // exactly. A result of the special endgames is exact.
-TEST(Evaluation, ColourFlipGivesTheSameScore) {
+// Compares every corpus position with its colour-flipped twin; returns how
+// many were compared.
+int CheckColourFlip() {
   int compared = 0, maxDiff = 0;
   for (const std::string& fen : Corpus()) {
     if (!Load(fen)) continue;
     int special = 0;
     bool isSpecial = SpecialResult(&special);
     int a = Eval();
-    ASSERT_TRUE(Load(Flip(fen))) << Flip(fen);
+    if (!Load(Flip(fen))) {
+      ADD_FAILURE() << Flip(fen);
+      continue;
+    }
     int special2 = 0;
     bool isSpecial2 = SpecialResult(&special2);
     int b = Eval();
-    ASSERT_EQ(isSpecial, isSpecial2) << fen;
+    EXPECT_EQ(isSpecial, isSpecial2) << fen;
     if (isSpecial) {
       EXPECT_EQ(special, special2) << fen;
       EXPECT_EQ(a, b) << fen;
@@ -126,7 +132,35 @@ TEST(Evaluation, ColourFlipGivesTheSameScore) {
     compared++;
   }
   std::printf("compared %d positions, largest difference %d\n", compared, maxDiff);
-  EXPECT_GE(compared, 500);
+  return compared;
+}
+
+TEST(Evaluation, ColourFlipGivesTheSameScore) { EXPECT_GE(CheckColourFlip(), 500); }
+
+// The tuned values.txt shipped at the repository root: exactly one complete
+// file of numbers, loaded without a correction or an error, and the
+// evaluation with it keeps the colour-flip symmetry. (The tests themselves
+// run in a scratch folder, with the built-in values.)
+TEST(ShippedValues, CompleteCleanAndSymmetric) {
+  std::string path = __FILE__;
+  path = path.substr(0, path.rfind('/')) + "/../../values.txt";
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << path;
+  int numbers = 0;
+  for (std::string token; in >> token; numbers++)
+    ASSERT_TRUE(token.find_first_not_of("-0123456789") == std::string::npos && token != "-") << token;
+  EXPECT_EQ(numbers, VALUES_FILE_NUMBERS);
+  {
+    ParameterSnapshot saved;
+    std::string printed = CaptureOutput([&] { ReloadValuesFrom(path.c_str()); });
+    EXPECT_EQ(printed.find("fix ["), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Error"), std::string::npos) << printed;
+    EXPECT_GE(CheckColourFlip(), 500);
+  }
+  // The snapshot put the built-in values back; nothing computed with the
+  // file may stay in the caches.
+  ClearPawnHash();
+  ClearEvalCache();
 }
 
 // Pawn-hash transparency: the dump is the same without a pawn hash, with a

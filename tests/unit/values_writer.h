@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-// The 171641 numbers of the current parameters, in file order (skipped words 0).
-std::vector<int64_t> CurrentValuesFileNumbers();
+#include "eval/values_file.h"
 
 // Writes numbers one per line; returns the path.
 std::string WriteNumbersFile(const std::string& name, const std::vector<int64_t>& numbers);
