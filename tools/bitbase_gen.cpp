@@ -38,9 +38,9 @@ void InitTables() {
   }
 }
 
-// Rook attacks from sq over occ, up to and including the first man per line.
-u64 RookAtt(int sq, u64 occ) {
-  static const int df[4] = {1, -1, 0, 0}, dr[4] = {0, 0, 1, -1};
+// The squares a slider on sq reaches along the four lines (df[d], dr[d]) over
+// occ, up to and including the first man on each line.
+u64 SlideAtt(int sq, u64 occ, const int (&df)[4], const int (&dr)[4]) {
   u64 a = 0;
   for (int d = 0; d < 4; d++) {
     int f = (sq & 7) + df[d], r = (sq >> 3) + dr[d];
@@ -53,6 +53,12 @@ u64 RookAtt(int sq, u64 occ) {
     }
   }
   return a;
+}
+
+// Rook attacks from sq over occ, up to and including the first man per line.
+u64 RookAtt(int sq, u64 occ) {
+  static const int df[4] = {1, -1, 0, 0}, dr[4] = {0, 0, 1, -1};
+  return SlideAtt(sq, occ, df, dr);
 }
 
 bool Has(u64 set, int sq) { return (set >> sq) & 1; }
@@ -204,21 +210,24 @@ u64 Step(u64 set, int df, int dr) {
   return set;
 }
 
+// The king squares from which one step lands in escapeDest (into escape) or
+// in anyDest (into hasMove): where the king can flee to safety, and where it
+// has any legal move at all.
+void KingStepsBack(u64 escapeDest, u64 anyDest, u64& escape, u64& hasMove) {
+  escape = 0;
+  hasMove = 0;
+  for (int df = -1; df <= 1; df++)
+    for (int dr = -1; dr <= 1; dr++) {
+      if (!df && !dr) continue;
+      escape |= Step(escapeDest, -df, -dr);
+      hasMove |= Step(anyDest, -df, -dr);
+    }
+}
+
 // Bishop and knight attacks from sq over occ (the knight ignores occ).
 u64 BishopAtt(int sq, u64 occ) {
   static const int df[4] = {1, 1, -1, -1}, dr[4] = {1, -1, 1, -1};
-  u64 a = 0;
-  for (int d = 0; d < 4; d++) {
-    int f = (sq & 7) + df[d], r = (sq >> 3) + dr[d];
-    while (f >= 0 && f < 8 && r >= 0 && r < 8) {
-      int t = r * 8 + f;
-      a |= u64(1) << t;
-      if (occ & (u64(1) << t)) break;
-      f += df[d];
-      r += dr[d];
-    }
-  }
-  return a;
+  return SlideAtt(sq, occ, df, dr);
 }
 
 u64 KnightAtt(int sq) {
@@ -315,13 +324,8 @@ void SolvePieceVsRook(int piece, const u64 (&krk)[64][64], PieceVsRook& out) {
             u64 escapeDest = dest & ~WinPB[id(x, r, bk)];
             u64 anyDest = dest;
             if (Dist(r, bk) > 1) { escapeDest |= rbit; anyDest |= rbit; }  // takes the rook
-            u64 escape = 0, hasMove = 0;
-            for (int df = -1; df <= 1; df++)
-              for (int dr = -1; dr <= 1; dr++) {
-                if (!df && !dr) continue;
-                escape |= Step(escapeDest, -df, -dr);
-                hasMove |= Step(anyDest, -df, -dr);
-              }
+            u64 escape, hasMove;
+            KingStepsBack(escapeDest, anyDest, escape, hasMove);
             for (u64 m = PieceAtt(piece, x, rbit | bkbit) & ~bkbit; m; m &= m - 1) {
               int y = __builtin_ctzll(m);
               u64 path = ~(Blockers(piece, x, y) | (u64(1) << y));
@@ -407,13 +411,8 @@ void SolveRookPawn() {
               u64 escapeDest = dest & ~WinB[Idx(p, r, bk)];
               u64 anyDest = dest;
               if (Dist(r, bk) > 1) { escapeDest |= rbit; anyDest |= rbit; }  // takes the rook
-              u64 escape = 0, hasMove = 0;
-              for (int df = -1; df <= 1; df++)
-                for (int dr = -1; dr <= 1; dr++) {
-                  if (!df && !dr) continue;
-                  escape |= Step(escapeDest, -df, -dr);
-                  hasMove |= Step(anyDest, -df, -dr);
-                }
+              u64 escape, hasMove;
+              KingStepsBack(escapeDest, anyDest, escape, hasMove);
               // Pawn push, unless blocked or it uncovers a check.
               int q = p + 8;
               if (q != r && q != bk) {
