@@ -87,6 +87,19 @@ class Engine:
         self.p.wait()
 
 
+def started(exe, workdir, name, lines, prefix, guard):
+    """The engine after the input lines once it has written a line starting
+    with prefix (at once when prefix is None); None, with the failure
+    printed, when no such line comes within guard seconds."""
+    e = Engine(exe, workdir)
+    e.send(lines)
+    if prefix and not e.await_prefix(prefix, guard):
+        print(f"FAIL {name}: no line starting {prefix!r}")
+        e.kill()
+        return None
+    return e
+
+
 def main():
     a, exe = script_args()
     guard = 30 if a.sanitize == "1" else 10
@@ -97,12 +110,9 @@ def main():
                 os.path.join(workdir, "openings.epd"))
     failures = 0
     for name, lines, prefix in WAITS:
-        e = Engine(exe, workdir)
-        e.send(lines)
-        if not e.await_prefix(prefix, guard):
-            print(f"FAIL {name}: no line starting {prefix!r}")
+        e = started(exe, workdir, name, lines, prefix, guard)
+        if e is None:
             failures += 1
-            e.kill()
             continue
         time.sleep(0.5)
         c0 = e.cpu_seconds()
@@ -115,12 +125,9 @@ def main():
         e.p.stdin.close()
         e.p.wait(guard)
     for name, lines, prefix, before_end in ENDS:
-        e = Engine(exe, workdir)
-        e.send(lines)
-        if prefix and not e.await_prefix(prefix, guard):
-            print(f"FAIL {name}: no line starting {prefix!r}")
+        e = started(exe, workdir, name, lines, prefix, guard)
+        if e is None:
             failures += 1
-            e.kill()
             continue
         time.sleep(0.3)
         t0 = time.monotonic()
