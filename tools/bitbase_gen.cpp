@@ -210,10 +210,19 @@ u64 Step(u64 set, int df, int dr) {
   return set;
 }
 
-// The king squares from which one step lands in escapeDest (into escape) or
-// in anyDest (into hasMove): where the king can flee to safety, and where it
-// has any legal move at all.
-void KingStepsBack(u64 escapeDest, u64 anyDest, u64& escape, u64& hasMove) {
+// The white king's moves with the rook's side (Black) to be answered: dest
+// holds the squares a king step may land on wherever it came from, lost the
+// positions (by the king's square) the rook's side wins after the step, r the
+// rook, which the king takes unless the black king guards it. Returns in
+// escape the king squares from which a step reaches a position the rook's side
+// does not win, in hasMove those from which the king has any legal step.
+void KingSteps(u64 dest, u64 lost, int r, int bk, u64& escape, u64& hasMove) {
+  u64 escapeDest = dest & ~lost;
+  u64 anyDest = dest;
+  if (Dist(r, bk) > 1) {  // takes the rook
+    escapeDest |= u64(1) << r;
+    anyDest |= u64(1) << r;
+  }
   escape = 0;
   hasMove = 0;
   for (int df = -1; df <= 1; df++)
@@ -321,11 +330,8 @@ void SolvePieceVsRook(int piece, const u64 (&krk)[64][64], PieceVsRook& out) {
             u64 ratt = RookAtt(r, xbit | bkbit);
             u64 inCheck = legal & ratt;
             u64 dest = ~(xbit | rbit | bkbit | KingAtt[bk] | ratt);
-            u64 escapeDest = dest & ~WinPB[id(x, r, bk)];
-            u64 anyDest = dest;
-            if (Dist(r, bk) > 1) { escapeDest |= rbit; anyDest |= rbit; }  // takes the rook
             u64 escape, hasMove;
-            KingStepsBack(escapeDest, anyDest, escape, hasMove);
+            KingSteps(dest, WinPB[id(x, r, bk)], r, bk, escape, hasMove);
             for (u64 m = PieceAtt(piece, x, rbit | bkbit) & ~bkbit; m; m &= m - 1) {
               int y = __builtin_ctzll(m);
               u64 path = ~(Blockers(piece, x, y) | (u64(1) << y));
@@ -408,11 +414,8 @@ void SolveRookPawn() {
               u64 inCheck = legal & ratt;
               // King destinations that are legal wherever the king came from.
               u64 dest = ~(pbit | rbit | bkbit | KingAtt[bk] | ratt);
-              u64 escapeDest = dest & ~WinB[Idx(p, r, bk)];
-              u64 anyDest = dest;
-              if (Dist(r, bk) > 1) { escapeDest |= rbit; anyDest |= rbit; }  // takes the rook
               u64 escape, hasMove;
-              KingStepsBack(escapeDest, anyDest, escape, hasMove);
+              KingSteps(dest, WinB[Idx(p, r, bk)], r, bk, escape, hasMove);
               // Pawn push, unless blocked or it uncovers a check.
               int q = p + 8;
               if (q != r && q != bk) {
