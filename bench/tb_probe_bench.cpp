@@ -19,6 +19,7 @@
 #include "tablebases/tb_lookup.h"
 #include "tablebases/tb_probe.h"
 #include "tablebases/tb_registry.h"
+#include "tests/unit/fen_placement.h"
 #include "tests/unit/probe_position.h"
 
 static const char* const AllTables[] = {
@@ -59,7 +60,7 @@ static std::pair<std::vector<PlacedMan>, int> RandomPosition(const char* name, b
         colour = 1 - colour;
         continue;
       }
-      int code = *c == 'K' ? KING : *c == 'Q' ? QUEEN : *c == 'R' ? ROOK : *c == 'B' ? BISHOP : *c == 'N' ? KNIGHT : PAWN;
+      int code = PieceOfLetter(*c);
       int sq;
       do sq = RandomBelow(64);
       while ((used >> sq & 1) || (code == PAWN && (sq < 8 || sq >= 56)));

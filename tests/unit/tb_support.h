@@ -78,16 +78,7 @@ inline void SetUpBoard(const std::string& fen) {
       sq += c - '0';
     } else {
       int colour = (c >= 'a') ? BLACK : WHITE;
-      int code = 0;
-      switch (c | 0x20) {
-        case 'k': code = KING; break;
-        case 'q': code = QUEEN; break;
-        case 'r': code = ROOK; break;
-        case 'b': code = BISHOP; break;
-        case 'n': code = KNIGHT; break;
-        case 'p': code = PAWN; break;
-      }
-      PutPiece(sq++, colour, code);
+      PutPiece(sq++, colour, PieceOfLetter(c));
     }
   }
   thread_board.SideToMove = fen.compare(i + 1, 1, "b") == 0 ? BLACK : WHITE;

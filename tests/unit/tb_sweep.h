@@ -40,17 +40,8 @@ inline std::vector<Man> MenOfName(const std::string& name) {
   std::vector<Man> men;
   int side = WHITE;
   for (char c : name) {
-    int code = NO_PIECE;
-    switch (c) {
-      case 'K': code = KING; break;
-      case 'Q': code = QUEEN; break;
-      case 'R': code = ROOK; break;
-      case 'B': code = BISHOP; break;
-      case 'N': code = KNIGHT; break;
-      case 'P': code = PAWN; break;
-      case 'v': side = BLACK; break;
-    }
-    if (code != NO_PIECE) men.push_back({side, code});
+    if (c == 'v') side = BLACK;
+    else if (int code = PieceOfLetter(c); code != NO_PIECE) men.push_back({side, code});
   }
   return men;
 }
