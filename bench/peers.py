@@ -35,6 +35,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(REPO, "tests", "tools"))
 from transcript import command_for  # noqa: E402
+from process_memory import resident_kb  # noqa: E402
 
 STARTPOS = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 PERFT_DEPTH, PERFT_LEAVES = 6, 119060324
@@ -106,6 +107,13 @@ def run_until(argv, lines, done, workdir, timeout=900):
             break
         if time.perf_counter() > deadline:
             break
+    stop_engine(p)
+    return elapsed, out, rss
+
+
+def stop_engine(p):
+    """Asks the engine process p to quit and waits for it, killing it when
+    it has not ended within 30 seconds."""
     try:
         p.stdin.write("quit\n")
         p.stdin.close()
@@ -116,18 +124,6 @@ def run_until(argv, lines, done, workdir, timeout=900):
     except subprocess.TimeoutExpired:
         p.kill()
         p.wait()
-    return elapsed, out, rss
-
-
-def resident_kb(pid):
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return None
 
 
 def startup_seconds(argv, workdir, uci=True):
@@ -210,16 +206,7 @@ def search_once(engine, fen, depth, workdir):
         elif line.startswith("bestmove"):
             wall = time.perf_counter() - t0
             break
-    try:
-        p.stdin.write("quit\n")
-        p.stdin.close()
-    except OSError:
-        pass
-    try:
-        p.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        p.wait()
+    stop_engine(p)
     return wall, nodes
 
 

@@ -11,20 +11,9 @@ import argparse, os, statistics, subprocess, sys, tempfile, time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
 from transcript import command_for  # noqa: E402
 from random_values import write_random_values  # noqa: E402
+from process_memory import resident_kb  # noqa: E402
 
 PROGRAMS = ["x64_popcnt_mp", "x64_mp", "x64_popcnt", "x64", "x86"]
-
-
-def resident_kb(pid):
-    """Resident memory of a running process, from /proc (None elsewhere)."""
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return None
 
 
 def one_run(exe, workdir):

@@ -19,6 +19,8 @@
 #include "tablebases/tb_lookup.h"
 #include "tablebases/tb_probe.h"
 #include "tablebases/tb_registry.h"
+#include "tests/unit/fen_placement.h"
+#include "tests/unit/probe_position.h"
 
 static const char* const AllTables[] = {
     "KQvK",  "KRvK",  "KBvK",  "KNvK",  "KPvK",  "KQvKQ", "KQvKR", "KQvKB", "KQvKN", "KQvKP", "KRvKR", "KRvKB",
@@ -43,14 +45,7 @@ static bool SetUpPlacement(const std::vector<PlacedMan>& men, int side) {
   GamePly = 0;
   ClearBoard();
   for (const PlacedMan& m : men) PutPiece(m.square, m.colour, m.code);
-  thread_board.SideToMove = side;
-  thread_board.CastlingRights = 0;
-  thread_board.Rule50 = 0;
-  if (IsSquareAttacked(side, thread_board.KingSquare[1 - side])) return false;
-  Ply = 0;
-  MoveCount = 0;
-  SearchStack[0].InCheck = IsSquareAttacked(1 - side, thread_board.KingSquare[side]);
-  return true;
+  return FinishProbePosition(side);
 }
 
 // A random legal position of a table name; the first side is White in
@@ -65,7 +60,7 @@ static std::pair<std::vector<PlacedMan>, int> RandomPosition(const char* name, b
         colour = 1 - colour;
         continue;
       }
-      int code = *c == 'K' ? KING : *c == 'Q' ? QUEEN : *c == 'R' ? ROOK : *c == 'B' ? BISHOP : *c == 'N' ? KNIGHT : PAWN;
+      int code = PieceOfLetter(*c);
       int sq;
       do sq = RandomBelow(64);
       while ((used >> sq & 1) || (code == PAWN && (sq < 8 || sq >= 56)));

@@ -38,9 +38,9 @@ void InitTables() {
   }
 }
 
-// Rook attacks from sq over occ, up to and including the first man per line.
-u64 RookAtt(int sq, u64 occ) {
-  static const int df[4] = {1, -1, 0, 0}, dr[4] = {0, 0, 1, -1};
+// The squares a slider on sq reaches along the four lines (df[d], dr[d]) over
+// occ, up to and including the first man on each line.
+u64 SlideAtt(int sq, u64 occ, const int (&df)[4], const int (&dr)[4]) {
   u64 a = 0;
   for (int d = 0; d < 4; d++) {
     int f = (sq & 7) + df[d], r = (sq >> 3) + dr[d];
@@ -53,6 +53,12 @@ u64 RookAtt(int sq, u64 occ) {
     }
   }
   return a;
+}
+
+// Rook attacks from sq over occ, up to and including the first man per line.
+u64 RookAtt(int sq, u64 occ) {
+  static const int df[4] = {1, -1, 0, 0}, dr[4] = {0, 0, 1, -1};
+  return SlideAtt(sq, occ, df, dr);
 }
 
 bool Has(u64 set, int sq) { return (set >> sq) & 1; }
@@ -204,21 +210,33 @@ u64 Step(u64 set, int df, int dr) {
   return set;
 }
 
+// The white king's moves with the rook's side (Black) to be answered: dest
+// holds the squares a king step may land on wherever it came from, lost the
+// positions (by the king's square) the rook's side wins after the step, r the
+// rook, which the king takes unless the black king guards it. Returns in
+// escape the king squares from which a step reaches a position the rook's side
+// does not win, in hasMove those from which the king has any legal step.
+void KingSteps(u64 dest, u64 lost, int r, int bk, u64& escape, u64& hasMove) {
+  u64 escapeDest = dest & ~lost;
+  u64 anyDest = dest;
+  if (Dist(r, bk) > 1) {  // takes the rook
+    escapeDest |= u64(1) << r;
+    anyDest |= u64(1) << r;
+  }
+  escape = 0;
+  hasMove = 0;
+  for (int df = -1; df <= 1; df++)
+    for (int dr = -1; dr <= 1; dr++) {
+      if (!df && !dr) continue;
+      escape |= Step(escapeDest, -df, -dr);
+      hasMove |= Step(anyDest, -df, -dr);
+    }
+}
+
 // Bishop and knight attacks from sq over occ (the knight ignores occ).
 u64 BishopAtt(int sq, u64 occ) {
   static const int df[4] = {1, 1, -1, -1}, dr[4] = {1, -1, 1, -1};
-  u64 a = 0;
-  for (int d = 0; d < 4; d++) {
-    int f = (sq & 7) + df[d], r = (sq >> 3) + dr[d];
-    while (f >= 0 && f < 8 && r >= 0 && r < 8) {
-      int t = r * 8 + f;
-      a |= u64(1) << t;
-      if (occ & (u64(1) << t)) break;
-      f += df[d];
-      r += dr[d];
-    }
-  }
-  return a;
+  return SlideAtt(sq, occ, df, dr);
 }
 
 u64 KnightAtt(int sq) {
@@ -312,16 +330,8 @@ void SolvePieceVsRook(int piece, const u64 (&krk)[64][64], PieceVsRook& out) {
             u64 ratt = RookAtt(r, xbit | bkbit);
             u64 inCheck = legal & ratt;
             u64 dest = ~(xbit | rbit | bkbit | KingAtt[bk] | ratt);
-            u64 escapeDest = dest & ~WinPB[id(x, r, bk)];
-            u64 anyDest = dest;
-            if (Dist(r, bk) > 1) { escapeDest |= rbit; anyDest |= rbit; }  // takes the rook
-            u64 escape = 0, hasMove = 0;
-            for (int df = -1; df <= 1; df++)
-              for (int dr = -1; dr <= 1; dr++) {
-                if (!df && !dr) continue;
-                escape |= Step(escapeDest, -df, -dr);
-                hasMove |= Step(anyDest, -df, -dr);
-              }
+            u64 escape, hasMove;
+            KingSteps(dest, WinPB[id(x, r, bk)], r, bk, escape, hasMove);
             for (u64 m = PieceAtt(piece, x, rbit | bkbit) & ~bkbit; m; m &= m - 1) {
               int y = __builtin_ctzll(m);
               u64 path = ~(Blockers(piece, x, y) | (u64(1) << y));
@@ -404,16 +414,8 @@ void SolveRookPawn() {
               u64 inCheck = legal & ratt;
               // King destinations that are legal wherever the king came from.
               u64 dest = ~(pbit | rbit | bkbit | KingAtt[bk] | ratt);
-              u64 escapeDest = dest & ~WinB[Idx(p, r, bk)];
-              u64 anyDest = dest;
-              if (Dist(r, bk) > 1) { escapeDest |= rbit; anyDest |= rbit; }  // takes the rook
-              u64 escape = 0, hasMove = 0;
-              for (int df = -1; df <= 1; df++)
-                for (int dr = -1; dr <= 1; dr++) {
-                  if (!df && !dr) continue;
-                  escape |= Step(escapeDest, -df, -dr);
-                  hasMove |= Step(anyDest, -df, -dr);
-                }
+              u64 escape, hasMove;
+              KingSteps(dest, WinB[Idx(p, r, bk)], r, bk, escape, hasMove);
               // Pawn push, unless blocked or it uncovers a check.
               int q = p + 8;
               if (q != r && q != bk) {

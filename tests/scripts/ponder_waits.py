@@ -87,6 +87,20 @@ class Engine:
         self.p.wait()
 
 
+def started(exe, workdir, name, lines, prefix, guard, settle):
+    """The engine after the input lines, settle seconds after it has written
+    a line starting with prefix (after the lines when prefix is None); None,
+    with the failure printed, when no such line comes within guard seconds."""
+    e = Engine(exe, workdir)
+    e.send(lines)
+    if prefix and not e.await_prefix(prefix, guard):
+        print(f"FAIL {name}: no line starting {prefix!r}")
+        e.kill()
+        return None
+    time.sleep(settle)
+    return e
+
+
 def main():
     a, exe = script_args()
     guard = 30 if a.sanitize == "1" else 10
@@ -97,14 +111,10 @@ def main():
                 os.path.join(workdir, "openings.epd"))
     failures = 0
     for name, lines, prefix in WAITS:
-        e = Engine(exe, workdir)
-        e.send(lines)
-        if not e.await_prefix(prefix, guard):
-            print(f"FAIL {name}: no line starting {prefix!r}")
+        e = started(exe, workdir, name, lines, prefix, guard, 0.5)
+        if e is None:
             failures += 1
-            e.kill()
             continue
-        time.sleep(0.5)
         c0 = e.cpu_seconds()
         time.sleep(3)
         used = e.cpu_seconds() - c0
@@ -115,14 +125,10 @@ def main():
         e.p.stdin.close()
         e.p.wait(guard)
     for name, lines, prefix, before_end in ENDS:
-        e = Engine(exe, workdir)
-        e.send(lines)
-        if prefix and not e.await_prefix(prefix, guard):
-            print(f"FAIL {name}: no line starting {prefix!r}")
+        e = started(exe, workdir, name, lines, prefix, guard, 0.3)
+        if e is None:
             failures += 1
-            e.kill()
             continue
-        time.sleep(0.3)
         t0 = time.monotonic()
         e.p.stdin.close()
         try:

@@ -13,10 +13,11 @@ filter with "searchmoves".
 
 The test tables are <repo>/tests/data/syzygy.
 """
-import argparse, os, queue, shutil, subprocess, sys, tempfile, threading, time
+import os, queue, shutil, subprocess, sys, tempfile, threading, time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from engine_session import script_args  # noqa: E402
 from transcript import command_for, ALL  # noqa: E402
 
 TABLES = os.path.normpath(os.path.join(HERE, "..", "data", "syzygy"))
@@ -148,10 +149,7 @@ def odd_file_case(exe, work, name, kind, found, position, problems):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", default="0")
-    args = ap.parse_args()
+    args, _ = script_args()
     if not os.path.exists(os.path.join(TABLES, "KRvK.rtbw")):
         print("SKIP: no Syzygy test tables at " + TABLES)
         return 0

@@ -5,10 +5,11 @@ empty items skipped), the count is reported once, "egtbstat" shows the
 largest table size, and an empty path, "<empty>" or UseEGTB off register
 nothing. The test tables are the repository's tests/data/syzygy.
 """
-import argparse, os, shutil, subprocess, sys, tempfile
+import os, shutil, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from engine_session import script_args  # noqa: E402
 from transcript import command_for, ALL  # noqa: E402
 
 TABLES = os.path.normpath(os.path.join(HERE, "..", "data", "syzygy"))
@@ -24,10 +25,7 @@ def run(exe, workdir, settings, lines, timeout=120):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bindir", required=True)
-    ap.add_argument("--sanitize", default="0")
-    args = ap.parse_args()
+    args, _ = script_args()
     if not os.path.exists(os.path.join(TABLES, "KRvK.rtbw")):
         print("FAIL: no Syzygy test tables in " + TABLES)
         return 1

@@ -5,50 +5,33 @@ it, and a move that comes after the clock ran out loses on time. Debian's
 stockfish is the rules oracle (legal moves, and the FEN for the draw rules);
 a game ends by mate, stalemate, repetition, the fifty-move rule, bare kings
 or after max_plies (a draw)."""
-import os, queue, subprocess, threading, time
+import queue
 from dataclasses import dataclass, field
 
-from engine_session import Stockfish, find_stockfish
+from engine_session import Stockfish, TimedProgram, find_stockfish
 
 
-class UciProgram:
+class UciProgram(TimedProgram):
     """A UCI program in its own process; send() returns the time the line
     was written, wait_for() the first line with a prefix and its arrival."""
 
     def __init__(self, argv, cwd=None, options=()):
-        self.p = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL, cwd=cwd)
-        self.q = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
+        super().__init__(argv, cwd)
         self.send("uci")
         self.wait_for("uciok")
         for o in options:
             self.send(o)
         self.ready()
 
-    def _read(self):
-        for raw in self.p.stdout:
-            self.q.put((time.monotonic(), raw.decode("latin-1").rstrip("\n")))
-        self.q.put((time.monotonic(), None))
-
-    def send(self, line):
-        self.p.stdin.write((line + "\n").encode())
-        self.p.stdin.flush()
-        return time.monotonic()
+    def seen(self, line):
+        """Keeps in own_time the last "time" an info line reported (the
+        program's own count of milliseconds since the "go")."""
+        if line.startswith("info") and " time " in line:
+            words = line.split()
+            self.own_time = int(words[words.index("time") + 1])
 
     def wait_for(self, prefix, timeout=60):
-        """Also keeps in own_time the last "time" an info line reported (the
-        program's own count of milliseconds since the "go")."""
-        end = time.monotonic() + timeout
-        while True:
-            t, line = self.q.get(timeout=max(0.01, end - time.monotonic()))
-            if line is None:
-                raise RuntimeError("program ended")
-            if line.startswith("info") and " time " in line:
-                words = line.split()
-                self.own_time = int(words[words.index("time") + 1])
-            if line.startswith(prefix):
-                return t, line
+        return super().wait_for(prefix, timeout)
 
     def ready(self):
         self.send("isready")

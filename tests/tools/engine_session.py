@@ -101,14 +101,15 @@ class Stockfish(LineProcess):
         return self.until(lambda l: l.startswith("Fen: "))[-1][5:]
 
 
-class Engine:
-    """A running engine in its own directory: send() writes a line and
-    returns the time it was written, wait_for() returns the first line that
-    starts with a prefix, with its arrival time."""
+class TimedProgram:
+    """A program in its own process whose output lines carry the time they
+    arrived: send() writes a line and returns the time it was written,
+    wait_for() returns the first line that starts with a prefix, with its
+    arrival time, and shows every line it passes to seen()."""
 
-    def __init__(self, exe):
-        self.p = subprocess.Popen(command_for(exe), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL, cwd=os.path.dirname(exe))
+    def __init__(self, argv, cwd=None):
+        self.p = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, cwd=cwd)
         self.q = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
 
@@ -122,14 +123,25 @@ class Engine:
         self.p.stdin.flush()
         return time.monotonic()
 
+    def seen(self, line):
+        pass
+
     def wait_for(self, prefix, timeout=30):
         end = time.monotonic() + timeout
         while True:
             t, line = self.q.get(timeout=max(0.01, end - time.monotonic()))
             if line is None:
-                raise RuntimeError("engine ended")
+                raise RuntimeError("program ended")
+            self.seen(line)
             if line.startswith(prefix):
                 return t, line
+
+
+class Engine(TimedProgram):
+    """The engine program exe, run in its own directory."""
+
+    def __init__(self, exe):
+        super().__init__(command_for(exe), os.path.dirname(exe))
 
     def quit(self):
         self.send("quit")

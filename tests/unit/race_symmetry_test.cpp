@@ -18,6 +18,7 @@
 #include "eval/values_file.h"
 #include "search/drivers.h"
 #include "eval_tables_guard.h"
+#include "fen_placement.h"
 #include "values_writer.h"
 
 namespace {
@@ -48,23 +49,7 @@ struct Placement {
 };
 
 std::string Fen(const Placement& p) {
-  std::string fen;
-  for (int r = 7; r >= 0; r--) {
-    int empty = 0;
-    for (int f = 0; f < 8; f++) {
-      char c = p.board[r * 8 + f];
-      if (!c) {
-        empty++;
-        continue;
-      }
-      if (empty) fen += char('0' + empty);
-      empty = 0;
-      fen += c;
-    }
-    if (empty) fen += char('0' + empty);
-    if (r) fen += '/';
-  }
-  return fen + (p.whiteToMove ? " w - -" : " b - -");
+  return FenPlacement(p.board) + (p.whiteToMove ? " w - -" : " b - -");
 }
 
 // Colours exchanged and the board turned upside down.

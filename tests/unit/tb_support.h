@@ -18,6 +18,8 @@
 #include "board/search_stack.h"
 #include "board/types.h"
 #include "tablebases/tb_registry.h"
+#include "fen_placement.h"
+#include "probe_position.h"
 
 // The Syzygy test tables the repository carries (tests/data/syzygy); the
 // build passes the data directory in VMX_TEST_DATA_DIR.
@@ -76,16 +78,7 @@ inline void SetUpBoard(const std::string& fen) {
       sq += c - '0';
     } else {
       int colour = (c >= 'a') ? BLACK : WHITE;
-      int code = 0;
-      switch (c | 0x20) {
-        case 'k': code = KING; break;
-        case 'q': code = QUEEN; break;
-        case 'r': code = ROOK; break;
-        case 'b': code = BISHOP; break;
-        case 'n': code = KNIGHT; break;
-        case 'p': code = PAWN; break;
-      }
-      PutPiece(sq++, colour, code);
+      PutPiece(sq++, colour, PieceOfLetter(c));
     }
   }
   thread_board.SideToMove = fen.compare(i + 1, 1, "b") == 0 ? BLACK : WHITE;
@@ -131,10 +124,7 @@ inline bool SetUpProbe(const std::string& fen) {
   testing::internal::CaptureStdout();
   int ok = LoadFEN(fen.c_str());
   testing::internal::GetCapturedStdout();
-  Ply = 0;
-  MoveCount = 0;
-  int stm = thread_board.SideToMove;
-  SearchStack[0].InCheck = IsSquareAttacked(1 - stm, thread_board.KingSquare[stm]);
+  PrepareProbeRoot();
   return ok == 1;
 }
 
@@ -197,23 +187,7 @@ inline std::string RandomFen(Lcg& rng, const std::string& name, bool ep) {
     if (!place(c, colour)) return "";
   }
   if (ep && (pawnsLeft[0] || pawnsLeft[1])) return "";  // the name lacks a pawn of each side
-  std::string fen;
-  for (int r = 7; r >= 0; r--) {
-    int empty = 0;
-    for (int f = 0; f < 8; f++) {
-      char c = board[r * 8 + f];
-      if (c == 0 || c == '#') {
-        empty++;
-        continue;
-      }
-      if (empty) fen += char('0' + empty);
-      empty = 0;
-      fen += c;
-    }
-    if (empty) fen += char('0' + empty);
-    if (r) fen += '/';
-  }
-  return fen + (stm ? " b - " : " w - ") + epField;
+  return FenPlacement(board, '#') + (stm ? " b - " : " w - ") + epField;
 }
 
 // WDL and |DTZ| that fathom reports for a FEN; false when it did not answer.

@@ -16,6 +16,8 @@
 #include "board/search_stack.h"
 #include "board/types.h"
 #include "tablebases/tb_probe.h"
+#include "fen_placement.h"
+#include "probe_position.h"
 
 struct TbSweepResult {
   uint64_t positions = 0;   // legal positions checked (both sides to move)
@@ -38,17 +40,8 @@ inline std::vector<Man> MenOfName(const std::string& name) {
   std::vector<Man> men;
   int side = WHITE;
   for (char c : name) {
-    int code = NO_PIECE;
-    switch (c) {
-      case 'K': code = KING; break;
-      case 'Q': code = QUEEN; break;
-      case 'R': code = ROOK; break;
-      case 'B': code = BISHOP; break;
-      case 'N': code = KNIGHT; break;
-      case 'P': code = PAWN; break;
-      case 'v': side = BLACK; break;
-    }
-    if (code != NO_PIECE) men.push_back({side, code});
+    if (c == 'v') side = BLACK;
+    else if (int code = PieceOfLetter(c); code != NO_PIECE) men.push_back({side, code});
   }
   return men;
 }
@@ -113,15 +106,7 @@ class Sweep {
     ClearBoard();
     for (int i = 0; i < n_; i++)
       PutPiece(mirror ? sq[i] ^ 56 : sq[i], mirror ? 1 - men_[i].colour : men_[i].colour, men_[i].code);
-    int stm = mirror ? 1 - side : side;
-    thread_board.SideToMove = stm;
-    thread_board.CastlingRights = 0;
-    thread_board.Rule50 = 0;
-    if (IsSquareAttacked(stm, thread_board.KingSquare[1 - stm])) return false;
-    Ply = 0;
-    MoveCount = 0;
-    SearchStack[0].InCheck = IsSquareAttacked(1 - stm, thread_board.KingSquare[stm]);
-    return true;
+    return FinishProbePosition(mirror ? 1 - side : side);
   }
 
   int Probe() {
@@ -150,22 +135,7 @@ class Sweep {
                                                    : 6];
       fen[sq[i]] = men_[i].colour == WHITE ? char(c - 32) : c;
     }
-    std::string text;
-    for (int r = 7; r >= 0; r--) {
-      int empty = 0;
-      for (int f = 0; f < 8; f++) {
-        char c = fen[r * 8 + f];
-        if (c == '.') {
-          empty++;
-          continue;
-        }
-        if (empty) text += char('0' + empty);
-        empty = 0;
-        text += c;
-      }
-      if (empty) text += char('0' + empty);
-      if (r) text += '/';
-    }
+    std::string text = FenPlacement(fen.c_str(), '.');
     char line[160];
     snprintf(line, sizeof line, "%s %c - -: %s %d, expected %d", text.c_str(), side ? 'b' : 'w', what, got, want);
     result_.examples.push_back(line);
