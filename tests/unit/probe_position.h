@@ -3,7 +3,7 @@
 #pragma once
 #include "board/attack_tests.h"
 #include "board/position.h"
-#include "search/stack.h"
+#include "board/search_stack.h"
 
 // Ply 0, an empty move stack and the in-check flag of the side to move, as
 // the search has them at its root.
