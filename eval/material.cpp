@@ -409,12 +409,9 @@ void BuildMaterialTable(const int32_t (*imbalance)[54], const int32_t (*pawnImba
 
 }  // namespace
 
-void InitEvalTables(const int32_t (*imbalance)[54], const int32_t (*pawnImbalance)[486],
-                    const int32_t (*timeScale)[486]) {
-  FixValues();
-  BuildWorkingCopies();
-  NumberLowMaterialRows();
-  BuildMaterialTable(imbalance, pawnImbalance, timeScale);
+// The sigmoid tables and the packed score pairs, built from the working
+// copies of the values after the material table.
+static void InitSigmoidsAndScorePairs() {
   InitPawnEndgameSigmoid();
   InitPressureSigmoid();
   InitAttackHorrorSigmoid();
@@ -423,16 +420,20 @@ void InitEvalTables(const int32_t (*imbalance)[54], const int32_t (*pawnImbalanc
   PackScorePairs();
 }
 
+void InitEvalTables(const int32_t (*imbalance)[54], const int32_t (*pawnImbalance)[486],
+                    const int32_t (*timeScale)[486]) {
+  FixValues();
+  BuildWorkingCopies();
+  NumberLowMaterialRows();
+  BuildMaterialTable(imbalance, pawnImbalance, timeScale);
+  InitSigmoidsAndScorePairs();
+}
+
 void InitEvalTablesExceptMaterial() {
   FixValues();
   BuildWorkingCopies();
   NumberLowMaterialRows();
-  InitPawnEndgameSigmoid();
-  InitPressureSigmoid();
-  InitAttackHorrorSigmoid();
-  InitDefendHorrorSigmoid();
-  InitHorrorSigmoid();
-  PackScorePairs();
+  InitSigmoidsAndScorePairs();
 }
 
 // ---------------------------------------------------------------------------
