@@ -135,7 +135,7 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
   if (!OwnBook) bookAllowed = 0;
   StartSearch(depthLimit);
   // 5. Book move.
-  if (BookLoaded && bookAllowed && SearchMoveCount == 0 && RemainingTime != INFINITE_TIME) {
+  if (BookIsLoaded() && bookAllowed && SearchMoveCount == 0 && RemainingTime != INFINITE_TIME) {
     Move m = Move(PickBookMove());
     if (m) {
       if (PonderSearch) {

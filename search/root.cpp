@@ -93,7 +93,7 @@ static int HeldResultCount = 0;
 static bool PredictedPosition() { return PonderSearch && !FindingPonderMove; }
 
 static void AnnounceNow(const char* text) {
-  if (UseBookLearning && BookFile && !BookLearnedThisGame) LearnBookGame(2);
+  if (BookLearningPending()) LearnBookGame(2);
   if (!UciMode) {
     std::printf("%s\n", text);
     std::fflush(stdout);
@@ -276,7 +276,7 @@ int GenerateRootMoves() {
   // 9. No legal move: mate or stalemate (not yet a result in a predicted
   //    position: the real search after a ponder hit announces it).
   if (PredictedPosition()) return 1;
-  if (UseBookLearning && BookFile && !BookLearnedThisGame) LearnBookGame(2);
+  if (BookLearningPending()) LearnBookGame(2);
   if (UciMode) return 1;
   if (root.InCheck) std::printf("%s\n", s == BLACK ? "1-0 {White mates}" : "0-1 {Black mates}");
   else std::printf("1/2-1/2 {Stalemate}\n");

@@ -1,13 +1,11 @@
 // The search's one way to the shell: the routines of the shell it calls
 // (polling and the clock, thinking output, the book and learning probes,
-// the way out of the process), declared here and defined in shell/, and the
-// shell's settings and game state it reads. No other file of search/
-// includes shell/.
+// the way out of the process), declared here and defined in shell/. The
+// limits and settings it reads are its own records (search_inputs.h), set
+// by the shell. No file of search/ includes shell/.
 #pragma once
 #include "board/types.h"
-#include "shell/book.h"
-#include "shell/game_state.h"
-#include "shell/settings.h"
+#include "search/search_inputs.h"
 
 #include <cstdint>
 
@@ -37,6 +35,11 @@ void PrintThinkingFlagged(int flag);
 // 0; learning from the game so far (the moves of the side to move).
 Move PickBookMove();
 void LearnBookGame(int result);
+// 1 when a valid book is open.
+int BookIsLoaded();
+// 1 when the game's result may still be learned into the open book
+// (book learning on, a book open, not yet learned this game).
+int BookLearningPending();
 
 // Learning file (shell/learning.cpp). Looks up (key1, key2); *offset
 // receives the record's file offset, or 0 when absent (depth and eval are

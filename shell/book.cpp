@@ -307,6 +307,10 @@ static int ListLegalMoves() {
 }
 
 // Version-1 book move for the current position, or 0.
+int BookIsLoaded() { return BookLoaded; }
+
+int BookLearningPending() { return UseBookLearning && BookFile && !BookLearnedThisGame; }
+
 Move PickBookMove() {
   if (BookOldFormat) return PickBookMoveV0();
   // 1. Read the list; only playable entries take part.

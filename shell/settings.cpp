@@ -17,10 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-int32_t OwnBook;
-int32_t MultiPV;
 int32_t UseLearning;
-int32_t UseLearningData;
 int32_t LogLearningIntoFile;
 int32_t Pondering;
 int32_t UseEGTB;

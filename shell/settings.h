@@ -1,6 +1,8 @@
 // Process-wide settings: their defaults, the settings file "Velmordex.ini",
 // the start-up summary and the UCI options ("uci" and "setoption").
 #pragma once
+#include "search/search_inputs.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -18,10 +20,8 @@ constexpr int32_t BOOK_LEARNING_DISCOVER = 1;
 // Every setting is a 0/1 flag or a signed 32-bit number, except tb_path.
 // The table sizes TransTableEntries, PawnHashEntries and EvalCacheEntries
 // belong to the tables' owners; the defaults and the settings file set them.
-extern int32_t OwnBook;
-extern int32_t MultiPV;
+// OwnBook, MultiPV and UseLearningData are the search's (search_inputs.h).
 extern int32_t UseLearning;
-extern int32_t UseLearningData;
 extern int32_t LogLearningIntoFile;
 extern int32_t Pondering;
 extern int32_t UseEGTB;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The source folders form a ladder: board/ at the bottom, eval/ and
 tablebases/ on it (each knowing only board/), search/ above them, shell/ on
-top. A file includes only its own folder and the folders below it; search/
-reaches shell/ only through its one interface header. Reads the includes of
+top. A file includes only its own folder and the folders below it (search/
+calls the shell through routines its interface header declares, and
+includes nothing of shell/). Reads the includes of
 every source file and fails on each include that climbs the ladder, on a
 header included twice by one file, and on includes out of the one order:
 a source file's own header first, then the project headers, then the system
@@ -24,9 +25,6 @@ ALLOWED = {
     "search": {"board", "eval", "tablebases"},
     "shell": {"board", "eval", "tablebases", "search"},
 }
-
-# The one header through which the search calls into the shell.
-SEARCH_TO_SHELL = "search/shell_link.h"
 
 # Includes that still climb the ladder, as (file, included header), each
 # with what it is waiting for. A listed include that is gone is a fault too,
@@ -85,8 +83,6 @@ def check():
                 seen.add(header)
                 target = header.split("/", 1)[0] if "/" in header else None
                 if target not in ALLOWED or target == folder or target in allowed:
-                    continue
-                if rel == SEARCH_TO_SHELL and target == "shell":
                     continue
                 if (rel, header) in KNOWN_EXCEPTIONS:
                     used_exceptions.add((rel, header))
