@@ -190,7 +190,8 @@ def player_specs(args):
         "velmordex": ([engine], f"nodes {args.nodes}", ()),
         "stockfish": ([os.path.join(GAMES, "stockfish")], f"nodes {args.nodes}",
                       (("Threads", 1), ("Hash", 16), ("Skill Level", args.stockfish_skill))),
-        "glaurung": ([os.path.join(GAMES, "glaurung")], f"nodes {args.nodes}", (("Hash", 16),)),
+        # glaurung's helper threads spin while it waits: one thread keeps it to its own core.
+        "glaurung": ([os.path.join(GAMES, "glaurung")], f"nodes {args.nodes}", (("Hash", 16), ("Threads", 1))),
         "toga2": ([os.path.join(GAMES, "toga2")], f"depth {args.depth}", (("Hash", 16),)),
     }
     return {k: v for k, v in specs.items() if os.access(v[0][0], os.X_OK)}
@@ -210,7 +211,9 @@ def random_start(referee, openings, rng, plies):
 
 def worker(index, args, openings, specs, jobs, lock, out_path, stats):
     rng = random.Random(args.seed * 1000 + index + int(time.time()))
-    scratch = tempfile.mkdtemp(prefix="vmx_games_")  # no values.txt here: built-in values
+    scratch = tempfile.mkdtemp(prefix="vmx_games_")  # built-in values unless --values names a file
+    if args.values:
+        shutil.copy(args.values, os.path.join(scratch, "values.txt"))
     try:
         players = {name: Player(name, cmd, scratch, go, opts) for name, (cmd, go, opts) in specs.items()}
         referee = Referee(scratch)
@@ -234,6 +237,11 @@ def worker(index, args, openings, specs, jobs, lock, out_path, stats):
                 for p in players.values():
                     p.uci.proc.kill()
                 players = {name: Player(name, cmd, scratch, go, opts) for name, (cmd, go, opts) in specs.items()}
+                continue
+            if reason.startswith("illegal move"):
+                # An engine that answers no move or a wrong one has a fault, not a lost
+                # position: its game would teach the tuner a false result.
+                print(f"worker {index}: dropped a game: {reason}", file=sys.stderr)
                 continue
             text = [f'[Event "training"]', f'[White "{pair[0].name}"]', f'[Black "{pair[1].name}"]',
                     f'[Result "{result}"]', f'[PlyCount "{len(moves)}"]', f'[SetUp "1"]',
@@ -280,6 +288,7 @@ def main():
     ap.add_argument("--max-plies", type=int, default=400)
     ap.add_argument("--adjudicate", type=int, default=1000, help="centipawns held for 8 plies that end a game")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--values", help="parameter file the engine plays with (default: the built-in values)")
     ap.add_argument("--openings", default=os.path.join(ROOT, "tests", "data", "openings", "openings.epd"))
     args = ap.parse_args()
     args.opponents = args.opponents.split(",")

@@ -157,14 +157,16 @@ def openings(path, count):
 
 
 def match(argv_a, argv_b, starts, clock_ms, inc_ms, max_plies=400, cwd=None, options_a=(), options_b=(),
-          progress=None):
-    """Plays a game from each start, the programs taking turns at White.
+          progress=None, cwd_b=None):
+    """Plays a game from each start, the programs taking turns at White;
+    the second program runs in cwd_b when given (its own parameter file).
     Returns the games."""
     exe = find_stockfish()
     if exe is None:
         raise RuntimeError("stockfish (the rules oracle) is not installed")
     oracle = Stockfish(exe)
-    programs = [UciProgram(argv_a, cwd, options_a), UciProgram(argv_b, cwd, options_b)]
+    cwd_b = cwd_b or cwd
+    programs = [UciProgram(argv_a, cwd, options_a), UciProgram(argv_b, cwd_b, options_b)]
     games = []
     try:
         for i, start in enumerate(starts):
@@ -177,7 +179,7 @@ def match(argv_a, argv_b, starts, clock_ms, inc_ms, max_plies=400, cwd=None, opt
                 # A program that lost on time may still be thinking: start afresh.
                 for p in programs:
                     p.quit()
-                programs = [UciProgram(argv_a, cwd, options_a), UciProgram(argv_b, cwd, options_b)]
+                programs = [UciProgram(argv_a, cwd, options_a), UciProgram(argv_b, cwd_b, options_b)]
     finally:
         for p in programs:
             p.quit()

@@ -9,16 +9,20 @@ BAD = re.compile(r"illegal|time|flag|crash|terminated|exited|disconnect|false|fo
 
 
 def start_match(work, engine, games, tc, inc, adjudicate_moves, uci=False, xboard="xboard", fairymax="fairymax",
-                ponder=False):
+                ponder=False, positions=None):
     """Starts xboard in work (the engine's directory too; its output goes to
     xboard.log there); returns the process and the PGN file it writes. With
     uci the engine runs as a UCI engine through polyglot (-fUCI); with ponder
-    both engines think on the opponent's time ("hard")."""
+    both engines think on the opponent's time ("hard"); with positions (an
+    EPD file) the games start from its positions in turn, each played with
+    both colours."""
     pgn = os.path.join(work, "games.pgn")
     cmd = ["xvfb-run", "-a", xboard, "-noGUI", "-xncp", "-mg", str(games),
            "-fcp", engine, "-fd", work, "-scp", fairymax,
            "-tc", tc, "-inc", inc, "-sgf", pgn, "-autoCallFlag", "true",
            "-adjudicateDrawMoves", str(adjudicate_moves), "-ponder" if ponder else "-xponder"]
+    if positions:
+        cmd += ["-lpf", positions, "-lpi", "-2"]
     if uci:
         cmd += ["-fUCI"]
         if ponder:
