@@ -32,9 +32,10 @@ static int Span(int files) { return files ? ByteHighBit[files] - ByteLowBit[file
 // code: bit 2 when no enemy pawn is on the file; bits 0-1 the nearest own
 // pawn on the own second (0), third (1) or fourth (2) rank, 3 otherwise.
 static void ShelterWingCodes(int colour, uint64_t own, uint64_t enemy, int* kingSide, int* queenSide) {
-  // Step by the ranks of the own pawns found, second rank bit 0, third bit 1,
-  // fourth bit 2.
-  static constexpr uint8_t kStep[8] = {3, 0, 1, 0, 2, 0, 1, 0};
+  // Three bits of a file set placed three bits apart, in file order (f g h)
+  // and in reverse order (c b a).
+  static constexpr uint8_t kSpread[8] = {0, 1, 8, 9, 64, 65, 72, 73};
+  static constexpr uint8_t kSpreadReversed[8] = {0, 64, 8, 72, 1, 65, 9, 73};
   const int r2 = colour == WHITE ? int(own >> 8) & 0xff : int(own >> 48) & 0xff;
   const int r3 = colour == WHITE ? int(own >> 16) & 0xff : int(own >> 40) & 0xff;
   const int r4 = colour == WHITE ? int(own >> 24) & 0xff : int(own >> 32) & 0xff;
@@ -42,13 +43,14 @@ static void ShelterWingCodes(int colour, uint64_t own, uint64_t enemy, int* king
   e |= e >> 32;
   e |= e >> 16;
   e |= e >> 8;
-  const int openFiles = ~int(e) & 0xff;
-  auto code = [&](int f) {
-    const int found = ((r2 >> f) & 1) | ((r3 >> f) & 1) << 1 | ((r4 >> f) & 1) << 2;
-    return ((openFiles >> f) & 1) << 2 | kStep[found];
-  };
-  *kingSide = code(5) | code(6) << 3 | code(7) << 6;
-  *queenSide = code(2) | code(1) << 3 | code(0) << 6;
+  // The code's bits as file sets: step 1 or 3 (bit 0), step 2 or 3 (bit 1),
+  // no enemy pawn (bit 2).
+  const int none = ~(r2 | r3 | r4);
+  const int bit0 = (r3 & ~r2) | none;
+  const int bit1 = (r4 & ~r2 & ~r3) | none;
+  const int bit2 = ~int(e);
+  *kingSide = kSpread[(bit0 >> 5) & 7] | kSpread[(bit1 >> 5) & 7] << 1 | kSpread[(bit2 >> 5) & 7] << 2;
+  *queenSide = kSpreadReversed[bit0 & 7] | kSpreadReversed[bit1 & 7] << 1 | kSpreadReversed[bit2 & 7] << 2;
 }
 
 // Storm sum of `attackers` pawns (colour `by`) on the files of `stormFiles`
