@@ -210,10 +210,11 @@ struct ZoneRowTable {
 constexpr ZoneRowTable ZoneRow;
 
 // Zone scan and attack value of `attacker` against the other king.
-void KingAttack(int attacker, const uint64_t attackedNoKing[2]) {
+template <int attacker>
+void KingAttack(const uint64_t attackedNoKing[2]) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
-  const int defender = attacker ^ 1;
+  constexpr int defender = attacker ^ 1;
   const int ksq = b.KingSquare[defender];
   const int rankCode = KingRankCode[defender == WHITE ? ksq : 63 - ksq];
   const uint8_t* rowCode = ZoneRow.v[defender][ksq] + 9;  // indexed by zone square - king square
@@ -763,8 +764,8 @@ void EvaluatePosition(int* score) {
       AddTo(ei.KingTerms[attacker], Mul32(ShelterQueenMg[k], w) >> 6);
       AddTo(ei.PasserTerms[attacker], Mul32(ShelterQueenEg[k], w) >> 6);
     }
-    if (!ei.ENDING[WHITE]) KingAttack(BLACK, attackedNoKing);
-    if (!ei.ENDING[BLACK]) KingAttack(WHITE, attackedNoKing);
+    if (!ei.ENDING[WHITE]) KingAttack<BLACK>(attackedNoKing);
+    if (!ei.ENDING[BLACK]) KingAttack<WHITE>(attackedNoKing);
 
     // 25. Blend, queen checks and the drawish scaling.
     ei.BlendedScore = BlendedTotal();
