@@ -138,10 +138,12 @@ static void ScorePawnsOf(uint32_t F[4], uint32_t& S) {
   auto T = [](int s) { return black ? s : 63 - s; };  // index of the Black-oriented square tables
 
   // 1. Flank piece-square sums and the files.
+  uint32_t flanks[4] = {0, 0, 0, 0};
   for (uint64_t set = own; set;) {
-    const int flankSq = black ? PopLowestBit(&set) : PopLowestBit(&set) ^ 56;
-    for (int k = 0; k < 4; k++) F[k] += sign * uint32_t(FlankPieceSquare[4][k][flankSq]);
+    const ScorePair* v = PawnFlankSquare[black ? PopLowestBit(&set) : PopLowestBit(&set) ^ 56];
+    for (int k = 0; k < 4; k++) flanks[k] += uint32_t(v[k]);
   }
+  for (int k = 0; k < 4; k++) F[k] += sign * flanks[k];
   e.PawnFiles[C] = uint8_t(FilesOf(own));
 
   // 2. Classes of all pawns: a neighbour on its rank or a defender
