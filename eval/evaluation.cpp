@@ -93,7 +93,8 @@ __attribute__((noinline)) void PieceAttackScan(Side<Us>& s, int p, uint64_t A, u
   uint64_t zone = ei.KingZone[s.them];
   if (A & zone) {
     AddTo(ei.AttackUnits[s.us], units);
-    for (uint64_t z = A & zone & ~s.own; z;) {
+    // A square already found safe for another piece stays safe.
+    for (uint64_t z = A & zone & ~s.own & ~ei.SafeZoneSquares[s.them]; z;) {
       int sq = PopLowestBit(&z);
       if (IsSquareSafe(sq, p)) ei.SafeZoneSquares[s.them] |= Bit(sq);
     }
