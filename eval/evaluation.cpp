@@ -85,26 +85,28 @@ void FlushPairs(Side<Us>& s) {
 // King-attack terms of one piece of side s on square p with attacks A:
 // zone pressure and safe zone squares, or the first safe checking square.
 // Most pieces reach neither the zone nor a checking square, so that test is
-// made inline and only the rest is a call.
+// made inline and only the rest is a call, which is not given the side's
+// record so that the record can stay in registers.
 template <int Us>
-__attribute__((noinline)) void PieceAttackScan(Side<Us>& s, int p, uint64_t A, uint64_t checkSquares,
+__attribute__((noinline)) void PieceAttackScan(uint64_t own, int p, uint64_t A, uint64_t checkSquares,
                                                int32_t safeCheck, int32_t units) {
+  using S = Side<Us>;
   EvalInfo& ei = thread_eval_info;
-  uint64_t zone = ei.KingZone[s.them];
+  uint64_t zone = ei.KingZone[S::them];
   if (A & zone) {
-    AddTo(ei.AttackUnits[s.us], units);
+    AddTo(ei.AttackUnits[S::us], units);
     // A square already found safe for another piece stays safe.
-    for (uint64_t z = A & zone & ~s.own & ~ei.SafeZoneSquares[s.them]; z;) {
+    for (uint64_t z = A & zone & ~own & ~ei.SafeZoneSquares[S::them]; z;) {
       int sq = PopLowestBit(&z);
-      if (IsSquareSafe(sq, p)) ei.SafeZoneSquares[s.them] |= Bit(sq);
+      if (IsSquareSafe(sq, p)) ei.SafeZoneSquares[S::them] |= Bit(sq);
     }
     return;
   }
   for (uint64_t c = A & checkSquares; c;) {
     int sq = PopLowestBit(&c);
     if (IsSquareSafe(sq, p)) {
-      AddTo(ei.danger[s.us], safeCheck);
-      AddTo(ei.AttackUnits[s.us], units);
+      AddTo(ei.danger[S::us], safeCheck);
+      AddTo(ei.AttackUnits[S::us], units);
       return;
     }
   }
@@ -112,22 +114,23 @@ __attribute__((noinline)) void PieceAttackScan(Side<Us>& s, int p, uint64_t A, u
 
 template <int Us>
 inline void PieceAttack(Side<Us>& s, int p, uint64_t A, uint64_t checkSquares, int32_t safeCheck, int32_t units) {
-  if (A & (thread_eval_info.KingZone[s.them] | checkSquares)) PieceAttackScan(s, p, A, checkSquares, safeCheck, units);
+  if (A & (thread_eval_info.KingZone[s.them] | checkSquares)) PieceAttackScan<Us>(s.own, p, A, checkSquares, safeCheck, units);
 }
 
-// PinBonus of a slider on p (pinning code `code`) against the enemy king;
-// the common case, a slider off the king's lines, is decided inline.
-template <int Us>
-__attribute__((noinline)) void PinScan(Side<Us>& s, int p, int code) {
-  uint64_t between = InBetween[p][s.enemyKing] & ~Bit(p);
-  if (between & s.own) return;
-  uint64_t pinned = between & s.enemy;
-  if (pinned && !(pinned & (pinned - 1))) AddPair(s, PinBonus[code][thread_board.Board[LowestBit(pinned)]]);
+// PinBonus of a slider on p (pinning code `code`) against the enemy king, 0
+// when it pins nothing; the common case, a slider off the king's lines, is
+// decided inline.
+__attribute__((noinline)) ScorePair PinScan(int p, int enemyKing, uint64_t own, uint64_t enemy, int code) {
+  uint64_t between = InBetween[p][enemyKing] & ~Bit(p);
+  if (between & own) return 0;
+  uint64_t pinned = between & enemy;
+  if (pinned && !(pinned & (pinned - 1))) return PinBonus[code][thread_board.Board[LowestBit(pinned)]];
+  return 0;
 }
 
 template <int Us>
 inline void PinTerm(Side<Us>& s, int p, uint64_t pseudo, int code) {
-  if (pseudo & Bit(s.enemyKing)) PinScan(s, p, code);
+  if (pseudo & Bit(s.enemyKing)) AddPair(s, PinScan(p, s.enemyKing, s.own, s.enemy, code));
 }
 
 // Trapped-piece index: rank class of the piece (seen from its own side: own
