@@ -50,26 +50,31 @@ struct CentralityTable {
 };
 constexpr CentralityTable SquareCentrality;
 
-// Everything one colour's pieces need while they are scored.
+// Everything one colour's pieces need while they are scored; the colour is
+// a template argument so that every choice made by colour is fixed when the
+// code is compiled.
+template <int Us>
 struct Side {
-  int us, them;
+  static constexpr int us = Us, them = Us ^ 1;
+  static constexpr int32_t sign = Us == BLACK ? 1 : -1;  // +1 for Black, -1 for White
   uint64_t own, enemy;         // men
   uint64_t enemyPawnAttacks;   // squares the enemy pawns attack
   int enemyKing;
   bool attackKing;             // the enemy king still needs shelter
-  int32_t sign;                // +1 for Black, -1 for White
   int32_t pairs = 0;           // sum of this side's piece terms (score pairs), added to PairScore once
-  int rel(int sq) const { return us == BLACK ? sq : 63 - sq; }     // Black-oriented square tables
-  int flank(int sq) const { return us == BLACK ? sq : sq ^ 56; }   // FlankPieceSquare
-  int relRank(int sq) const { return us == BLACK ? RankOf(sq) : 7 - RankOf(sq); }  // 0 = enemy's back rank
+  static constexpr int rel(int sq) { return us == BLACK ? sq : 63 - sq; }     // Black-oriented square tables
+  static constexpr int flank(int sq) { return us == BLACK ? sq : sq ^ 56; }   // FlankPieceSquare
+  static constexpr int relRank(int sq) { return us == BLACK ? RankOf(sq) : 7 - RankOf(sq); }  // 0 = enemy's back rank
 };
 
 // Adds a term of one side's pieces; FlushPairs turns the sum Black-positive
 // (+ for Black's pieces, - for White's) into PairScore. The sums wrap like
 // PairScore itself, so adding them up first changes nothing.
-inline void AddPair(Side& s, ScorePair v) { AddTo(s.pairs, v); }
+template <int Us>
+inline void AddPair(Side<Us>& s, ScorePair v) { AddTo(s.pairs, v); }
 
-void FlushPairs(Side& s) {
+template <int Us>
+void FlushPairs(Side<Us>& s) {
   if (s.sign > 0)
     AddTo(thread_eval_info.PairScore, s.pairs);
   else
@@ -80,50 +85,59 @@ void FlushPairs(Side& s) {
 // King-attack terms of one piece of side s on square p with attacks A:
 // zone pressure and safe zone squares, or the first safe checking square.
 // Most pieces reach neither the zone nor a checking square, so that test is
-// made inline and only the rest is a call.
-__attribute__((noinline)) void PieceAttackScan(Side& s, int p, uint64_t A, uint64_t checkSquares,
+// made inline and only the rest is a call, which is not given the side's
+// record so that the record can stay in registers.
+template <int Us>
+__attribute__((noinline)) void PieceAttackScan(uint64_t own, int p, uint64_t A, uint64_t checkSquares,
                                                int32_t safeCheck, int32_t units) {
+  using S = Side<Us>;
   EvalInfo& ei = thread_eval_info;
-  uint64_t zone = ei.KingZone[s.them];
+  uint64_t zone = ei.KingZone[S::them];
   if (A & zone) {
-    AddTo(ei.AttackUnits[s.us], units);
-    for (uint64_t z = A & zone & ~s.own; z;) {
+    AddTo(ei.AttackUnits[S::us], units);
+    // A square already found safe for another piece stays safe.
+    for (uint64_t z = A & zone & ~own & ~ei.SafeZoneSquares[S::them]; z;) {
       int sq = PopLowestBit(&z);
-      if (IsSquareSafe(sq, p)) ei.SafeZoneSquares[s.them] |= Bit(sq);
+      if (IsSquareSafe(sq, p)) ei.SafeZoneSquares[S::them] |= Bit(sq);
     }
     return;
   }
   for (uint64_t c = A & checkSquares; c;) {
     int sq = PopLowestBit(&c);
     if (IsSquareSafe(sq, p)) {
-      AddTo(ei.danger[s.us], safeCheck);
-      AddTo(ei.AttackUnits[s.us], units);
+      AddTo(ei.danger[S::us], safeCheck);
+      AddTo(ei.AttackUnits[S::us], units);
       return;
     }
   }
 }
 
-inline void PieceAttack(Side& s, int p, uint64_t A, uint64_t checkSquares, int32_t safeCheck, int32_t units) {
-  if (A & (thread_eval_info.KingZone[s.them] | checkSquares)) PieceAttackScan(s, p, A, checkSquares, safeCheck, units);
+template <int Us>
+inline void PieceAttack(Side<Us>& s, int p, uint64_t A, uint64_t checkSquares, int32_t safeCheck, int32_t units) {
+  if (A & (thread_eval_info.KingZone[s.them] | checkSquares)) PieceAttackScan<Us>(s.own, p, A, checkSquares, safeCheck, units);
 }
 
-// PinBonus of a slider on p (pinning code `code`) against the enemy king;
-// the common case, a slider off the king's lines, is decided inline.
-__attribute__((noinline)) void PinScan(Side& s, int p, int code) {
-  uint64_t between = InBetween[p][s.enemyKing] & ~Bit(p);
-  if (between & s.own) return;
-  uint64_t pinned = between & s.enemy;
-  if (pinned && !(pinned & (pinned - 1))) AddPair(s, PinBonus[code][thread_board.Board[LowestBit(pinned)]]);
+// PinBonus of a slider on p (pinning code `code`) against the enemy king, 0
+// when it pins nothing; the common case, a slider off the king's lines, is
+// decided inline.
+__attribute__((noinline)) ScorePair PinScan(int p, int enemyKing, uint64_t own, uint64_t enemy, int code) {
+  uint64_t between = InBetween[p][enemyKing] & ~Bit(p);
+  if (between & own) return 0;
+  uint64_t pinned = between & enemy;
+  if (pinned && !(pinned & (pinned - 1))) return PinBonus[code][thread_board.Board[LowestBit(pinned)]];
+  return 0;
 }
 
-inline void PinTerm(Side& s, int p, uint64_t pseudo, int code) {
-  if (pseudo & Bit(s.enemyKing)) PinScan(s, p, code);
+template <int Us>
+inline void PinTerm(Side<Us>& s, int p, uint64_t pseudo, int code) {
+  if (pseudo & Bit(s.enemyKing)) AddPair(s, PinScan(p, s.enemyKing, s.own, s.enemy, code));
 }
 
 // Trapped-piece index: rank class of the piece (seen from its own side: own
 // back rank 0, next rank 1, enemy back rank 3, else 2), safe squares, and
 // the safe squares in the inner field, empty or not.
-int TrappedIndex(Side& s, int sq, uint64_t safeSet, int safe) {
+template <int Us>
+int TrappedIndex(Side<Us>& s, int sq, uint64_t safeSet, int safe) {
   int ownRank = s.us == BLACK ? 7 - RankOf(sq) : RankOf(sq);
   int rc = ownRank == 0 ? 0 : ownRank == 1 ? 1 : ownRank == 7 ? 3 : 2;
   uint64_t filesBG = ~(FILE_A | FILE_H);
@@ -138,7 +152,8 @@ int TrappedIndex(Side& s, int sq, uint64_t safeSet, int safe) {
 }
 
 // Outpost terms of a knight or bishop on sq.
-void OutpostTerm(Side& s, int sq, const ScorePair* outpost, const ScorePair* defended,
+template <int Us>
+void OutpostTerm(Side<Us>& s, int sq, const ScorePair* outpost, const ScorePair* defended,
                  const ScorePair* defendedBishop) {
   const ThreadBoard& b = thread_board;
   int r = RankOf(sq);
@@ -199,10 +214,11 @@ struct ZoneRowTable {
 constexpr ZoneRowTable ZoneRow;
 
 // Zone scan and attack value of `attacker` against the other king.
-void KingAttack(int attacker, const uint64_t attackedNoKing[2]) {
+template <int attacker>
+void KingAttack(const uint64_t attackedNoKing[2]) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
-  const int defender = attacker ^ 1;
+  constexpr int defender = attacker ^ 1;
   const int ksq = b.KingSquare[defender];
   const int rankCode = KingRankCode[defender == WHITE ? ksq : 63 - ksq];
   const uint8_t* rowCode = ZoneRow.v[defender][ksq] + 9;  // indexed by zone square - king square
@@ -255,7 +271,8 @@ int32_t QueenCheckValue(int attacker, const uint64_t attackedNoKing[2]) {
 
 // Pieces of one side: rooks, knights, queens and bishops with mobility,
 // files, outposts, pins and king-attack terms.
-void RookTerms(Side& s) {
+template <int Us>
+void RookTerms(Side<Us>& s) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   const uint64_t occ = b.AllPieces;
@@ -307,7 +324,8 @@ void RookTerms(Side& s) {
   }
 }
 
-void KnightTerms(Side& s) {
+template <int Us>
+void KnightTerms(Side<Us>& s) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   int closed = PopCount(ei.BlockedPawns[s.them]);
@@ -328,7 +346,8 @@ void KnightTerms(Side& s) {
   }
 }
 
-void QueenTerms(Side& s) {
+template <int Us>
+void QueenTerms(Side<Us>& s) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   const uint64_t occ = b.AllPieces;
@@ -364,7 +383,8 @@ void QueenTerms(Side& s) {
   }
 }
 
-void BishopTerms(Side& s) {
+template <int Us>
+void BishopTerms(Side<Us>& s) {
   EvalInfo& ei = thread_eval_info;
   const ThreadBoard& b = thread_board;
   const uint64_t bishops = b.PieceBB[BISHOP][s.us];
@@ -639,8 +659,8 @@ void EvaluatePosition(int* score) {
       AddTo(ei.AttackUnits[WHITE], Mul32(PawnZoneUnits, n));
     }
 
-    Side black{BLACK, WHITE, b.Pieces[BLACK], b.Pieces[WHITE], whitePawnAttacks, wk, !ei.ENDING[WHITE], 1};
-    Side white{WHITE, BLACK, b.Pieces[WHITE], b.Pieces[BLACK], blackPawnAttacks, bk, !ei.ENDING[BLACK], -1};
+    Side<BLACK> black{b.Pieces[BLACK], b.Pieces[WHITE], whitePawnAttacks, wk, !ei.ENDING[WHITE]};
+    Side<WHITE> white{b.Pieces[WHITE], b.Pieces[BLACK], blackPawnAttacks, bk, !ei.ENDING[BLACK]};
 
     // 14. Rooks.
     RookTerms(black);
@@ -748,8 +768,8 @@ void EvaluatePosition(int* score) {
       AddTo(ei.KingTerms[attacker], Mul32(ShelterQueenMg[k], w) >> 6);
       AddTo(ei.PasserTerms[attacker], Mul32(ShelterQueenEg[k], w) >> 6);
     }
-    if (!ei.ENDING[WHITE]) KingAttack(BLACK, attackedNoKing);
-    if (!ei.ENDING[BLACK]) KingAttack(WHITE, attackedNoKing);
+    if (!ei.ENDING[WHITE]) KingAttack<BLACK>(attackedNoKing);
+    if (!ei.ENDING[BLACK]) KingAttack<WHITE>(attackedNoKing);
 
     // 25. Blend, queen checks and the drawish scaling.
     ei.BlendedScore = BlendedTotal();

@@ -32,7 +32,8 @@ int IsSquareSafe(int to, int from) {
 // Cover of one file by `colour`'s pawns: open and half-open values from the
 // given tables, else 0/1/2 for the nearest own pawn on the own second, third
 // or a further rank.
-static int FileCover(int colour, int file, const int32_t* openValue, const int32_t* halfOpenValue, int i) {
+template <int colour>
+static int FileCover(int file, const int32_t* openValue, const int32_t* halfOpenValue, int i) {
   uint64_t own = thread_board.PieceBB[PAWN][colour] & FileMask(file);
   uint64_t any = (thread_board.PieceBB[PAWN][WHITE] | thread_board.PieceBB[PAWN][BLACK]) & FileMask(file);
   if (!any) return openValue[i];
@@ -45,9 +46,10 @@ static int FileCover(int colour, int file, const int32_t* openValue, const int32
 
 // The shelter of `colour`'s king. Squares are seen from the king's own side:
 // `rel` maps a White-view square to the real one.
-static int KingShelter(int colour) {
+template <int colour>
+static int KingShelter() {
   const ThreadBoard& b = thread_board;
-  const int enemy = colour ^ 1;
+  constexpr int enemy = colour ^ 1;
   const int ksq = b.KingSquare[colour];
   auto rel = [&](int sq) { return colour == WHITE ? sq : sq ^ 56; };
   const int kf = FileOf(ksq);
@@ -71,17 +73,17 @@ static int KingShelter(int colour) {
     if (!(ownPawns & Bit(rel(gone))) && (enemyPawnOrBishop & Bit(rel(taken))) && enemyQueen)
       AddTo(s, ShelterHole);
     if (kf == 3 || kf == 4) {
-      AddTo(s, FileCover(colour, kf, CentreKingOpenFile, CentreKingHalfOpenFile, 0));
-      AddTo(s, FileCover(colour, kf - 1, CentreKingOpenFile, CentreKingHalfOpenFile, 1));
-      AddTo(s, FileCover(colour, kf + 1, CentreKingOpenFile, CentreKingHalfOpenFile, 2));
+      AddTo(s, FileCover<colour>(kf, CentreKingOpenFile, CentreKingHalfOpenFile, 0));
+      AddTo(s, FileCover<colour>(kf - 1, CentreKingOpenFile, CentreKingHalfOpenFile, 1));
+      AddTo(s, FileCover<colour>(kf + 1, CentreKingOpenFile, CentreKingHalfOpenFile, 2));
       AddTo(s, 1);
     }
   } else {
     r = (b.PieceBB[QUEEN][colour] & Bit(rel(3))) ? 0 : Sub32(0, CastleRightsBonus);
     int32_t u = CastleBase;
-    AddTo(u, FileCover(colour, 4, CastleOpenFile, CastleHalfOpenFile, 0));
-    AddTo(u, FileCover(colour, 3, CastleOpenFile, CastleHalfOpenFile, 1));
-    AddTo(u, FileCover(colour, 5, CastleOpenFile, CastleHalfOpenFile, 2));
+    AddTo(u, FileCover<colour>(4, CastleOpenFile, CastleHalfOpenFile, 0));
+    AddTo(u, FileCover<colour>(3, CastleOpenFile, CastleHalfOpenFile, 1));
+    AddTo(u, FileCover<colour>(5, CastleOpenFile, CastleHalfOpenFile, 2));
     int32_t v = u;
     if ((b.CastlingRights & longRight) && queenSideByte < v) v = queenSideByte;
     if ((b.CastlingRights & shortRight) && kingSideByte < v) v = kingSideByte;
@@ -96,5 +98,5 @@ static int KingShelter(int colour) {
   return Sub32(r, Mul32(h, Shelter[penalty]) / 100);
 }
 
-int EvaluateWhiteKingShelter() { return KingShelter(WHITE); }
-int EvaluateBlackKingShelter() { return KingShelter(BLACK); }
+int EvaluateWhiteKingShelter() { return KingShelter<WHITE>(); }
+int EvaluateBlackKingShelter() { return KingShelter<BLACK>(); }

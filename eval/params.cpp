@@ -470,6 +470,7 @@ int32_t RaceLoosePawnsSafeMg[9] = {0, 15, 35, 40, 45, 50, 55, 60, 65};
 // Packed tables.
 
 ScorePair FlankPieceSquare[5][4][64];
+alignas(16) ScorePair PawnFlankSquare[64][4];
 ScorePair KnightTrapped[108], BishopTrapped[108];
 ScorePair KnightMobility[9], KnightSafeMobility[9];
 ScorePair BishopMobility[15], BishopSafeMobility[15];

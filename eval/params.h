@@ -209,6 +209,9 @@ extern int32_t RaceLoosePawnsMg[9], RaceLoosePawnsSafeMg[9];
 // Packed ScorePair tables (built by PackScorePairs after every load).
 
 extern ScorePair FlankPieceSquare[5][4][64];  // knight, rook, bishop, queen, pawn
+// The pawn rows of FlankPieceSquare by square, the four king-flank
+// configurations side by side, so that the pawn scan adds all four at once.
+alignas(16) extern ScorePair PawnFlankSquare[64][4];
 extern ScorePair KnightTrapped[108], BishopTrapped[108];
 extern ScorePair KnightMobility[9], KnightSafeMobility[9];
 extern ScorePair BishopMobility[15], BishopSafeMobility[15];

@@ -22,12 +22,14 @@ constexpr int NO_RACE = 99;
 
 int ClampRace(int v) { return v < 0 ? 0 : v > 7 ? 7 : v; }
 
-// Least valuable man of `set` and its exchange value, or -1 when empty.
-int LeastValuable(uint64_t set, int* value) {
+// Least valuable man of `set` (men of `colour` only) and its exchange
+// value, or -1 when empty.
+int LeastValuable(uint64_t set, int colour, int* value) {
   static const int order[6] = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING};
   static const int values[6] = {1, 3, 3, 5, 9, 200};
+  if (!set) return -1;
   for (int i = 0; i < 6; i++) {
-    uint64_t s = set & (thread_board.PieceBB[order[i]][WHITE] | thread_board.PieceBB[order[i]][BLACK]);
+    uint64_t s = set & thread_board.PieceBB[order[i]][colour];
     if (s) {
       *value = values[i];
       return LowestBit(s);
@@ -36,35 +38,34 @@ int LeastValuable(uint64_t set, int* value) {
   return -1;
 }
 
-// All men attacking t over the occupancy occ.
-uint64_t AttackersOf(int t, uint64_t occ) {
-  const ThreadBoard& b = thread_board;
-  uint64_t diag = b.PieceBB[BISHOP][WHITE] | b.PieceBB[BISHOP][BLACK] | b.PieceBB[QUEEN][WHITE] | b.PieceBB[QUEEN][BLACK];
-  uint64_t line = b.PieceBB[ROOK][WHITE] | b.PieceBB[ROOK][BLACK] | b.PieceBB[QUEEN][WHITE] | b.PieceBB[QUEEN][BLACK];
-  return (PawnAttacks[BLACK][t] & b.PieceBB[PAWN][WHITE]) | (PawnAttacks[WHITE][t] & b.PieceBB[PAWN][BLACK]) |
-         (KnightAttacks[t] & (b.PieceBB[KNIGHT][WHITE] | b.PieceBB[KNIGHT][BLACK])) |
-         (KingAttacks[t] & (b.PieceBB[KING][WHITE] | b.PieceBB[KING][BLACK])) | (BishopAttacks(t, occ) & diag) |
-         (RookAttacks(t, occ) & line);
-}
-
 // Can the pawn of `colour` on s step to its empty stop square t without
 // losing it? A simple exchange in whole pawns, the enemy capturing first.
 bool StopSquareSafe(int colour, int s, int t) {
   const ThreadBoard& b = thread_board;
+  // The attackers of t: pawns, knights and kings do not depend on the
+  // occupancy, the sliders are looked up again after each capture.
+  const uint64_t diag = b.PieceBB[BISHOP][WHITE] | b.PieceBB[BISHOP][BLACK] | b.PieceBB[QUEEN][WHITE] | b.PieceBB[QUEEN][BLACK];
+  const uint64_t line = b.PieceBB[ROOK][WHITE] | b.PieceBB[ROOK][BLACK] | b.PieceBB[QUEEN][WHITE] | b.PieceBB[QUEEN][BLACK];
+  const uint64_t steppers = (PawnAttacks[BLACK][t] & b.PieceBB[PAWN][WHITE]) | (PawnAttacks[WHITE][t] & b.PieceBB[PAWN][BLACK]) |
+                            (KnightAttacks[t] & (b.PieceBB[KNIGHT][WHITE] | b.PieceBB[KNIGHT][BLACK])) |
+                            (KingAttacks[t] & (b.PieceBB[KING][WHITE] | b.PieceBB[KING][BLACK]));
+  auto attackersOf = [&](uint64_t occ) {
+    return steppers | (BishopAttacks(t, occ) & diag) | (RookAttacks(t, occ) & line);
+  };
   uint64_t occ = b.AllPieces & ~Bit(s);
   uint64_t removed = Bit(s) | Bit(t);
   int balance = -1;
   for (;;) {
-    uint64_t att = AttackersOf(t, occ) & occ & ~removed;
+    uint64_t att = attackersOf(occ) & occ & ~removed;
     int value;
-    int sq = LeastValuable(att & b.Pieces[colour ^ 1], &value);
+    int sq = LeastValuable(att & b.Pieces[colour ^ 1], colour ^ 1, &value);
     if (sq < 0) return true;
     occ &= ~Bit(sq);
     removed |= Bit(sq);
     balance += value;
     if (balance < 0) return false;
-    att = AttackersOf(t, occ) & occ & ~removed;
-    sq = LeastValuable(att & b.Pieces[colour], &value);
+    att = attackersOf(occ) & occ & ~removed;
+    sq = LeastValuable(att & b.Pieces[colour], colour, &value);
     if (sq < 0) return false;
     if (value == 200 && balance > 100) return true;
     occ &= ~Bit(sq);

@@ -27,17 +27,30 @@ void InvalidatePawnEntry() { PawnEntryValid = false; }
 // 0 for an empty file set, else the distance of its outer files plus one.
 static int Span(int files) { return files ? ByteHighBit[files] - ByteLowBit[files] + 1 : 0; }
 
-// Shelter file code of `colour` on file f: bit 2 when no enemy pawn is on the
-// file; bits 0-1 the nearest own pawn on the own second (0), third (1) or
-// fourth (2) rank, 3 otherwise.
-static int ShelterFileCode(int colour, int f, uint64_t own, uint64_t enemy) {
-  int code = (enemy & FileMask(f)) ? 0 : 4;
-  int step;
-  for (step = 0; step < 3; step++) {
-    int rank = colour == WHITE ? 1 + step : 6 - step;
-    if (own & FileMask(f) & RankMask(rank)) break;
-  }
-  return code | step;
+// Shelter codes of `colour`'s two wings: three bits per file, f g h on the
+// king side and c b a on the queen side, the first file lowest. A file's
+// code: bit 2 when no enemy pawn is on the file; bits 0-1 the nearest own
+// pawn on the own second (0), third (1) or fourth (2) rank, 3 otherwise.
+static void ShelterWingCodes(int colour, uint64_t own, uint64_t enemy, int* kingSide, int* queenSide) {
+  // Three bits of a file set placed three bits apart, in file order (f g h)
+  // and in reverse order (c b a).
+  static constexpr uint8_t kSpread[8] = {0, 1, 8, 9, 64, 65, 72, 73};
+  static constexpr uint8_t kSpreadReversed[8] = {0, 64, 8, 72, 1, 65, 9, 73};
+  const int r2 = colour == WHITE ? int(own >> 8) & 0xff : int(own >> 48) & 0xff;
+  const int r3 = colour == WHITE ? int(own >> 16) & 0xff : int(own >> 40) & 0xff;
+  const int r4 = colour == WHITE ? int(own >> 24) & 0xff : int(own >> 32) & 0xff;
+  uint64_t e = enemy;
+  e |= e >> 32;
+  e |= e >> 16;
+  e |= e >> 8;
+  // The code's bits as file sets: step 1 or 3 (bit 0), step 2 or 3 (bit 1),
+  // no enemy pawn (bit 2).
+  const int none = ~(r2 | r3 | r4);
+  const int bit0 = (r3 & ~r2) | none;
+  const int bit1 = (r4 & ~r2 & ~r3) | none;
+  const int bit2 = ~int(e);
+  *kingSide = kSpread[(bit0 >> 5) & 7] | kSpread[(bit1 >> 5) & 7] << 1 | kSpread[(bit2 >> 5) & 7] << 2;
+  *queenSide = kSpreadReversed[bit0 & 7] | kSpreadReversed[bit1 & 7] << 1 | kSpreadReversed[bit2 & 7] << 2;
 }
 
 // Storm sum of `attackers` pawns (colour `by`) on the files of `stormFiles`
@@ -73,10 +86,8 @@ void EvaluatePawnShelters() {
   const uint64_t filesEH = FILES_FH | FileMask(4);
   for (int colour = WHITE; colour <= BLACK; colour++) {
     uint64_t own = colour == WHITE ? wp : bp, enemy = colour == WHITE ? bp : wp;
-    int kingSide = ShelterFileCode(colour, 5, own, enemy) | ShelterFileCode(colour, 6, own, enemy) << 3 |
-                   ShelterFileCode(colour, 7, own, enemy) << 6;
-    int queenSide = ShelterFileCode(colour, 2, own, enemy) | ShelterFileCode(colour, 1, own, enemy) << 3 |
-                    ShelterFileCode(colour, 0, own, enemy) << 6;
+    int kingSide, queenSide;
+    ShelterWingCodes(colour, own, enemy, &kingSide, &queenSide);
     int ks = Add32(ShelterPattern[kingSide], StormSum(colour ^ 1, enemy, own, filesEH, FILES_FH));
     int qs = Add32(ShelterPattern[queenSide], StormSum(colour ^ 1, enemy, own, filesAD, FILES_AC));
     int base = colour == WHITE ? SHELTER_WHITE_KING_SIDE : SHELTER_BLACK_KING_SIDE;
@@ -85,89 +96,138 @@ void EvaluatePawnShelters() {
   }
 }
 
-// Scores the pawns of one colour into the flank sums F and the common sum S
-// (both Black-positive; White's terms enter negated) and fills the file sets.
-static void ScorePawnsOf(int colour, uint32_t F[4], uint32_t& S) {
-  PawnHashEntry& e = thread_board.PawnEntry;
-  const uint64_t own = thread_board.PieceBB[PAWN][colour];
-  const uint64_t enemy = thread_board.PieceBB[PAWN][colour ^ 1];
-  const uint64_t all = own | enemy;
-  const bool black = colour == BLACK;
-  const int startRank = black ? 6 : 1;
-  for (uint64_t set = own; set;) {
-    int s = PopLowestBit(&set);
-    int f = FileOf(s), r = RankOf(s);
-    int ahead = black ? s - 8 : s + 8;
-    int t = black ? s : 63 - s;           // index of the Black-oriented square tables
-    int flankSq = black ? s : s ^ 56;     // index of FlankPieceSquare
-    uint32_t sign = black ? 1u : uint32_t(-1);
-    for (int k = 0; k < 4; k++) F[k] += sign * uint32_t(FlankPieceSquare[4][k][flankSq]);
-    e.PawnFiles[colour] |= uint8_t(1 << f);
-
-    // Own pawns on the neighbouring files on this rank or behind it, and the
-    // enemy pawns on the neighbouring files strictly ahead.
-    uint64_t ownRankOrBehind = black ? RanksAbove[s - 8] : RanksBelow[s + 8];
-    uint64_t strictlyAhead = black ? RanksBelow[s] : RanksAbove[s];
-    uint64_t neighbours = own & AdjacentFiles[s];
-    uint64_t defenders = own & PawnAttacks[colour ^ 1][s];
-    uint64_t attackers = enemy & PawnAttacks[colour][s];
-
-    if ((neighbours & RankMask(r)) || defenders) S += sign * uint32_t(PawnConnected[t]);
-    bool doubled = (own & (black ? FileAheadWhite[s] : FileAheadBlack[s])) != 0;
-    bool isolated = neighbours == 0;
-    bool backward = false;
-    if (!isolated && !(neighbours & ownRankOrBehind)) {
-      auto aheadBad = [&](int sq) { return (all & Bit(sq)) || (enemy & PawnAttacks[colour][sq]); };
-      if (own & PawnAttacks[colour][s]) {
-        backward = aheadBad(ahead) || attackers;
-      } else if (r != startRank) {
-        backward = true;
-      } else {
-        int twoAhead = black ? s - 16 : s + 16;
-        int rank2 = black ? 4 : 3;
-        bool escape = (neighbours & RankMask(rank2)) && !aheadBad(ahead) && !aheadBad(twoAhead);
-        backward = escape ? attackers != 0 : true;
-      }
-    }
-    bool open = (all & (black ? FileAheadBlack[s] : FileAheadWhite[s])) == 0;
-    bool passed = open && !(enemy & PassedPawnMask[colour][s]);
-    if (passed) e.PassedVector[colour] |= uint8_t(1 << f);
-    bool candidate = open && !passed &&
-                     PopCount(neighbours & ownRankOrBehind) >= PopCount(enemy & AdjacentFiles[s] & strictlyAhead) &&
-                     PopCount(defenders) >= PopCount(attackers);
-
-    // An advanced pawn blocked by an enemy pawn but supported from behind on a
-    // file the enemy cannot contest.
-    if ((black ? r < 3 : r > 4) && (enemy & Bit(ahead)) && !(enemy & PassedPawnMask[colour][ahead])) {
-      uint64_t rankAndAhead = black ? RanksBelow[s + 8] : RanksAbove[s - 8];
-      int behindRank = black ? r + 1 : r - 1;
-      for (int dir : {1, -1}) {
-        int g = f + dir;
-        if (g < 0 || g > 7) continue;
-        if (!(own & Bit(behindRank * 8 + g))) continue;
-        if (enemy & FileMask(g) & rankAndAhead) continue;
-        int beyond = g + dir;
-        if (beyond >= 0 && beyond <= 7 && (enemy & FileMask(beyond) & rankAndAhead)) continue;
-        S += sign * uint32_t(PawnBlockedAdvanced[t]);
-        break;
-      }
-    }
-
-    if (doubled) S -= sign * uint32_t(PawnDoubled[t]);
-    // An isolated or backward pawn with no pawn in front is weaker, and its
-    // file is marked for the rooks.
-    auto weak = [&](const ScorePair* openTable, const ScorePair* closedTable) {
-      if (open) {
-        e.WeakFiles[colour] |= uint8_t(1 << f);
-        S -= sign * uint32_t(openTable[t]);
-      } else {
-        S -= sign * uint32_t(closedTable[t]);
-      }
-    };
-    if (isolated) weak(PawnIsolatedOpen, PawnIsolated);
-    if (backward) weak(PawnBackwardOpen, PawnBackward);
-    if (candidate) S += sign * uint32_t(PawnCandidate[t]);
+// Set helpers of the pawn scan, seen from colour C: Up moves one rank toward
+// the enemy, FillUp / FillDown add every square above / below a set on its
+// file, Sideways gives the squares beside a set on the same rank.
+template <int C> constexpr uint64_t Up(uint64_t x) { return C == WHITE ? x << 8 : x >> 8; }
+template <int C> constexpr uint64_t Down(uint64_t x) { return C == WHITE ? x >> 8 : x << 8; }
+template <int C> constexpr uint64_t FillUp(uint64_t x) {
+  if (C == WHITE) {
+    x |= x << 8;
+    x |= x << 16;
+    return x | x << 32;
   }
+  x |= x >> 8;
+  x |= x >> 16;
+  return x | x >> 32;
+}
+template <int C> constexpr uint64_t FillDown(uint64_t x) { return FillUp<C ^ 1>(x); }
+constexpr uint64_t Sideways(uint64_t x) { return ((x & ~FILE_H) << 1) | ((x & ~FILE_A) >> 1); }
+// The files of a set as a byte (bit f for file f).
+constexpr int FilesOf(uint64_t x) {
+  x |= x >> 32;
+  x |= x >> 16;
+  x |= x >> 8;
+  return int(x & 0xff);
+}
+
+// Scores the pawns of colour C into the flank sums F and the common sum S
+// (both Black-positive; White's terms enter negated) and fills the file sets.
+// The pawn classes (connected, doubled, isolated, open, passed) are found for
+// all pawns at once; only the rarer tests (backward, candidate, advanced
+// blocked) look at single pawns.
+template <int C>
+static void ScorePawnsOf(uint32_t F[4], uint32_t& S) {
+  PawnHashEntry& e = thread_board.PawnEntry;
+  const uint64_t own = thread_board.PieceBB[PAWN][C];
+  const uint64_t enemy = thread_board.PieceBB[PAWN][C ^ 1];
+  const uint64_t all = own | enemy;
+  constexpr bool black = C == BLACK;
+  constexpr int startRank = black ? 6 : 1;
+  constexpr uint32_t sign = black ? 1u : uint32_t(-1);
+  auto T = [](int s) { return black ? s : 63 - s; };  // index of the Black-oriented square tables
+
+  // 1. Flank piece-square sums and the files.
+  uint32_t flanks[4] = {0, 0, 0, 0};
+  for (uint64_t set = own; set;) {
+    const ScorePair* v = PawnFlankSquare[black ? PopLowestBit(&set) : PopLowestBit(&set) ^ 56];
+    for (int k = 0; k < 4; k++) flanks[k] += uint32_t(v[k]);
+  }
+  for (int k = 0; k < 4; k++) F[k] += sign * flanks[k];
+  e.PawnFiles[C] = uint8_t(FilesOf(own));
+
+  // 2. Classes of all pawns: a neighbour on its rank or a defender
+  // (connected), an own pawn behind it (doubled), no own pawn on a
+  // neighbouring file (isolated), no pawn ahead on its file (open), and no
+  // enemy pawn ahead on its own or a neighbouring file (passed).
+  const uint64_t ownAttacks = Up<C>(Sideways(own));
+  const uint64_t connected = own & (Sideways(own) | ownAttacks);
+  const uint64_t doubled = own & FillUp<C>(Up<C>(own));
+  const uint64_t ownFiles = FillUp<C>(FillDown<C>(own));
+  const uint64_t isolated = own & ~Sideways(ownFiles);
+  const uint64_t open = own & ~FillDown<C>(Down<C>(all));
+  const uint64_t enemySpan = FillDown<C>(Down<C>(enemy));
+  const uint64_t passed = open & ~(enemySpan | Sideways(enemySpan));
+  e.PassedVector[C] = uint8_t(FilesOf(passed));
+  // Pawns with no own pawn on a neighbouring file on their rank or behind.
+  const uint64_t unsupported = own & ~isolated & ~FillUp<C>(Sideways(own));
+
+  for (uint64_t set = connected; set;) S += sign * uint32_t(PawnConnected[T(PopLowestBit(&set))]);
+  for (uint64_t set = doubled; set;) S -= sign * uint32_t(PawnDoubled[T(PopLowestBit(&set))]);
+
+  // 3. Backward pawns among the unsupported ones.
+  uint64_t backward = 0;
+  for (uint64_t set = unsupported; set;) {
+    const int s = PopLowestBit(&set);
+    const int ahead = black ? s - 8 : s + 8;
+    const uint64_t attackers = enemy & PawnAttacks[C][s];
+    auto aheadBad = [&](int sq) { return (all & Bit(sq)) || (enemy & PawnAttacks[C][sq]); };
+    bool isBackward;
+    if (own & PawnAttacks[C][s]) {
+      isBackward = aheadBad(ahead) || attackers;
+    } else if (RankOf(s) != startRank) {
+      isBackward = true;
+    } else {
+      const int twoAhead = black ? s - 16 : s + 16;
+      constexpr int rank2 = black ? 4 : 3;
+      const bool escape =
+          (own & AdjacentFiles[s] & RankMask(rank2)) && !aheadBad(ahead) && !aheadBad(twoAhead);
+      isBackward = escape ? attackers != 0 : true;
+    }
+    if (isBackward) backward |= Bit(s);
+  }
+
+  // 4. Candidates: open, not passed, with at least as many own pawns beside
+  // or behind as enemy pawns ahead beside, and as many defenders as attackers.
+  for (uint64_t set = open & ~passed & ~isolated; set;) {
+    const int s = PopLowestBit(&set);
+    const uint64_t ownRankOrBehind = black ? RanksAbove[s - 8] : RanksBelow[s + 8];
+    const uint64_t strictlyAhead = black ? RanksBelow[s] : RanksAbove[s];
+    const uint64_t neighbours = own & AdjacentFiles[s];
+    if (PopCount(neighbours & ownRankOrBehind) >= PopCount(enemy & AdjacentFiles[s] & strictlyAhead) &&
+        PopCount(own & PawnAttacks[C ^ 1][s]) >= PopCount(enemy & PawnAttacks[C][s]))
+      S += sign * uint32_t(PawnCandidate[T(s)]);
+  }
+
+  // 5. An advanced pawn blocked by an enemy pawn but supported from behind on
+  // a file the enemy cannot contest.
+  constexpr uint64_t advanced = black ? RankMask(1) | RankMask(2) : RankMask(5) | RankMask(6);
+  for (uint64_t set = own & advanced & Down<C>(enemy); set;) {
+    const int s = PopLowestBit(&set);
+    const int f = FileOf(s), r = RankOf(s);
+    const int ahead = black ? s - 8 : s + 8;
+    if (enemy & PassedPawnMask[C][ahead]) continue;
+    const uint64_t rankAndAhead = black ? RanksBelow[s + 8] : RanksAbove[s - 8];
+    const int behindRank = black ? r + 1 : r - 1;
+    for (int dir : {1, -1}) {
+      int g = f + dir;
+      if (g < 0 || g > 7) continue;
+      if (!(own & Bit(behindRank * 8 + g))) continue;
+      if (enemy & FileMask(g) & rankAndAhead) continue;
+      int beyond = g + dir;
+      if (beyond >= 0 && beyond <= 7 && (enemy & FileMask(beyond) & rankAndAhead)) continue;
+      S += sign * uint32_t(PawnBlockedAdvanced[T(s)]);
+      break;
+    }
+  }
+
+  // 6. Isolated and backward pawns; with no pawn in front they are weaker,
+  // and their file is marked for the rooks.
+  for (uint64_t set = isolated & open; set;) S -= sign * uint32_t(PawnIsolatedOpen[T(PopLowestBit(&set))]);
+  for (uint64_t set = isolated & ~open; set;) S -= sign * uint32_t(PawnIsolated[T(PopLowestBit(&set))]);
+  for (uint64_t set = backward & open; set;) S -= sign * uint32_t(PawnBackwardOpen[T(PopLowestBit(&set))]);
+  for (uint64_t set = backward & ~open; set;) S -= sign * uint32_t(PawnBackward[T(PopLowestBit(&set))]);
+  e.WeakFiles[C] = uint8_t(FilesOf((isolated | backward) & open));
 }
 
 void EvaluatePawns() {
@@ -188,10 +248,9 @@ void EvaluatePawns() {
   }
   if (!found) {
     EvaluatePawnShelters();
-    for (int c = 0; c < 2; c++) e.PassedVector[c] = e.PawnFiles[c] = e.WeakFiles[c] = 0;
     uint32_t F[4] = {0, 0, 0, 0}, S = 0;
-    ScorePawnsOf(BLACK, F, S);
-    ScorePawnsOf(WHITE, F, S);
+    ScorePawnsOf<BLACK>(F, S);
+    ScorePawnsOf<WHITE>(F, S);
     S += uint32_t(PawnSpan[Span(e.PawnFiles[BLACK])]) - uint32_t(PawnSpan[Span(e.PawnFiles[WHITE])]) +
          uint32_t(PasserSpan[Span(e.PassedVector[BLACK])]) - uint32_t(PasserSpan[Span(e.PassedVector[WHITE])]);
     for (int k = 0; k < 4; k++) e.Score[k] = ScorePair(F[k] + S);

@@ -69,6 +69,8 @@ void PackPairs1280(const int32_t* mg, const int32_t* eg, ScorePair* dest) { Pack
 
 void PackScorePairs() {
   PackPairs1280(FlankPieceSquareMg, FlankPieceSquareEg, &FlankPieceSquare[0][0][0]);
+  for (int sq = 0; sq < 64; sq++)
+    for (int k = 0; k < 4; k++) PawnFlankSquare[sq][k] = FlankPieceSquare[4][k][sq];
   PackPairs108(KnightTrappedMg, KnightTrappedEg, KnightTrapped);
   PackPairs108(BishopTrappedMg, BishopTrappedEg, BishopTrapped);
   PackPairs9(KnightMobilityMg, KnightMobilityEg, KnightMobility);
