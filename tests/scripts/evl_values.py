@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The evaluation's values themselves, pinned: "evl" over the evaluation
-corpus and the opening positions with the built-in parameters and with the
-repository's tuned values.txt loaded (which makes nearly every term count)
-must give the scores of tests/data/evl_values.txt, and with values.txt the
-same whole dump (its CRC-32). The other evaluation tests compare programs,
+corpus and the opening positions with the built-in parameters and with a
+tuned parameter file loaded (tests/data/evl_values_params.txt, a fixed copy
+of an earlier shipped values.txt, which makes nearly every term count) must
+give the scores of tests/data/evl_values.txt, and with that file the same
+whole dump (its CRC-32). A retuned values.txt at the root leaves this test
+alone. The other evaluation tests compare programs,
 settings and colours with one another; this one catches a change that moves
 every one of them alike.
 
@@ -21,6 +23,7 @@ from evl_dumps import corpus_fens, dumps, evl_lines  # noqa: E402
 
 REPO = os.path.join(HERE, "..", "..")
 FIXTURE = os.path.join(REPO, "tests", "data", "evl_values.txt")
+PARAMS = os.path.join(REPO, "tests", "data", "evl_values_params.txt")
 OPENINGS = os.path.join(REPO, "tests", "data", "openings", "openings.epd")
 
 
@@ -32,10 +35,10 @@ def positions():
 
 def evaluate(exe, fens, values):
     """(score, CRC-32 of the dump) of each position, in a scratch folder that
-    holds values.txt or not."""
+    holds the tuned parameters as values.txt or not."""
     with tempfile.TemporaryDirectory() as work:
         if values:
-            shutil.copy(os.path.join(REPO, "values.txt"), work)
+            shutil.copy(PARAMS, os.path.join(work, "values.txt"))
         proc = subprocess.run(command_for(exe), input="\n".join(evl_lines(fens) + ["q"]) + "\n", cwd=work,
                               capture_output=True, text=True, timeout=600)
     if proc.returncode != 0 or proc.stderr.strip():
@@ -55,7 +58,7 @@ def main():
     if a.write:
         with open(FIXTURE, "w", encoding="utf-8") as f:
             f.write("# evl of tests/data/eval_corpus.fen, then tests/data/openings/openings.epd: score with the\n"
-                    "# built-in parameters, score with values.txt, CRC-32 of the dump with values.txt.\n")
+                    "# built-in parameters, score with evl_values_params.txt, CRC-32 of the dump with it.\n")
             f.write("\n".join(rows) + "\n")
         print("wrote %d positions" % len(rows))
         return 0
