@@ -28,14 +28,17 @@ static int UncoversLine(int from, int to, int king, int sliderColour) {
   if (d == 0) return 0;
   int moveDir = Direction[to][from];
   if (moveDir == d || moveDir == -d) return 0;
-  uint64_t s, sliders;
-  if (d == 1 || d == -1 || d == 8 || d == -8) {
+  const bool straight = d == 1 || d == -1 || d == 8 || d == -8;
+  const uint64_t sliders = (straight ? b.RooksQueens : b.BishopsQueens) & b.Pieces[sliderColour];
+  // The slider must stand on the far side of from, away from the king; most
+  // lines hold none, and then no attack set is needed.
+  if (!(sliders & Rays[-d][from])) return 0;
+  uint64_t s;
+  if (straight) {
     uint64_t line = (d == 1 || d == -1) ? RANK_1 << (8 * RankOf(from)) : FILE_A << FileOf(from);
     s = RookAttacks(from, b.AllPieces) & line;
-    sliders = b.RooksQueens & b.Pieces[sliderColour];
   } else {
     s = BishopAttacks(from, b.AllPieces) & (Rays[d][from] | Rays[-d][from]);
-    sliders = b.BishopsQueens & b.Pieces[sliderColour];
   }
   return (s & Bit(king)) && (s & sliders) ? 1 : 0;
 }
@@ -70,7 +73,7 @@ int IsPinned(int square) {
 }
 
 // Attacks of a knight, bishop, rook or queen on sq over the current board.
-static uint64_t PieceAttacks(int code, int sq) {
+static inline uint64_t PieceAttacks(int code, int sq) {
   switch (code) {
     case KNIGHT: return KnightAttacks[sq];
     case BISHOP: return BishopAttacks(sq, thread_board.AllPieces);

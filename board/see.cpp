@@ -5,18 +5,6 @@
 #include "board/position.h"
 #include "board/search_stack.h"
 
-uint64_t AddXrayAttackers(uint64_t attackers, int square, int step) {
-  const ThreadBoard& b = thread_board;
-  switch (step) {
-    case 1: case -1: case 8: case -8:
-      return attackers | (RookAttacks(square, b.AllPieces) & b.RooksQueens & Rays[step][square]);
-    case 7: case -7: case 9: case -9:
-      return attackers | (BishopAttacks(square, b.AllPieces) & b.BishopsQueens & Rays[step][square]);
-    default:
-      return attackers;
-  }
-}
-
 // Least valuable man of colour in set, by kind pawn, knight, bishop, rook,
 // queen, king and the lowest square within a kind; -1 when none. The code
 // goes to *code.

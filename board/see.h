@@ -1,5 +1,7 @@
 // Static exchange test and the ordering score of captures and promotions.
 #pragma once
+#include "board/attacks.h"
+#include "board/position.h"
 #include "board/types.h"
 
 #include <cstdint>
@@ -29,9 +31,20 @@ constexpr int CaptureStatsKey(Move m, int side, int seeFlag) {
 int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion);
 // The same test for a move of colour `own`, whoever is to move.
 int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int promotion);
+// Line kind of a step from Direction, indexed by step + 9: 1 straight
+// (+-1, +-8), 2 diagonal (+-7, +-9), 0 for anything else (0 included).
+constexpr int8_t XrayStepKind[19] = {2, 1, 2, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 2, 1, 2};
+
 // attackers plus the first rook/queen (straight steps) or bishop/queen
-// (diagonal steps) behind square on Rays[step][square].
-uint64_t AddXrayAttackers(uint64_t attackers, int square, int step);
+// (diagonal steps) behind square on Rays[step][square]. The exchange tests
+// call it for every man they take off the square, so it is inline.
+inline uint64_t AddXrayAttackers(uint64_t attackers, int square, int step) {
+  const ThreadBoard& b = thread_board;
+  const int kind = XrayStepKind[step + 9];
+  if (kind == 1) return attackers | (RookAttacks(square, b.AllPieces) & b.RooksQueens & Rays[step][square]);
+  if (kind == 2) return attackers | (BishopAttacks(square, b.AllPieces) & b.BishopsQueens & Rays[step][square]);
+  return attackers;
+}
 // Ordering score of a capture or promotion whose flag has been set by the
 // exchange test; may turn a losing flag into SEE_LOSING_POSITIVE.
 int CaptureMoveScore(Move move, int32_t* seeFlag);

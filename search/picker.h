@@ -3,6 +3,7 @@
 #pragma once
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/search_stack.h"
 #include "board/types.h"
 
 #include <cstdint>
@@ -38,8 +39,14 @@ bool RememberedMovePlayable(Move move);
 // current position: the remembered-move test extended to captures, en passant
 // and promotions, plus the pin test and the king's destination.
 bool HashMovePlayable(Move move);
-// True when the move was inserted at this ply by a single-move stage.
-bool MoveInTried(Move move);
+// True when the move was inserted at this ply by a single-move stage (asked
+// for every quiet move, hence inline).
+inline bool MoveInTried(Move move) {
+  const PlyInfo& p = SearchStack[Ply];
+  for (int i = 0; i < p.TriedCount; i++)
+    if (p.TriedMoves[i] == move) return true;
+  return false;
+}
 // Moves the entry with the highest score among MoveStack[i .. end - 1] to i
 // (a strictly higher score wins, so the first of equal scores stays); the
 // searches take their moves in this order one at a time.
