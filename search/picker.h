@@ -51,9 +51,23 @@ inline bool MoveInTried(Move move) {
 // (a strictly higher score wins, so the first of equal scores stays); the
 // searches take their moves in this order one at a time.
 inline void SelectHighestScore(int i, int end) {
+  // The scan runs over the rest of the list for every move taken, the
+  // longest loop of a node: two entries per round halve its counting.
   int sel = i;
-  for (int j = i + 1; j < end; j++)
-    if (MoveStack[j].Score > MoveStack[sel].Score) sel = j;
+  int32_t best = MoveStack[i].Score;
+  int j = i + 1;
+  for (; j + 1 < end; j += 2) {
+    const int32_t a = MoveStack[j].Score, b = MoveStack[j + 1].Score;
+    if (a > best) {
+      best = a;
+      sel = j;
+    }
+    if (b > best) {
+      best = b;
+      sel = j + 1;
+    }
+  }
+  if (j < end && MoveStack[j].Score > best) sel = j;
   if (sel != i) {
     const MoveEntry t = MoveStack[i];
     MoveStack[i] = MoveStack[sel];
