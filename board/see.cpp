@@ -21,10 +21,6 @@ static int LeastValuable(uint64_t set, int colour, int* code) {
   return -1;
 }
 
-int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion) {
-  return ExchangeSafeFor(thread_board.SideToMove, to, from, piece, captured, promotion);
-}
-
 int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int promotion) {
   const ThreadBoard& b = thread_board;
   const int enemy = 1 - own;

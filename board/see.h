@@ -27,10 +27,13 @@ constexpr int CaptureStatsKey(Move m, int side, int seeFlag) {
              (int(seeFlag != SEE_SAFE) << 14));
 }
 
-// 1 when the move does not lose material in the exchange on its to-square.
-int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion);
-// The same test for a move of colour `own`, whoever is to move.
+// 1 when a move of colour `own` does not lose material in the exchange on
+// its to-square, whoever is to move.
 int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int promotion);
+// The same test for a move of the side to move.
+inline int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion) {
+  return ExchangeSafeFor(thread_board.SideToMove, to, from, piece, captured, promotion);
+}
 // Line kind of a step from Direction, indexed by step + 9: 1 straight
 // (+-1, +-8), 2 diagonal (+-7, +-9), 0 for anything else (0 included).
 constexpr int8_t XrayStepKind[19] = {2, 1, 2, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 2, 1, 2};
