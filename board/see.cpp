@@ -43,9 +43,13 @@ int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int prom
   int diff = p - gain;
   if (diff > 1 && (PawnAttacks[own][to] & b.PieceBB[PAWN][enemy])) return 0;
   if (diff > 3 && (KnightAttacks[to] & b.PieceBB[KNIGHT][enemy])) return 0;
-  const uint64_t bishopAtt = BishopAttacks(to, b.AllPieces);
+  // The sliders that attack the square; a lookup only when one stands on
+  // its lines at all.
+  const uint64_t diagonal = BishopPseudoAttacks[to] & b.BishopsQueens;
+  const uint64_t bishopAtt = diagonal ? BishopAttacks(to, b.AllPieces) & diagonal : 0;
   if (diff > 3 && (bishopAtt & b.PieceBB[BISHOP][enemy])) return 0;
-  const uint64_t rookAtt = RookAttacks(to, b.AllPieces);
+  const uint64_t straight = RookPseudoAttacks[to] & b.RooksQueens;
+  const uint64_t rookAtt = straight ? RookAttacks(to, b.AllPieces) & straight : 0;
   if (diff > 5 && (rookAtt & b.PieceBB[ROOK][enemy])) return 0;
   if (p < 9 && gain > 0 && (PawnAttacks[enemy][to] & b.PieceBB[PAWN][own])) return 1;
 
@@ -53,7 +57,7 @@ int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int prom
   // slider behind it.
   uint64_t a = (PawnAttacks[own][to] & b.PieceBB[PAWN][enemy]) | (PawnAttacks[enemy][to] & b.PieceBB[PAWN][own]) |
                (KnightAttacks[to] & (b.PieceBB[KNIGHT][WHITE] | b.PieceBB[KNIGHT][BLACK])) |
-               (bishopAtt & b.BishopsQueens) | (rookAtt & b.RooksQueens) |
+               bishopAtt | rookAtt |
                (KingAttacks[to] & (b.PieceBB[KING][WHITE] | b.PieceBB[KING][BLACK]));
   a &= ~(Bit(from) | Bit(to));
   a = AddXrayAttackers(a, from, Direction[to][from]);

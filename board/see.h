@@ -44,8 +44,14 @@ constexpr int8_t XrayStepKind[19] = {2, 1, 2, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0
 inline uint64_t AddXrayAttackers(uint64_t attackers, int square, int step) {
   const ThreadBoard& b = thread_board;
   const int kind = XrayStepKind[step + 9];
-  if (kind == 1) return attackers | (RookAttacks(square, b.AllPieces) & b.RooksQueens & Rays[step][square]);
-  if (kind == 2) return attackers | (BishopAttacks(square, b.AllPieces) & b.BishopsQueens & Rays[step][square]);
+  if (kind == 1) {
+    const uint64_t behind = b.RooksQueens & Rays[step][square];
+    return behind ? attackers | (RookAttacks(square, b.AllPieces) & behind) : attackers;
+  }
+  if (kind == 2) {
+    const uint64_t behind = b.BishopsQueens & Rays[step][square];
+    return behind ? attackers | (BishopAttacks(square, b.AllPieces) & behind) : attackers;
+  }
   return attackers;
 }
 // Ordering score of a capture or promotion whose flag has been set by the
