@@ -131,6 +131,49 @@ int GivesCheck(Move move) {
   return IsDiscoveredCheck(move);
 }
 
+void ComputeCheckInfo(CheckInfo& info) {
+  const ThreadBoard& b = thread_board;
+  const int s = b.SideToMove;
+  const int king = b.KingSquare[1 - s];
+  const uint64_t occ = b.AllPieces;
+  const uint64_t diagonal = BishopAttacks(king, occ), straight = RookAttacks(king, occ);
+  info.King = king;
+  info.DirectSquares[NO_PIECE] = 0;
+  info.DirectSquares[KING] = 0;
+  info.DirectSquares[KNIGHT] = KnightAttacks[king];
+  info.DirectSquares[PAWN] = PawnAttacks[1 - s][king];
+  info.DirectSquares[4] = 0;
+  info.DirectSquares[ROOK] = straight;
+  info.DirectSquares[BISHOP] = diagonal;
+  info.DirectSquares[QUEEN] = straight | diagonal;
+  // Own sliders on the king's lines with exactly one man, an own one, between.
+  uint64_t sliders = ((RookPseudoAttacks[king] & b.RooksQueens) | (BishopPseudoAttacks[king] & b.BishopsQueens)) &
+                     b.Pieces[s];
+  info.Discoverers = 0;
+  while (sliders) {
+    const int sq = PopLowestBit(&sliders);
+    const uint64_t between = InBetween[sq][king] & ~Bit(sq) & occ;
+    if (between && !(between & (between - 1)) && (between & b.Pieces[s])) info.Discoverers |= between;
+  }
+}
+
+int GivesCheckWith(const CheckInfo& info, Move move) {
+  const int from = MOVE_FROM(move), to = MOVE_TO(move), piece = MOVE_PIECE(move);
+  if (piece == KING) {
+    const int df = FileOf(to) - FileOf(from);
+    if (df == 2 || df == -2) return GivesCheck(move);
+  } else {
+    if (MOVE_PROMOTION(move) != NO_PIECE) return GivesCheck(move);
+    // A man on to attacks the king exactly when the king's lines reach to.
+    if (info.DirectSquares[piece] & Bit(to)) return 1;
+    if (piece == PAWN && MOVE_CAPTURED(move) == NO_PIECE && ((from ^ to) & 1)) return GivesCheck(move);
+  }
+  // A discovered check: the man leaves the line between slider and king.
+  if (!(info.Discoverers & Bit(from))) return 0;
+  const int d = Direction[from][info.King], moveDir = Direction[to][from];
+  return moveDir != d && moveDir != -d;
+}
+
 int IsIllegalMove(Move move) {
   if (MOVE_PIECE(move) == KING) return IsSquareAttacked(1 - thread_board.SideToMove, MOVE_TO(move));
   return BreaksPin(move);

@@ -8,6 +8,25 @@
 int IsSquareAttacked(int colour, int square);
 // 1 when the pseudo-legal move (not yet made) checks the opponent's king.
 int GivesCheck(Move move);
+
+// What the check test needs of one position, read once for all its moves:
+//   DirectSquares[code]  squares from which a man of that code attacks the
+//                        opponent's king over the current board (king 0)
+//   Discoverers          men of the side to move that stand alone between
+//                        one of its sliders and the opponent's king
+//   King                 the opponent's king square
+struct CheckInfo {
+  uint64_t DirectSquares[8];
+  uint64_t Discoverers;
+  int King;
+};
+
+// Fills info for the current position and the side to move.
+void ComputeCheckInfo(CheckInfo& info);
+// GivesCheck(move) for the position info was computed for, faster for the
+// ordinary moves of a node: castling, promotions and en passant take the
+// full test.
+int GivesCheckWith(const CheckInfo& info, Move move);
 // 1 when moving the man off its from-square uncovers a check by an own slider.
 int IsDiscoveredCheck(Move move);
 // 1 when the (non-king) move takes a man pinned to its own king off the pin line.

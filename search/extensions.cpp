@@ -72,7 +72,7 @@ int SeeNotLosing(int to, int from, int piece, int captured) {
 }
 
 int MoveExtension(int checksAllowed, int mateThreat, int depth, int singleReply, Move move, int score, int isPV,
-                  int& extra, int alphaMinusEval, int& seeFlag, int firstMove) {
+                  int& extra, int alphaMinusEval, int& seeFlag, int firstMove, const CheckInfo& checks) {
   const ThreadBoard& b = thread_board;
   PlyInfo& p = SearchStack[Ply];
   const int E = checksAllowed ? 4 : 2, e = checksAllowed ? 3 : 1;
@@ -117,7 +117,7 @@ int MoveExtension(int checksAllowed, int mateThreat, int depth, int singleReply,
   // 5. Marks of the move.
   p.MoveFlags = flags;
   // 6. Checks.
-  const int gives = GivesCheck(move);
+  const int gives = GivesCheckWith(checks, move);
   SearchStack[Ply + 1].InCheck = gives;
   if (gives) {
     if (seeFlag == SEE_PENDING) seeFlag = PendingSeeFlag(move);

@@ -1,6 +1,7 @@
 // Depth changes of the moves searched (extensions and their marks in the
 // per-ply record) and the singular tests of the hash move.
 #pragma once
+#include "board/attack_tests.h"
 #include "board/types.h"
 
 #include <cstdint>
@@ -19,8 +20,9 @@ extern int32_t SingularSearch;
 
 // The depth change (quarter plies) of a move about to be made from this ply;
 // writes MoveFlags and MoveThreat of this ply and InCheck of the next.
+// checks holds ComputeCheckInfo of the current position.
 int MoveExtension(int checksAllowed, int mateThreat, int depth, int singleReply, Move move, int score, int isPV,
-                  int& extra, int alphaMinusEval, int& seeFlag, int firstMove);
+                  int& extra, int alphaMinusEval, int& seeFlag, int firstMove, const CheckInfo& checks);
 // 1 when the piece on from capturing the man on to does not lose material.
 int SeeNotLosing(int to, int from, int piece, int captured);
 // 1 when no move but the hash move reaches bound in a one-ply search.
