@@ -131,6 +131,21 @@ int GivesCheck(Move move) {
   return IsDiscoveredCheck(move);
 }
 
+// The men of colour blocker that stand alone between the king on square
+// king (of colour kingColour) and a slider of the other colour on its lines.
+static uint64_t LoneBlockers(int king, int kingColour, int blocker) {
+  const ThreadBoard& b = thread_board;
+  uint64_t sliders = ((RookPseudoAttacks[king] & b.RooksQueens) | (BishopPseudoAttacks[king] & b.BishopsQueens)) &
+                     b.Pieces[1 - kingColour];
+  uint64_t lone = 0;
+  while (sliders) {
+    const int sq = PopLowestBit(&sliders);
+    const uint64_t between = InBetween[sq][king] & ~Bit(sq) & b.AllPieces;
+    if (between && !(between & (between - 1)) && (between & b.Pieces[blocker])) lone |= between;
+  }
+  return lone;
+}
+
 void ComputeCheckInfo(CheckInfo& info) {
   const ThreadBoard& b = thread_board;
   const int s = b.SideToMove;
@@ -146,15 +161,9 @@ void ComputeCheckInfo(CheckInfo& info) {
   info.DirectSquares[ROOK] = straight;
   info.DirectSquares[BISHOP] = diagonal;
   info.DirectSquares[QUEEN] = straight | diagonal;
-  // Own sliders on the king's lines with exactly one man, an own one, between.
-  uint64_t sliders = ((RookPseudoAttacks[king] & b.RooksQueens) | (BishopPseudoAttacks[king] & b.BishopsQueens)) &
-                     b.Pieces[s];
-  info.Discoverers = 0;
-  while (sliders) {
-    const int sq = PopLowestBit(&sliders);
-    const uint64_t between = InBetween[sq][king] & ~Bit(sq) & occ;
-    if (between && !(between & (between - 1)) && (between & b.Pieces[s])) info.Discoverers |= between;
-  }
+  info.Discoverers = LoneBlockers(king, 1 - s, s);
+  info.OwnKing = b.KingSquare[s];
+  info.Pinned = LoneBlockers(info.OwnKing, s, s);
 }
 
 int GivesCheckWith(const CheckInfo& info, Move move) {

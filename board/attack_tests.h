@@ -1,5 +1,6 @@
 // Attack, check and pin tests over the current position.
 #pragma once
+#include "board/attacks.h"
 #include "board/types.h"
 
 #include <cstdint>
@@ -9,16 +10,21 @@ int IsSquareAttacked(int colour, int square);
 // 1 when the pseudo-legal move (not yet made) checks the opponent's king.
 int GivesCheck(Move move);
 
-// What the check test needs of one position, read once for all its moves:
+// What the check and pin tests need of one position, read once for all its
+// moves:
 //   DirectSquares[code]  squares from which a man of that code attacks the
 //                        opponent's king over the current board (king 0)
 //   Discoverers          men of the side to move that stand alone between
 //                        one of its sliders and the opponent's king
-//   King                 the opponent's king square
+//   Pinned               men of the side to move that stand alone between
+//                        an opponent's slider and their own king
+//   King, OwnKing        the opponent's and the own king square
 struct CheckInfo {
   uint64_t DirectSquares[8];
   uint64_t Discoverers;
+  uint64_t Pinned;
   int King;
+  int OwnKing;
 };
 
 // Fills info for the current position and the side to move.
@@ -27,6 +33,13 @@ void ComputeCheckInfo(CheckInfo& info);
 // ordinary moves of a node: castling, promotions and en passant take the
 // full test.
 int GivesCheckWith(const CheckInfo& info, Move move);
+// BreaksPin(move) for the position info was computed for.
+inline int BreaksPinWith(const CheckInfo& info, Move move) {
+  const int from = MOVE_FROM(move);
+  if (!(info.Pinned & Bit(from))) return 0;
+  const int d = Direction[from][info.OwnKing], moveDir = Direction[MOVE_TO(move)][from];
+  return moveDir != d && moveDir != -d;
+}
 // 1 when moving the man off its from-square uncovers a check by an own slider.
 int IsDiscoveredCheck(Move move);
 // 1 when the (non-king) move takes a man pinned to its own king off the pin line.

@@ -507,7 +507,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
       // 28.3 Legality before the move.
       if (piece == KING) {
         if (IsSquareAttacked(o, to)) continue;
-      } else if (!ep && BreaksPin(m)) {
+      } else if (!ep && BreaksPinWith(checks, m)) {
         continue;
       }
       // 28.4 Extension.

@@ -120,6 +120,7 @@ void CheckNode(Stats* st) {
     AGREE(GivesCheckWith(checkInfo, m) == fast, "GivesCheckWith", m);
     int illegalFast = IsIllegalMove(m);
     int breaks = MOVE_PIECE(m) == KING ? -1 : BreaksPin(m);
+    if (breaks >= 0) AGREE(BreaksPinWith(checkInfo, m) == breaks, "BreaksPinWith", m);
     make_move(m, 1);
     bool illegal = IsSquareAttacked(b.SideToMove, b.KingSquare[side]);
     // A king never checks: a king step next to the other king is only illegal.
