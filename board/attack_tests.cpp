@@ -166,23 +166,6 @@ void ComputeCheckInfo(CheckInfo& info) {
   info.Pinned = LoneBlockers(info.OwnKing, s, s);
 }
 
-int GivesCheckWith(const CheckInfo& info, Move move) {
-  const int from = MOVE_FROM(move), to = MOVE_TO(move), piece = MOVE_PIECE(move);
-  if (piece == KING) {
-    const int df = FileOf(to) - FileOf(from);
-    if (df == 2 || df == -2) return GivesCheck(move);
-  } else {
-    if (MOVE_PROMOTION(move) != NO_PIECE) return GivesCheck(move);
-    // A man on to attacks the king exactly when the king's lines reach to.
-    if (info.DirectSquares[piece] & Bit(to)) return 1;
-    if (piece == PAWN && MOVE_CAPTURED(move) == NO_PIECE && ((from ^ to) & 1)) return GivesCheck(move);
-  }
-  // A discovered check: the man leaves the line between slider and king.
-  if (!(info.Discoverers & Bit(from))) return 0;
-  const int d = Direction[from][info.King], moveDir = Direction[to][from];
-  return moveDir != d && moveDir != -d;
-}
-
 int IsIllegalMove(Move move) {
   if (MOVE_PIECE(move) == KING) return IsSquareAttacked(1 - thread_board.SideToMove, MOVE_TO(move));
   return BreaksPin(move);
