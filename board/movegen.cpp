@@ -15,7 +15,8 @@ constexpr uint64_t FILE_H = 0x8080808080808080ULL;
 constexpr uint64_t RANK_2 = 0xFFULL << 8;
 constexpr uint64_t RANK_7 = 0xFFULL << 48;
 
-int MoveSeeFlag(Move move) {
+// MoveSeeFlag, inline for the capture generators.
+static inline int SeeFlagOf(Move move) {
   int piece = MOVE_PIECE(move);
   // 1. King moves and castling.
   if (piece == KING) return SEE_SAFE;
@@ -30,6 +31,8 @@ int MoveSeeFlag(Move move) {
   int promotion = MOVE_PROMOTION(move);
   return (promotion == NO_PIECE || promotion == QUEEN) ? SEE_SAFE : SEE_LOSING;
 }
+
+int MoveSeeFlag(Move move) { return SeeFlagOf(move); }
 
 int QuietMoveScore(Move move, int context, int seeFlag) {
   int s = thread_board.SideToMove;
@@ -58,7 +61,7 @@ static inline void AppendMove(Move m, Scorer score) {
     MoveStack[MoveCount++].Move = m;
     return;
   }
-  int flag = MoveSeeFlag(m);
+  int flag = SeeFlagOf(m);
   if (kMode == SAFE_ONLY && flag == SEE_LOSING) return;
   MoveEntry& e = MoveStack[MoveCount];
   e.Move = m;
