@@ -15,7 +15,8 @@ constexpr uint64_t FILE_H = 0x8080808080808080ULL;
 constexpr uint64_t RANK_2 = 0xFFULL << 8;
 constexpr uint64_t RANK_7 = 0xFFULL << 48;
 
-// MoveSeeFlag, inline for the capture generators.
+// The flag MoveSeeFlag returns, inline for the capture generators, which
+// ask it for every capture they append.
 static inline int SeeFlagOf(Move move) {
   int piece = MOVE_PIECE(move);
   // 1. King moves and castling.

@@ -401,7 +401,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
   bool hashSearched = false;
   const int evalGap = alpha - eval;
 
-  // What the check test of every move of this node reads.
+  // The check and pin lines of this node, read once for all its moves.
   CheckInfo checks;
   ComputeCheckInfo(checks);
 
