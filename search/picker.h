@@ -6,6 +6,7 @@
 #include "board/search_stack.h"
 #include "board/types.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // Stage codes: the code NextMoves returns names the stage whose moves it has
@@ -52,22 +53,29 @@ inline bool MoveInTried(Move move) {
 // searches take their moves in this order one at a time.
 inline void SelectHighestScore(int i, int end) {
   // The scan runs over the rest of the list for every move taken, the
-  // longest loop of a node: two entries per round halve its counting.
+  // longest loop of a node: it takes four entries per round.
   int sel = i;
   int32_t best = MoveStack[i].Score;
   int j = i + 1;
-  for (; j + 1 < end; j += 2) {
+  for (; j + 3 < end; j += 4) {
     const int32_t a = MoveStack[j].Score, b = MoveStack[j + 1].Score;
-    if (a > best) {
-      best = a;
-      sel = j;
-    }
-    if (b > best) {
-      best = b;
-      sel = j + 1;
+    const int32_t c = MoveStack[j + 2].Score, d = MoveStack[j + 3].Score;
+    // Most rounds hold no higher score: one test answers for all four.
+    if (std::max(std::max(a, b), std::max(c, d)) <= best) continue;
+    const int32_t four[4] = {a, b, c, d};
+    for (int k = 0; k < 4; k++) {
+      if (four[k] > best) {
+        best = four[k];
+        sel = j + k;
+      }
     }
   }
-  if (j < end && MoveStack[j].Score > best) sel = j;
+  for (; j < end; j++) {
+    if (MoveStack[j].Score > best) {
+      best = MoveStack[j].Score;
+      sel = j;
+    }
+  }
   if (sel != i) {
     const MoveEntry t = MoveStack[i];
     MoveStack[i] = MoveStack[sel];
