@@ -28,14 +28,17 @@ static int UncoversLine(int from, int to, int king, int sliderColour) {
   if (d == 0) return 0;
   int moveDir = Direction[to][from];
   if (moveDir == d || moveDir == -d) return 0;
-  uint64_t s, sliders;
-  if (d == 1 || d == -1 || d == 8 || d == -8) {
+  const bool straight = d == 1 || d == -1 || d == 8 || d == -8;
+  const uint64_t sliders = (straight ? b.RooksQueens : b.BishopsQueens) & b.Pieces[sliderColour];
+  // The slider must stand on the far side of from, away from the king; most
+  // lines hold none, and then no attack set is needed.
+  if (!(sliders & Rays[-d][from])) return 0;
+  uint64_t s;
+  if (straight) {
     uint64_t line = (d == 1 || d == -1) ? RANK_1 << (8 * RankOf(from)) : FILE_A << FileOf(from);
     s = RookAttacks(from, b.AllPieces) & line;
-    sliders = b.RooksQueens & b.Pieces[sliderColour];
   } else {
     s = BishopAttacks(from, b.AllPieces) & (Rays[d][from] | Rays[-d][from]);
-    sliders = b.BishopsQueens & b.Pieces[sliderColour];
   }
   return (s & Bit(king)) && (s & sliders) ? 1 : 0;
 }
@@ -70,7 +73,7 @@ int IsPinned(int square) {
 }
 
 // Attacks of a knight, bishop, rook or queen on sq over the current board.
-static uint64_t PieceAttacks(int code, int sq) {
+static inline uint64_t PieceAttacks(int code, int sq) {
   switch (code) {
     case KNIGHT: return KnightAttacks[sq];
     case BISHOP: return BishopAttacks(sq, thread_board.AllPieces);
@@ -126,6 +129,41 @@ int GivesCheck(Move move) {
 
   // 5. Discovered check.
   return IsDiscoveredCheck(move);
+}
+
+// The men of colour blocker that stand alone between the king on square
+// king (of colour kingColour) and a slider of the other colour on its lines.
+static uint64_t LoneBlockers(int king, int kingColour, int blocker) {
+  const ThreadBoard& b = thread_board;
+  uint64_t sliders = ((RookPseudoAttacks[king] & b.RooksQueens) | (BishopPseudoAttacks[king] & b.BishopsQueens)) &
+                     b.Pieces[1 - kingColour];
+  uint64_t lone = 0;
+  while (sliders) {
+    const int sq = PopLowestBit(&sliders);
+    const uint64_t between = InBetween[sq][king] & ~Bit(sq) & b.AllPieces;
+    if (between && !(between & (between - 1)) && (between & b.Pieces[blocker])) lone |= between;
+  }
+  return lone;
+}
+
+void ComputeCheckInfo(CheckInfo& info) {
+  const ThreadBoard& b = thread_board;
+  const int s = b.SideToMove;
+  const int king = b.KingSquare[1 - s];
+  const uint64_t occ = b.AllPieces;
+  const uint64_t diagonal = BishopAttacks(king, occ), straight = RookAttacks(king, occ);
+  info.King = king;
+  info.DirectSquares[NO_PIECE] = 0;
+  info.DirectSquares[KING] = 0;
+  info.DirectSquares[KNIGHT] = KnightAttacks[king];
+  info.DirectSquares[PAWN] = PawnAttacks[1 - s][king];
+  info.DirectSquares[4] = 0;
+  info.DirectSquares[ROOK] = straight;
+  info.DirectSquares[BISHOP] = diagonal;
+  info.DirectSquares[QUEEN] = straight | diagonal;
+  info.Discoverers = LoneBlockers(king, 1 - s, s);
+  info.OwnKing = b.KingSquare[s];
+  info.Pinned = LoneBlockers(info.OwnKing, s, s);
 }
 
 int IsIllegalMove(Move move) {

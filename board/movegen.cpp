@@ -15,7 +15,9 @@ constexpr uint64_t FILE_H = 0x8080808080808080ULL;
 constexpr uint64_t RANK_2 = 0xFFULL << 8;
 constexpr uint64_t RANK_7 = 0xFFULL << 48;
 
-int MoveSeeFlag(Move move) {
+// The flag MoveSeeFlag returns, inline for the capture generators, which
+// ask it for every capture they append.
+static inline int SeeFlagOf(Move move) {
   int piece = MOVE_PIECE(move);
   // 1. King moves and castling.
   if (piece == KING) return SEE_SAFE;
@@ -30,6 +32,8 @@ int MoveSeeFlag(Move move) {
   int promotion = MOVE_PROMOTION(move);
   return (promotion == NO_PIECE || promotion == QUEEN) ? SEE_SAFE : SEE_LOSING;
 }
+
+int MoveSeeFlag(Move move) { return SeeFlagOf(move); }
 
 int QuietMoveScore(Move move, int context, int seeFlag) {
   int s = thread_board.SideToMove;
@@ -58,7 +62,7 @@ static inline void AppendMove(Move m, Scorer score) {
     MoveStack[MoveCount++].Move = m;
     return;
   }
-  int flag = MoveSeeFlag(m);
+  int flag = SeeFlagOf(m);
   if (kMode == SAFE_ONLY && flag == SEE_LOSING) return;
   MoveEntry& e = MoveStack[MoveCount];
   e.Move = m;
@@ -74,10 +78,68 @@ static inline void AppendCapture(Move m) {
   AppendMove<kMode>(m, [m](MoveEntry& e) { return CaptureMoveScore(m, &e.SeeFlag); });
 }
 
+// What every quiet move of one generation reads: the opponent's attack set
+// of this ply, the history row of the context and the two follow-up slots
+// of the own previous move (none before the second ply of the game).
+struct QuietInputs {
+  uint64_t enemyAttacks;
+  int context;
+  bool haveFollowUps;
+  Move followUp[2];
+};
+
+static inline QuietInputs ReadQuietInputs(int context) {
+  const int s = thread_board.SideToMove;
+  QuietInputs in;
+  in.enemyAttacks = SearchStack[Ply].Attacks[1 - s];
+  in.context = context & 1;
+  in.haveFollowUps = GamePly > 1;
+  in.followUp[0] = in.followUp[1] = 0;
+  if (in.haveFollowUps) {
+    const Move prev = GameHistory[GamePly - 2].Move;
+    const int pt = MOVE_TO(prev), pi = PieceIndex[MOVE_PIECE(prev)];
+    in.followUp[0] = FollowUpMoves[0][pt][pi][s];
+    in.followUp[1] = FollowUpMoves[1][pt][pi][s];
+  }
+  return in;
+}
+
+// MoveSeeFlag of a move that neither captures nor promotes nor takes en
+// passant, with the attack set read once per generation.
+static inline int QuietSeeFlag(Move m, uint64_t enemyAttacks) {
+  const int piece = MOVE_PIECE(m);
+  if (piece == KING) return SEE_SAFE;
+  const int from = MOVE_FROM(m), to = MOVE_TO(m);
+  if (enemyAttacks == 0 || (enemyAttacks & Bit(to)) || ((enemyAttacks & Bit(from)) && piece != KNIGHT))
+    return ExchangeSafeFor(thread_board.SideToMove, to, from, piece, NO_PIECE, NO_PIECE) ? SEE_SAFE : SEE_LOSING;
+  return SEE_SAFE;
+}
+
+// QuietMoveScore with the follow-up slots read once per generation.
+static inline int QuietScore(Move m, const QuietInputs& in, int seeFlag) {
+  const int s = thread_board.SideToMove;
+  const int h = HistoryTable[seeFlag][in.context][HistoryGroup[MOVE_PIECE(m)]][MOVE_FROM(m) + 64 * MOVE_TO(m)][s];
+  if (in.haveFollowUps) {
+    if (m == in.followUp[0]) return h + ((h * 148) >> 8);
+    if (m == in.followUp[1]) return h + ((h * 138) >> 8);
+  }
+  return h;
+}
+
 // A quiet move: the quiet score.
 template <int kMode>
-static inline void AppendQuiet(Move m, int context) {
-  AppendMove<kMode>(m, [m, context](MoveEntry& e) { return QuietMoveScore(m, context, e.SeeFlag); });
+static inline void AppendQuiet(Move m, const QuietInputs& in) {
+  if (kMode == BARE) {
+    MoveStack[MoveCount++].Move = m;
+    return;
+  }
+  const int flag = QuietSeeFlag(m, in.enemyAttacks);
+  if (kMode == SAFE_ONLY && flag == SEE_LOSING) return;
+  MoveEntry& e = MoveStack[MoveCount];
+  e.Move = m;
+  e.SeeFlag = flag;
+  e.Score = QuietScore(m, in, flag);
+  MoveCount++;
 }
 
 // The squares a knight, bishop, rook or queen on f attacks under the current
@@ -194,14 +256,14 @@ void GeneratePromotionsBare() { PromotionsOf<BARE>(); }
 
 // Appends the non-capturing moves of one kind of piece to empty squares.
 template <int kMode, int kPiece>
-static inline void QuietPieceMoves(int context) {
+static inline void QuietPieceMoves(const QuietInputs& in) {
   const ThreadBoard& b = thread_board;
   uint64_t empty = ~b.AllPieces;
   uint64_t men = b.PieceBB[kPiece][b.SideToMove];
   while (men) {
     int f = PopLowestBit(&men);
     uint64_t to = PieceAttacks<kPiece>(f) & empty;
-    while (to) AppendQuiet<kMode>(MOVE_MAKE(f, PopLowestBit(&to), kPiece), context);
+    while (to) AppendQuiet<kMode>(MOVE_MAKE(f, PopLowestBit(&to), kPiece), in);
   }
 }
 
@@ -210,28 +272,29 @@ static void QuietMovesOf(int context) {
   const ThreadBoard& b = thread_board;
   int s = b.SideToMove;
   const int* board = b.Board;
+  const QuietInputs in = kMode == BARE ? QuietInputs{} : ReadQuietInputs(context);
 
   // 1, 2. Castling: the right, the empty squares, and the king's path not
   // attacked (its own square is not tested).
   if (s == WHITE) {
     if ((b.CastlingRights & CASTLE_WHITE_SHORT) && board[5] == NO_PIECE && board[6] == NO_PIECE &&
         !IsSquareAttacked(BLACK, 5) && !IsSquareAttacked(BLACK, 6))
-      AppendQuiet<kMode>(MOVE_MAKE(4, 6, KING), context);
+      AppendQuiet<kMode>(MOVE_MAKE(4, 6, KING), in);
     if ((b.CastlingRights & CASTLE_WHITE_LONG) && board[3] == NO_PIECE && board[2] == NO_PIECE &&
         board[1] == NO_PIECE && !IsSquareAttacked(BLACK, 3) && !IsSquareAttacked(BLACK, 2))
-      AppendQuiet<kMode>(MOVE_MAKE(4, 2, KING), context);
+      AppendQuiet<kMode>(MOVE_MAKE(4, 2, KING), in);
   } else {
     if ((b.CastlingRights & CASTLE_BLACK_SHORT) && board[61] == NO_PIECE && board[62] == NO_PIECE &&
         !IsSquareAttacked(WHITE, 61) && !IsSquareAttacked(WHITE, 62))
-      AppendQuiet<kMode>(MOVE_MAKE(60, 62, KING), context);
+      AppendQuiet<kMode>(MOVE_MAKE(60, 62, KING), in);
     if ((b.CastlingRights & CASTLE_BLACK_LONG) && board[59] == NO_PIECE && board[58] == NO_PIECE &&
         board[57] == NO_PIECE && !IsSquareAttacked(WHITE, 59) && !IsSquareAttacked(WHITE, 58))
-      AppendQuiet<kMode>(MOVE_MAKE(60, 58, KING), context);
+      AppendQuiet<kMode>(MOVE_MAKE(60, 58, KING), in);
   }
 
   // 3, 4. Knights, bishops.
-  QuietPieceMoves<kMode, KNIGHT>(context);
-  QuietPieceMoves<kMode, BISHOP>(context);
+  QuietPieceMoves<kMode, KNIGHT>(in);
+  QuietPieceMoves<kMode, BISHOP>(in);
 
   // 5. Pawn pushes (not from the seventh rank), nearest the own back rank first.
   uint64_t empty = ~b.AllPieces;
@@ -239,26 +302,26 @@ static void QuietMovesOf(int context) {
     uint64_t pawns = b.PieceBB[PAWN][WHITE] & ~RANK_7 & (empty >> 8);
     while (pawns) {
       int f = PopLowestBit(&pawns);
-      AppendQuiet<kMode>(MOVE_MAKE(f, f + 8, PAWN), context);
-      if (f < 16 && board[f + 16] == NO_PIECE) AppendQuiet<kMode>(MOVE_MAKE(f, f + 16, PAWN), context);
+      AppendQuiet<kMode>(MOVE_MAKE(f, f + 8, PAWN), in);
+      if (f < 16 && board[f + 16] == NO_PIECE) AppendQuiet<kMode>(MOVE_MAKE(f, f + 16, PAWN), in);
     }
   } else {
     uint64_t pawns = b.PieceBB[PAWN][BLACK] & ~RANK_2 & (empty << 8);
     while (pawns) {
       int f = PopHighestBit(&pawns);
-      AppendQuiet<kMode>(MOVE_MAKE(f, f - 8, PAWN), context);
-      if (f >= 48 && board[f - 16] == NO_PIECE) AppendQuiet<kMode>(MOVE_MAKE(f, f - 16, PAWN), context);
+      AppendQuiet<kMode>(MOVE_MAKE(f, f - 8, PAWN), in);
+      if (f >= 48 && board[f - 16] == NO_PIECE) AppendQuiet<kMode>(MOVE_MAKE(f, f - 16, PAWN), in);
     }
   }
 
   // 6, 7. Rooks, queens.
-  QuietPieceMoves<kMode, ROOK>(context);
-  QuietPieceMoves<kMode, QUEEN>(context);
+  QuietPieceMoves<kMode, ROOK>(in);
+  QuietPieceMoves<kMode, QUEEN>(in);
 
   // 8. King steps to empty squares; whether they are attacked is the caller's test.
   int k = b.KingSquare[s];
   uint64_t to = KingAttacks[k] & empty;
-  while (to) AppendQuiet<kMode>(MOVE_MAKE(k, PopLowestBit(&to), KING), context);
+  while (to) AppendQuiet<kMode>(MOVE_MAKE(k, PopLowestBit(&to), KING), in);
 }
 
 void GenerateQuietMoves(int context) { QuietMovesOf<SCORED>(context); }

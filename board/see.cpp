@@ -5,18 +5,6 @@
 #include "board/position.h"
 #include "board/search_stack.h"
 
-uint64_t AddXrayAttackers(uint64_t attackers, int square, int step) {
-  const ThreadBoard& b = thread_board;
-  switch (step) {
-    case 1: case -1: case 8: case -8:
-      return attackers | (RookAttacks(square, b.AllPieces) & b.RooksQueens & Rays[step][square]);
-    case 7: case -7: case 9: case -9:
-      return attackers | (BishopAttacks(square, b.AllPieces) & b.BishopsQueens & Rays[step][square]);
-    default:
-      return attackers;
-  }
-}
-
 // Least valuable man of colour in set, by kind pawn, knight, bishop, rook,
 // queen, king and the lowest square within a kind; -1 when none. The code
 // goes to *code.
@@ -31,10 +19,6 @@ static int LeastValuable(uint64_t set, int colour, int* code) {
     }
   }
   return -1;
-}
-
-int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion) {
-  return ExchangeSafeFor(thread_board.SideToMove, to, from, piece, captured, promotion);
 }
 
 int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int promotion) {
@@ -59,9 +43,13 @@ int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int prom
   int diff = p - gain;
   if (diff > 1 && (PawnAttacks[own][to] & b.PieceBB[PAWN][enemy])) return 0;
   if (diff > 3 && (KnightAttacks[to] & b.PieceBB[KNIGHT][enemy])) return 0;
-  const uint64_t bishopAtt = BishopAttacks(to, b.AllPieces);
+  // The sliders that attack the square; a lookup only when one stands on
+  // its lines at all.
+  const uint64_t diagonal = BishopPseudoAttacks[to] & b.BishopsQueens;
+  const uint64_t bishopAtt = diagonal ? BishopAttacks(to, b.AllPieces) & diagonal : 0;
   if (diff > 3 && (bishopAtt & b.PieceBB[BISHOP][enemy])) return 0;
-  const uint64_t rookAtt = RookAttacks(to, b.AllPieces);
+  const uint64_t straight = RookPseudoAttacks[to] & b.RooksQueens;
+  const uint64_t rookAtt = straight ? RookAttacks(to, b.AllPieces) & straight : 0;
   if (diff > 5 && (rookAtt & b.PieceBB[ROOK][enemy])) return 0;
   if (p < 9 && gain > 0 && (PawnAttacks[enemy][to] & b.PieceBB[PAWN][own])) return 1;
 
@@ -69,7 +57,7 @@ int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int prom
   // slider behind it.
   uint64_t a = (PawnAttacks[own][to] & b.PieceBB[PAWN][enemy]) | (PawnAttacks[enemy][to] & b.PieceBB[PAWN][own]) |
                (KnightAttacks[to] & (b.PieceBB[KNIGHT][WHITE] | b.PieceBB[KNIGHT][BLACK])) |
-               (bishopAtt & b.BishopsQueens) | (rookAtt & b.RooksQueens) |
+               bishopAtt | rookAtt |
                (KingAttacks[to] & (b.PieceBB[KING][WHITE] | b.PieceBB[KING][BLACK]));
   a &= ~(Bit(from) | Bit(to));
   a = AddXrayAttackers(a, from, Direction[to][from]);

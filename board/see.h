@@ -1,5 +1,7 @@
 // Static exchange test and the ordering score of captures and promotions.
 #pragma once
+#include "board/attacks.h"
+#include "board/position.h"
 #include "board/types.h"
 
 #include <cstdint>
@@ -25,13 +27,33 @@ constexpr int CaptureStatsKey(Move m, int side, int seeFlag) {
              (int(seeFlag != SEE_SAFE) << 14));
 }
 
-// 1 when the move does not lose material in the exchange on its to-square.
-int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion);
-// The same test for a move of colour `own`, whoever is to move.
+// 1 when a move of colour `own` does not lose material in the exchange on
+// its to-square, whoever is to move.
 int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int promotion);
+// The same test for a move of the side to move.
+inline int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion) {
+  return ExchangeSafeFor(thread_board.SideToMove, to, from, piece, captured, promotion);
+}
+// Line kind of a step from Direction, indexed by step + 9: 1 straight
+// (+-1, +-8), 2 diagonal (+-7, +-9), 0 for anything else (0 included).
+constexpr int8_t XrayStepKind[19] = {2, 1, 2, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 2, 1, 2};
+
 // attackers plus the first rook/queen (straight steps) or bishop/queen
-// (diagonal steps) behind square on Rays[step][square].
-uint64_t AddXrayAttackers(uint64_t attackers, int square, int step);
+// (diagonal steps) behind square on Rays[step][square]. The exchange tests
+// call it for every man they take off the square, so it is inline.
+inline uint64_t AddXrayAttackers(uint64_t attackers, int square, int step) {
+  const ThreadBoard& b = thread_board;
+  const int kind = XrayStepKind[step + 9];
+  if (kind == 1) {
+    const uint64_t behind = b.RooksQueens & Rays[step][square];
+    return behind ? attackers | (RookAttacks(square, b.AllPieces) & behind) : attackers;
+  }
+  if (kind == 2) {
+    const uint64_t behind = b.BishopsQueens & Rays[step][square];
+    return behind ? attackers | (BishopAttacks(square, b.AllPieces) & behind) : attackers;
+  }
+  return attackers;
+}
 // Ordering score of a capture or promotion whose flag has been set by the
 // exchange test; may turn a losing flag into SEE_LOSING_POSITIVE.
 int CaptureMoveScore(Move move, int32_t* seeFlag);

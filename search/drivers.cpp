@@ -88,8 +88,10 @@ static int MakeRootMove(int j, int alphaMinusEval, int& seeFlag) {
   const Move m = MoveStack[j].Move;
   int extra = 0;
   seeFlag = MoveStack[j].SeeFlag;
-  const int ext =
-      MoveExtension(1, 0, Iteration * 4, 0, m, MoveStack[j].Score, 1, extra, alphaMinusEval, seeFlag, j == 0);
+  CheckInfo checks;
+  ComputeCheckInfo(checks);
+  const int ext = MoveExtension(1, 0, Iteration * 4, 0, m, MoveStack[j].Score, 1, extra, alphaMinusEval, seeFlag,
+                                j == 0, checks);
   MoveStack[j].SeeFlag = seeFlag;
   Ply = 1;
   make_move(m, 1);

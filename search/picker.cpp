@@ -165,8 +165,6 @@ static bool AlreadyTried(const PlyInfo& p, Move m) {
   return false;
 }
 
-bool MoveInTried(Move m) { return AlreadyTried(SearchStack[Ply], m); }
-
 // Appends a remembered move when it is playable; records it as tried.
 static bool InsertRemembered(PlyInfo& p, Move m) {
   if (m == 0 || AlreadyTried(p, m) || !RememberedMovePlayable(m)) return false;

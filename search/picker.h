@@ -3,8 +3,10 @@
 #pragma once
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/search_stack.h"
 #include "board/types.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // Stage codes: the code NextMoves returns names the stage whose moves it has
@@ -38,15 +40,42 @@ bool RememberedMovePlayable(Move move);
 // current position: the remembered-move test extended to captures, en passant
 // and promotions, plus the pin test and the king's destination.
 bool HashMovePlayable(Move move);
-// True when the move was inserted at this ply by a single-move stage.
-bool MoveInTried(Move move);
+// True when the move was inserted at this ply by a single-move stage (asked
+// for every quiet move, hence inline).
+inline bool MoveInTried(Move move) {
+  const PlyInfo& p = SearchStack[Ply];
+  for (int i = 0; i < p.TriedCount; i++)
+    if (p.TriedMoves[i] == move) return true;
+  return false;
+}
 // Moves the entry with the highest score among MoveStack[i .. end - 1] to i
 // (a strictly higher score wins, so the first of equal scores stays); the
 // searches take their moves in this order one at a time.
 inline void SelectHighestScore(int i, int end) {
+  // The scan runs over the rest of the list for every move taken, the
+  // longest loop of a node: it takes four entries per round.
   int sel = i;
-  for (int j = i + 1; j < end; j++)
-    if (MoveStack[j].Score > MoveStack[sel].Score) sel = j;
+  int32_t best = MoveStack[i].Score;
+  int j = i + 1;
+  for (; j + 3 < end; j += 4) {
+    const int32_t a = MoveStack[j].Score, b = MoveStack[j + 1].Score;
+    const int32_t c = MoveStack[j + 2].Score, d = MoveStack[j + 3].Score;
+    // Most rounds hold no higher score: one test answers for all four.
+    if (std::max(std::max(a, b), std::max(c, d)) <= best) continue;
+    const int32_t four[4] = {a, b, c, d};
+    for (int k = 0; k < 4; k++) {
+      if (four[k] > best) {
+        best = four[k];
+        sel = j + k;
+      }
+    }
+  }
+  for (; j < end; j++) {
+    if (MoveStack[j].Score > best) {
+      best = MoveStack[j].Score;
+      sel = j;
+    }
+  }
   if (sel != i) {
     const MoveEntry t = MoveStack[i];
     MoveStack[i] = MoveStack[sel];

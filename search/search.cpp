@@ -401,13 +401,18 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
   bool hashSearched = false;
   const int evalGap = alpha - eval;
 
+  // The check and pin lines of this node, read once for all its moves.
+  CheckInfo checks;
+  ComputeCheckInfo(checks);
+
   // 19-24. The hash move, with the full window.
   if (hashMove) {
     const Move m = Move(hashMove);
     PrefetchBucketAfter(m);
     int seeFlag = PendingSeeFlag(m);
     int extra = 0;
-    int ext = MoveExtension(checksAllowed, mateThreat, depth, m == singleReply, m, 32700, isPV, extra, evalGap, seeFlag, 1);
+    int ext = MoveExtension(checksAllowed, mateThreat, depth, m == singleReply, m, 32700, isPV, extra, evalGap, seeFlag,
+                            1, checks);
     if (singularCandidate && ext < 0 && Ply < 100) {
       const int v = singularValue - (depth >> 1);
       bool singular;
@@ -502,14 +507,14 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
       // 28.3 Legality before the move.
       if (piece == KING) {
         if (IsSquareAttacked(o, to)) continue;
-      } else if (!ep && BreaksPin(m)) {
+      } else if (!ep && BreaksPinWith(checks, m)) {
         continue;
       }
       // 28.4 Extension.
       int extra = 0;
       int seeFlag = MoveStack[i].SeeFlag;
       int ext = MoveExtension(checksAllowed, 0, depth, m == singleReply, m, moveScore, isPV, extra, evalGap, seeFlag,
-                              madeBeforeBatch == 0);
+                              madeBeforeBatch == 0, checks);
       MoveStack[i].SeeFlag = seeFlag;
       // 28.5 Pawnless drawish node.
       bool drawishMark = false;

@@ -38,6 +38,15 @@ class PickerTest : public ::testing::Test {
   }
 };
 
+// MoveExtension with the check lines of the position on the board.
+int ExtensionHere(int checksAllowed, int mateThreat, int depth, int singleReply, Move move, int score, int isPV,
+                  int& extra, int alphaMinusEval, int& seeFlag, int firstMove) {
+  CheckInfo checks;
+  ComputeCheckInfo(checks);
+  return MoveExtension(checksAllowed, mateThreat, depth, singleReply, move, score, isPV, extra, alphaMinusEval, seeFlag,
+                       firstMove, checks);
+}
+
 TEST_F(PickerTest, InCheckTheEvasionStageAnswersAlone) {
   fixture::SetFen("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
   SearchStack[0].InCheck = 1;
@@ -253,36 +262,36 @@ TEST_F(PickerTest, ExtensionFlagsAndDepthChanges) {
   // A quiet move without check or threat: one ply less; as a single reply: none.
   fixture::SetFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
   int see = SEE_SAFE;
-  EXPECT_EQ(MoveExtension(1, 0, 20, 0, M("a1a2"), 0, 0, extra, 0, see, 0), -4);
+  EXPECT_EQ(ExtensionHere(1, 0, 20, 0, M("a1a2"), 0, 0, extra, 0, see, 0), -4);
   EXPECT_EQ(SearchStack[0].MoveFlags, 0);
-  EXPECT_EQ(MoveExtension(1, 0, 20, 1, M("a1a2"), 0, 0, extra, 0, see, 0), 0);
+  EXPECT_EQ(ExtensionHere(1, 0, 20, 1, M("a1a2"), 0, 0, extra, 0, see, 0), 0);
   EXPECT_EQ(SearchStack[0].MoveFlags, MF_FORCED);
   // A check: extended; losing at a non-PV node and not discovered: not extended.
   see = SEE_SAFE;
-  EXPECT_EQ(MoveExtension(1, 0, 20, 0, M("a1a8"), 0, 0, extra, 0, see, 0), 0);
+  EXPECT_EQ(ExtensionHere(1, 0, 20, 0, M("a1a8"), 0, 0, extra, 0, see, 0), 0);
   EXPECT_EQ(SearchStack[0].MoveFlags & MF_CHECK, MF_CHECK);
   EXPECT_EQ(SearchStack[1].InCheck, 1);
   fixture::SetFen("r3k3/8/8/8/8/8/8/3RK3 w - - 0 1");
   see = SEE_PENDING;
-  EXPECT_EQ(MoveExtension(1, 0, 20, 0, M("d1d8"), 0, 0, extra, 0, see, 0), -4);
+  EXPECT_EQ(ExtensionHere(1, 0, 20, 0, M("d1d8"), 0, 0, extra, 0, see, 0), -4);
   EXPECT_EQ(see, SEE_LOSING);
   EXPECT_EQ(SearchStack[0].MoveFlags, MF_CHECK);
   see = SEE_PENDING;
-  EXPECT_EQ(MoveExtension(1, 0, 20, 0, M("d1d8"), 0, 1, extra, 0, see, 0), 0);  // at PV nodes it is
+  EXPECT_EQ(ExtensionHere(1, 0, 20, 0, M("d1d8"), 0, 1, extra, 0, see, 0), 0);  // at PV nodes it is
   // Capturing the last piece: a pawn ending; with check the child is one ply deeper.
   // Taking the last piece leaves a pawn ending: back to the parent's depth,
   // and with check one ply deeper (the only deeper child).
   fixture::SetFen("4k3/4p3/8/8/8/8/8/rK6 w - - 0 1");
   see = SEE_SAFE;
-  EXPECT_EQ(MoveExtension(1, 0, 20, 0, M("b1a1"), 100, 0, extra, 1000, see, 0), 0);
+  EXPECT_EQ(ExtensionHere(1, 0, 20, 0, M("b1a1"), 100, 0, extra, 1000, see, 0), 0);
   EXPECT_EQ(SearchStack[0].MoveFlags, MF_PAWN_ENDING);
   fixture::SetFen("4k3/3r4/2P5/8/8/8/8/4K3 w - - 0 1");
   see = SEE_SAFE;
-  EXPECT_EQ(MoveExtension(1, 0, 20, 0, M("c6d7"), 100, 0, extra, 1000, see, 0), 4);
+  EXPECT_EQ(ExtensionHere(1, 0, 20, 0, M("c6d7"), 100, 0, extra, 1000, see, 0), 4);
   // A queen taking the last piece is no pawn ending.
   fixture::SetFen("r7/4p3/3k4/8/8/8/8/4K2Q w - - 0 1");
   see = SEE_SAFE;
-  EXPECT_EQ(MoveExtension(1, 0, 20, 0, M("h1a8"), 100, 0, extra, 1000, see, 0), -4);
+  EXPECT_EQ(ExtensionHere(1, 0, 20, 0, M("h1a8"), 100, 0, extra, 1000, see, 0), -4);
 }
 
 TEST_F(PickerTest, RecaptureExtendedOnceAndLessWithoutCheckAllowance) {
@@ -292,11 +301,11 @@ TEST_F(PickerTest, RecaptureExtendedOnceAndLessWithoutCheckAllowance) {
   GamePly = 1;
   Ply = 1;
   int extra = 0, see = SEE_SAFE;
-  EXPECT_EQ(MoveExtension(1, 0, 20, 0, M("e3d5"), 100000, 0, extra, 0, see, 0), -1);
+  EXPECT_EQ(ExtensionHere(1, 0, 20, 0, M("e3d5"), 100000, 0, extra, 0, see, 0), -1);
   EXPECT_EQ(SearchStack[1].MoveFlags, MF_FORCED | MF_RECAPTURE);
-  EXPECT_EQ(MoveExtension(0, 0, 20, 0, M("e3d5"), 100000, 0, extra, 0, see, 0), -3);
+  EXPECT_EQ(ExtensionHere(0, 0, 20, 0, M("e3d5"), 100000, 0, extra, 0, see, 0), -3);
   SearchStack[0].MoveFlags = MF_RECAPTURE;  // the parent's move was a recapture already
-  EXPECT_EQ(MoveExtension(1, 0, 20, 0, M("e3d5"), 100000, 0, extra, 0, see, 0), -4);
+  EXPECT_EQ(ExtensionHere(1, 0, 20, 0, M("e3d5"), 100000, 0, extra, 0, see, 0), -4);
   EXPECT_EQ(SearchStack[1].MoveFlags, MF_FORCED);
   // A mate threat adds to extra off the PV and for later moves.
   SearchStack[0].MoveFlags = 0;
@@ -304,10 +313,10 @@ TEST_F(PickerTest, RecaptureExtendedOnceAndLessWithoutCheckAllowance) {
   Ply = 0;
   extra = 0;
   see = SEE_SAFE;
-  EXPECT_EQ(MoveExtension(1, 1, 20, 0, M("a1a2"), 0, 0, extra, 0, see, 0), -4);
+  EXPECT_EQ(ExtensionHere(1, 1, 20, 0, M("a1a2"), 0, 0, extra, 0, see, 0), -4);
   EXPECT_EQ(extra, 3);
   extra = 0;
-  EXPECT_EQ(MoveExtension(1, 1, 20, 0, M("a1a2"), 0, 0, extra, 0, see, 1), -1);
+  EXPECT_EQ(ExtensionHere(1, 1, 20, 0, M("a1a2"), 0, 0, extra, 0, see, 1), -1);
   EXPECT_EQ(extra, 0);
 }
 

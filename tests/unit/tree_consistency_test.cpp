@@ -98,18 +98,29 @@ void CheckNode(Stats* st) {
   int start = MoveCount;
   GenerateCaptures(b.Pieces[1 - side]);
   GeneratePromotions();
+  const int quietStart = MoveCount;
   GenerateQuietMoves(1);
   std::vector<Move> pseudo;
   for (int i = start; i < MoveCount; i++) pseudo.push_back(MoveStack[i].Move);
+  // The quiet generator's flag and score are those of the one-move routines.
+  for (int i = quietStart; i < MoveCount; i++) {
+    const MoveEntry e = MoveStack[i];
+    AGREE(e.SeeFlag == MoveSeeFlag(e.Move), "quiet SeeFlag", e.Move);
+    AGREE(e.Score == QuietMoveScore(e.Move, 1, e.SeeFlag), "quiet score", e.Move);
+  }
   MoveCount = start;
+  CheckInfo checkInfo;
+  ComputeCheckInfo(checkInfo);
 
   std::set<Move> legal, quietChecks;
   for (Move m : pseudo) {
     if (MOVE_CAPTURED(m) == KING) return;  // not a position of a legal game
     int seeFlag = MoveSeeFlag(m);
     int fast = GivesCheck(m);
+    AGREE(GivesCheckWith(checkInfo, m) == fast, "GivesCheckWith", m);
     int illegalFast = IsIllegalMove(m);
     int breaks = MOVE_PIECE(m) == KING ? -1 : BreaksPin(m);
+    if (breaks >= 0) AGREE(BreaksPinWith(checkInfo, m) == breaks, "BreaksPinWith", m);
     make_move(m, 1);
     bool illegal = IsSquareAttacked(b.SideToMove, b.KingSquare[side]);
     // A king never checks: a king step next to the other king is only illegal.
