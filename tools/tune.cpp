@@ -78,6 +78,9 @@
 namespace {
 
 constexpr int N = VALUES_FILE_NUMBERS;
+// First number of the pawn rows (flanks 0..3, 64 squares each) in the
+// flank piece-square tables: knight, rook, bishop and queen come first.
+constexpr int PAWN_FLANK_ROWS = 4 * 4 * 64;
 
 struct Options {
   int threads = 3;
@@ -362,6 +365,14 @@ void BuildGroups(const std::vector<int64_t>& numbers) {
       const int k = i - (row.first - 1);
       const int m = (k & ~7) | (7 - (k & 7));
       if (row.target + m < p) p = row.target + m;
+    }
+    // Both colours' pawns read the pawn rows of the flank table at White's
+    // flank index (own king's side doubled plus the other king's side), so
+    // the colour-flipped position reads flank 1 where the original reads
+    // flank 2: the two rows must hold one value per square.
+    if (row.target == FlankPieceSquareMg || row.target == FlankPieceSquareEg) {
+      const int k = i - (row.first - 1);
+      if (k >= PAWN_FLANK_ROWS + 2 * 64 && k < PAWN_FLANK_ROWS + 3 * 64) p = row.target + (k - 64);
     }
     const Range* r = RangeOf(target[i]);
     if (r && r->fixed) continue;
