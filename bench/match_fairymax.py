@@ -3,7 +3,7 @@
 import argparse, os, shutil, sys, tempfile, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
-from xboard_match import BAD, finished_games, start_match, stop  # noqa: E402
+from xboard_match import finished_games, start_match, stop, tally  # noqa: E402
 
 
 def main():
@@ -21,18 +21,10 @@ def main():
     while proc.poll() is None and len(finished_games(pgn)) < a.games:
         time.sleep(2)
     stop(proc)
-    wins = losses = draws = bad = 0
-    for number, (white, result, why) in enumerate(finished_games(pgn), 1):
-        ours_white = "elmordex" in white
-        if result == "1/2-1/2":
-            draws += 1
-        elif (result == "1-0") == ours_white:
-            wins += 1
-        else:
-            losses += 1
-        if BAD.search(why):
-            bad += 1
-            print(f"game {number}: {result} {{{why}}}")
+    wins, draws, losses, forfeits = tally(finished_games(pgn))
+    bad = len(forfeits)
+    for number, result, why, _ in forfeits:
+        print(f"game {number}: {result} {{{why}}}")
     n = wins + losses + draws
     print(f"{n} games in {time.monotonic() - t0:.0f} s: +{wins} -{losses} ={draws} "
           f"(score {wins + draws / 2:.1f}/{n}); {bad} ended by an illegal move, a crash or time")

@@ -27,7 +27,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
 from clock_match import match, score  # noqa: E402
-from xboard_match import BAD, finished_games, start_match, stop  # noqa: E402
+from xboard_match import finished_games, start_match, stop, tally  # noqa: E402
 
 GAMES = "/usr/games"
 UCI_OPPONENTS = {
@@ -139,18 +139,10 @@ def fairymax_match(engine, a):
     wins = draws = losses = bad = 0
     for work, proc, pgn, n in runs:
         stop(proc)
-        for white, result, why in finished_games(pgn)[:n]:
-            ours_white = "elmordex" in white
-            if result == "1/2-1/2":
-                draws += 1
-            elif (result == "1-0") == ours_white:
-                wins += 1
-            else:
-                losses += 1
-            if BAD.search(why):
-                bad += 1
-                loser = "fairymax" if (result == "1-0") == ours_white else "the engine"
-                print(f"  forfeit by {loser}: {result} {{{why}}}", flush=True)
+        w, d, l, forfeits = tally(finished_games(pgn)[:n])
+        wins, draws, losses, bad = wins + w, draws + d, losses + l, bad + len(forfeits)
+        for _, result, why, ours_lost in forfeits:
+            print(f"  forfeit by {'the engine' if ours_lost else 'fairymax'}: {result} {{{why}}}", flush=True)
         shutil.rmtree(work, ignore_errors=True)
     return summary(f"with {a.values} vs fairymax at {a.tc} ms", wins, draws, losses, bad, time.monotonic() - t0)
 

@@ -56,6 +56,25 @@ def finished_games(pgn):
     return games
 
 
+def tally(games):
+    """(wins, draws, losses, forfeits) of the engine over finished_games()
+    rows; a forfeit is (game number, result, end comment, the engine lost it)
+    for a game ended by an illegal move, a crash or the clock."""
+    wins = draws = losses = 0
+    forfeits = []
+    for number, (white, result, why) in enumerate(games, 1):
+        ours_white = "elmordex" in white
+        if result == "1/2-1/2":
+            draws += 1
+        elif (result == "1-0") == ours_white:
+            wins += 1
+        else:
+            losses += 1
+        if BAD.search(why):
+            forfeits.append((number, result, why, (result == "0-1") == ours_white))
+    return wins, draws, losses, forfeits
+
+
 def stop(proc):
     """Ends xboard with everything it started."""
     try:
