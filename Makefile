@@ -10,6 +10,14 @@ TEST_PACKAGES = stockfish fathom xboard xvfb polyglot fairymax xauth qemu-user
 BENCH_PACKAGES = stockfish polyglot toga2 glaurung ethereal-chess valgrind
 ENGINE = build/velmordex_x64_popcnt_mp
 
+# Installs those of the given Debian packages that are missing (root only).
+install_missing = missing=""; for p in $(1); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
 .PHONY: all run test deps test-deps bench-deps configure asan clean bench
 
 all: deps
@@ -25,31 +33,16 @@ test: all test-deps
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
-# Installs the Debian packages the build needs when one is missing (root only).
+# The packages the build needs.
 deps:
-	@missing=""; for p in $(BUILD_PACKAGES); do \
-	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  echo "installing:$$missing"; \
-	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
-	fi
+	@$(call install_missing,$(BUILD_PACKAGES))
 
 # The programs the tests use as clients, opponents and oracles.
 test-deps:
-	@missing=""; for p in $(TEST_PACKAGES); do \
-	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  echo "installing:$$missing"; \
-	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
-	fi
+	@$(call install_missing,$(TEST_PACKAGES))
 
 bench-deps:
-	@missing=""; for p in $(BENCH_PACKAGES); do \
-	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  echo "installing:$$missing"; \
-	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
-	fi
+	@$(call install_missing,$(BENCH_PACKAGES))
 
 bench: all bench-deps
 	@for b in bench/*.sh; do [ -x "$$b" ] && "$$b"; done; true

@@ -444,29 +444,10 @@ void ReadRow(NumberReader& in, const ValueRow& row, int32_t (*imbalance)[54],
       for (const auto& pair : PinPairOrder) in.Read32(&row.target[pair[0] * 8 + pair[1]]);
       break;
     case ValueMode::Imbalance:
-      for (int wq = 0; wq < 2; wq++)
-        for (int bq = 0; bq < 2; bq++)
-          for (int wr = 0; wr < 3; wr++)
-            for (int br = 0; br < 3; br++)
-              for (int wb = 0; wb < 3; wb++)
-                for (int bb = 0; bb < 3; bb++)
-                  for (int wn = 0; wn < 3; wn++)
-                    for (int bn = 0; bn < 3; bn++)
-                      in.Read32(&imbalance[27 * wq + 9 * wr + 3 * wb + wn][27 * bq + 9 * br + 3 * bb + bn]);
+      ForImbalanceCells(IMBALANCE_WEIGHTS, [&](int w, int b) { in.Read32(&imbalance[w][b]); });
       break;
     case ValueMode::PawnImbalance:
-      for (int wq = 0; wq < 2; wq++)
-        for (int bq = 0; bq < 2; bq++)
-          for (int wr = 0; wr < 3; wr++)
-            for (int br = 0; br < 3; br++)
-              for (int wb = 0; wb < 3; wb++)
-                for (int bb = 0; bb < 3; bb++)
-                  for (int wn = 0; wn < 3; wn++)
-                    for (int bn = 0; bn < 3; bn++)
-                      for (int wp = 0; wp < 3; wp++)
-                        for (int bp = 0; bp < 3; bp++)
-                          in.Read32(&pawnImbalance[243 * wq + 81 * wr + 27 * wb + 9 * wn + wp]
-                                                  [243 * bq + 81 * br + 27 * bb + 9 * bn + bp]);
+      ForImbalanceCells(PAWN_IMBALANCE_WEIGHTS, [&](int w, int b) { in.Read32(&pawnImbalance[w][b]); });
       break;
     case ValueMode::PrunePairs:
       for (int side = 0; side < 2; side++)
@@ -551,20 +532,10 @@ std::vector<int64_t> CurrentValuesFileNumbers() {
         for (const auto& pair : PinPairOrder) out.push_back(row.target[pair[0] * 8 + pair[1]]);
         break;
       case ValueMode::Imbalance:
-        for (int wq = 0; wq < 2; wq++) for (int bq = 0; bq < 2; bq++)
-        for (int wr = 0; wr < 3; wr++) for (int br = 0; br < 3; br++)
-        for (int wb = 0; wb < 3; wb++) for (int bb = 0; bb < 3; bb++)
-        for (int wn = 0; wn < 3; wn++) for (int bn = 0; bn < 3; bn++)
-          out.push_back(ImbalanceTable[27 * wq + 9 * wr + 3 * wb + wn][27 * bq + 9 * br + 3 * bb + bn]);
+        ForImbalanceCells(IMBALANCE_WEIGHTS, [&](int w, int b) { out.push_back(ImbalanceTable[w][b]); });
         break;
       case ValueMode::PawnImbalance:
-        for (int wq = 0; wq < 2; wq++) for (int bq = 0; bq < 2; bq++)
-        for (int wr = 0; wr < 3; wr++) for (int br = 0; br < 3; br++)
-        for (int wb = 0; wb < 3; wb++) for (int bb = 0; bb < 3; bb++)
-        for (int wn = 0; wn < 3; wn++) for (int bn = 0; bn < 3; bn++)
-        for (int wp = 0; wp < 3; wp++) for (int bp = 0; bp < 3; bp++)
-          out.push_back(PawnImbalanceTable[243 * wq + 81 * wr + 27 * wb + 9 * wn + wp]
-                                          [243 * bq + 81 * br + 27 * bb + 9 * bn + bp]);
+        ForImbalanceCells(PAWN_IMBALANCE_WEIGHTS, [&](int w, int b) { out.push_back(PawnImbalanceTable[w][b]); });
         break;
       case ValueMode::PrunePairs: {
         for (int side = 0; side < 2; side++) for (int code : PruneStatCodes)

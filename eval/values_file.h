@@ -3,6 +3,7 @@
 // (and, in the tests, a writer); LoadValues reads the file and rebuilds every
 // table derived from the parameters.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,32 @@ extern const int8_t PruneStatCodes[6];
 extern int32_t ImbalanceTable[54][54];
 extern int32_t PawnImbalanceTable[486][486];
 extern int32_t TimeScaleTable[486][486];
+
+// A side's index into the imbalance work tables weighs its counts of
+// queens, rooks, bishops and knights (and pawns) by these.
+constexpr int IMBALANCE_WEIGHTS[4] = {27, 9, 3, 1};
+constexpr int PAWN_IMBALANCE_WEIGHTS[5] = {243, 81, 27, 9, 1};
+
+// Calls cell(w, b) for every cell of an imbalance work table in the file's
+// order: for each kind of man in turn, queens first, the white count and
+// then the black count, the last kind changing fastest (at most one queen,
+// two of each other kind); w and b are the two sides' indexes.
+template <size_t Kinds, class Cell>
+void ForImbalanceCells(const int (&weight)[Kinds], Cell cell) {
+  int cells = 1;
+  for (size_t k = 0; k < Kinds; k++) cells *= k == 0 ? 4 : 9;
+  for (int n = 0; n < cells; n++) {
+    int rest = n, w = 0, b = 0;
+    for (size_t k = Kinds; k-- > 0;) {
+      const int counts = k == 0 ? 2 : 3;
+      b += rest % counts * weight[k];
+      rest /= counts;
+      w += rest % counts * weight[k];
+      rest /= counts;
+    }
+    cell(w, b);
+  }
+}
 
 // Reads "values.txt" from the working directory and rebuilds the derived tables.
 void LoadValues();

@@ -265,27 +265,6 @@ const Range* RangeOf(const int32_t* p) {
   return nullptr;
 }
 
-// Calls cell(w, b) for every cell of an imbalance table in the values
-// file's order: for each kind of man in turn, queens first, the white count
-// and then the black count, the last kind changing fastest (at most one
-// queen, two of each other kind); a side's index weighs its counts by weight.
-template <size_t Kinds, class Cell>
-void ForImbalanceCells(const int (&weight)[Kinds], Cell cell) {
-  int cells = 1;
-  for (size_t k = 0; k < Kinds; k++) cells *= k == 0 ? 4 : 9;
-  for (int n = 0; n < cells; n++) {
-    int rest = n, w = 0, b = 0;
-    for (size_t k = Kinds; k-- > 0;) {
-      const int counts = k == 0 ? 2 : 3;
-      b += rest % counts * weight[k];
-      rest /= counts;
-      w += rest % counts * weight[k];
-      rest /= counts;
-    }
-    cell(w, b);
-  }
-}
-
 // The target word of every file position (nullptr: skipped or statistics).
 std::vector<int32_t*> Targets(std::vector<int16_t>& rowOf) {
   std::vector<int32_t*> t(N, nullptr);
@@ -325,15 +304,13 @@ std::vector<int32_t*> Targets(std::vector<int16_t>& rowOf) {
         for (int k = 0; k < 12; k++) t[base + k] = row.target + PinPairOrder[k][0] * 8 + PinPairOrder[k][1];
         break;
       case ValueMode::Imbalance: {
-        static const int weight[4] = {27, 9, 3, 1};  // queens, rooks, bishops, knights
         int k = 0;
-        ForImbalanceCells(weight, [&](int w, int b) { t[base + k++] = &ImbalanceTable[w][b]; });
+        ForImbalanceCells(IMBALANCE_WEIGHTS, [&](int w, int b) { t[base + k++] = &ImbalanceTable[w][b]; });
         break;
       }
       case ValueMode::PawnImbalance: {
-        static const int weight[5] = {243, 81, 27, 9, 1};  // queens, rooks, bishops, knights, pawns
         int k = 0;
-        ForImbalanceCells(weight, [&](int w, int b) { t[base + k++] = &PawnImbalanceTable[w][b]; });
+        ForImbalanceCells(PAWN_IMBALANCE_WEIGHTS, [&](int w, int b) { t[base + k++] = &PawnImbalanceTable[w][b]; });
         break;
       }
       case ValueMode::Skip:
