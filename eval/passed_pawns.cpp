@@ -14,6 +14,7 @@
 #include "eval/squares.h"
 #include "eval/wrap32.h"
 
+#include <array>
 #include <initializer_list>
 
 namespace {
@@ -38,38 +39,93 @@ int LeastValuable(uint64_t set, int colour, int* value) {
   return -1;
 }
 
+// Facts of the position that every passer's values read, gathered once per
+// evaluation.
+struct PasserContext {
+  uint64_t diag;              // bishops and queens of both colours
+  uint64_t line;              // rooks and queens of both colours
+  int materialRow[2];         // row of PasserMaterial and PasserKingMaterial by colour
+  int onlyFlag[2];            // PASSER_ONLY when the colour has at most one passer
+};
+
+PasserContext MakePasserContext() {
+  const ThreadBoard& b = thread_board;
+  PasserContext c;
+  const uint64_t queens = b.PieceBB[QUEEN][WHITE] | b.PieceBB[QUEEN][BLACK];
+  c.diag = b.PieceBB[BISHOP][WHITE] | b.PieceBB[BISHOP][BLACK] | queens;
+  c.line = b.PieceBB[ROOK][WHITE] | b.PieceBB[ROOK][BLACK] | queens;
+  for (int colour = WHITE; colour <= BLACK; colour++) {
+    c.materialRow[colour] = Clamp32(b.PieceMaterial[colour] - b.PieceMaterial[colour ^ 1] + 6, 0, 12);
+    c.onlyFlag[colour] = ByteBitCount[b.PawnEntry.PassedVector[colour]] <= 1 ? PASSER_ONLY : 0;
+  }
+  return c;
+}
+
+// King moves between two squares, as a table.
+constexpr auto KingDistance = [] {
+  std::array<std::array<uint8_t, 64>, 64> d{};
+  for (int a = 0; a < 64; a++)
+    for (int b = 0; b < 64; b++) d[a][b] = uint8_t(Chebyshev(a, b));
+  return d;
+}();
+
+// Cell of PasserKingOwn / PasserKingOpp (row * 4 + column) of a king on k
+// against a White passer on s: the row from the king's rank relative to the
+// pawn's (-2..3), the column from the file distance (0..3). Black passers
+// read it with both squares mirrored vertically.
+constexpr auto PasserKingCell = [] {
+  std::array<std::array<uint8_t, 64>, 64> cell{};
+  for (int s = 0; s < 64; s++)
+    for (int k = 0; k < 64; k++) {
+      int fd = FileOf(s) - FileOf(k);
+      fd = fd < 0 ? -fd : fd;
+      const int ahead = RankOf(k) - RankOf(s);
+      const int row = (ahead < -2 ? -2 : ahead > 3 ? 3 : ahead) + 2;
+      cell[s][k] = uint8_t(row * 4 + (fd < 3 ? fd : 3));
+    }
+  return cell;
+}();
+
 // Can the pawn of `colour` on s step to its empty stop square t without
 // losing it? A simple exchange in whole pawns, the enemy capturing first.
-bool StopSquareSafe(int colour, int s, int t) {
+bool StopSquareSafe(int colour, int s, int t, const PasserContext& ctx) {
   const ThreadBoard& b = thread_board;
-  // The attackers of t: pawns, knights and kings do not depend on the
-  // occupancy, the sliders are looked up again after each capture.
-  const uint64_t diag = b.PieceBB[BISHOP][WHITE] | b.PieceBB[BISHOP][BLACK] | b.PieceBB[QUEEN][WHITE] | b.PieceBB[QUEEN][BLACK];
-  const uint64_t line = b.PieceBB[ROOK][WHITE] | b.PieceBB[ROOK][BLACK] | b.PieceBB[QUEEN][WHITE] | b.PieceBB[QUEEN][BLACK];
-  const uint64_t steppers = (PawnAttacks[BLACK][t] & b.PieceBB[PAWN][WHITE]) | (PawnAttacks[WHITE][t] & b.PieceBB[PAWN][BLACK]) |
-                            (KnightAttacks[t] & (b.PieceBB[KNIGHT][WHITE] | b.PieceBB[KNIGHT][BLACK])) |
-                            (KingAttacks[t] & (b.PieceBB[KING][WHITE] | b.PieceBB[KING][BLACK]));
-  auto attackersOf = [&](uint64_t occ) {
-    return steppers | (BishopAttacks(t, occ) & diag) | (RookAttacks(t, occ) & line);
-  };
+  const int enemy = colour ^ 1;
+  const uint64_t diag = ctx.diag, line = ctx.line;
   uint64_t occ = b.AllPieces & ~Bit(s);
-  uint64_t removed = Bit(s) | Bit(t);
+  // Most stop squares are reached by no enemy man at all: the sliders are
+  // looked up only when one stands on a line through t.
+  const uint64_t enemyDiag = diag & b.Pieces[enemy], enemyLine = line & b.Pieces[enemy];
+  uint64_t enemyAttackers = (PawnAttacks[colour][t] & b.PieceBB[PAWN][enemy]) |
+                            (KnightAttacks[t] & b.PieceBB[KNIGHT][enemy]) | (KingAttacks[t] & b.PieceBB[KING][enemy]);
+  if (BishopPseudoAttacks[t] & enemyDiag) enemyAttackers |= BishopAttacks(t, occ) & enemyDiag;
+  if (RookPseudoAttacks[t] & enemyLine) enemyAttackers |= RookAttacks(t, occ) & enemyLine;
+  if (!enemyAttackers) return true;
+
+  // The attackers of t of both colours. A capture uncovers new sliders only
+  // along the line from t through the capturing man, so that line alone is
+  // looked up again.
+  uint64_t att = enemyAttackers | (PawnAttacks[enemy][t] & b.PieceBB[PAWN][colour]) |
+                 (KnightAttacks[t] & b.PieceBB[KNIGHT][colour]) | (KingAttacks[t] & b.PieceBB[KING][colour]) |
+                 (BishopAttacks(t, occ) & diag & b.Pieces[colour]) | (RookAttacks(t, occ) & line & b.Pieces[colour]);
+  auto capture = [&](int sq) {
+    occ &= ~Bit(sq);
+    if (BishopPseudoAttacks[t] & Bit(sq)) att |= BishopAttacks(t, occ) & diag;
+    if (RookPseudoAttacks[t] & Bit(sq)) att |= RookAttacks(t, occ) & line;
+    att &= occ;
+  };
   int balance = -1;
   for (;;) {
-    uint64_t att = attackersOf(occ) & occ & ~removed;
     int value;
-    int sq = LeastValuable(att & b.Pieces[colour ^ 1], colour ^ 1, &value);
+    int sq = LeastValuable(att & b.Pieces[enemy], enemy, &value);
     if (sq < 0) return true;
-    occ &= ~Bit(sq);
-    removed |= Bit(sq);
+    capture(sq);
     balance += value;
     if (balance < 0) return false;
-    att = attackersOf(occ) & occ & ~removed;
     sq = LeastValuable(att & b.Pieces[colour], colour, &value);
     if (sq < 0) return false;
     if (value == 200 && balance > 100) return true;
-    occ &= ~Bit(sq);
-    removed |= Bit(sq);
+    capture(sq);
     balance -= value;
     if (balance >= 0) return true;
   }
@@ -77,35 +133,27 @@ bool StopSquareSafe(int colour, int s, int t) {
 
 // Values of one passed pawn of `colour` on s, subtracted from the other
 // colour's king and passer terms.
-void PasserValues(int colour, int s, int32_t* kingTerms, int32_t* passerTerms) {
+template <int colour>
+void PasserValues(int s, const PasserContext& ctx, int32_t* kingTerms, int32_t* passerTerms) {
   const ThreadBoard& b = thread_board;
-  const int enemy = colour ^ 1;
+  constexpr int enemy = colour ^ 1;
+  constexpr int mirror = colour == BLACK ? 56 : 0;
   const int t = colour == BLACK ? s - 8 : s + 8;
   const int ownKing = b.KingSquare[colour], oppKing = b.KingSquare[enemy];
-  int flags = 0;
-  if (!(b.AllPieces & Bit(t)) && StopSquareSafe(colour, s, t)) flags |= PASSER_STOP_SAFE;
+  int flags = ctx.onlyFlag[colour];
+  if (!(b.AllPieces & Bit(t)) && StopSquareSafe(colour, s, t, ctx)) flags |= PASSER_STOP_SAFE;
   if (b.PieceBB[PAWN][colour] & (PawnAttacks[enemy][s] | PawnAttacks[enemy][t])) flags |= PASSER_SUPPORTED;
-  if (ByteBitCount[b.PawnEntry.PassedVector[colour]] <= 1) flags |= PASSER_ONLY;
   if (PassedPawnMask[colour][s] & Bit(oppKing)) flags |= PASSER_KING_IN_FRONT;
 
-  auto kingIndex = [&](int k, int* rankClass, int* fileDist) {
-    int fd = FileOf(s) - FileOf(k);
-    fd = fd < 0 ? -fd : fd;
-    *fileDist = fd < 3 ? fd : 3;
-    int ahead = colour == BLACK ? RankOf(s) - RankOf(k) : RankOf(k) - RankOf(s);
-    *rankClass = Clamp32(ahead, -2, 3) + 2;
-  };
-  int rcOwn, fdOwn, rcOpp, fdOpp;
-  kingIndex(ownKing, &rcOwn, &fdOwn);
-  kingIndex(oppKing, &rcOpp, &fdOpp);
-  int race = 2 * Clamp32(Chebyshev(ownKing, t) - Chebyshev(oppKing, t), -4, 4) + 8;
+  const int own = PasserKingCell[s ^ mirror][ownKing ^ mirror], opp = PasserKingCell[s ^ mirror][oppKing ^ mirror];
+  int race = 2 * Clamp32(KingDistance[ownKing][t] - KingDistance[oppKing][t], -4, 4) + 8;
   if (RectangleMask[s][oppKing] & Bit(ownKing)) race += 1;
-  int32_t x = Add32(Add32(PasserKingOwn[rcOwn][fdOwn], PasserKingOpp[rcOpp][fdOpp]), PasserKingRace[race]);
+  int32_t x = Add32(Add32(PasserKingOwn[own >> 2][own & 3], PasserKingOpp[opp >> 2][opp & 3]), PasserKingRace[race]);
   int32_t y = PawnEndgameSigmoid[Clamp32(x, -150, 150) + 150];
 
-  int relRank = colour == WHITE ? RankOf(s) : 7 - RankOf(s);
-  int folded = FileOf(s) < 7 - FileOf(s) ? FileOf(s) : 7 - FileOf(s);
-  int m = Clamp32(b.PieceMaterial[colour] - b.PieceMaterial[enemy] + 6, 0, 12);
+  const int relRank = RankOf(s ^ mirror);
+  const int folded = FileOf(s) < 7 - FileOf(s) ? FileOf(s) : 7 - FileOf(s);
+  const int m = ctx.materialRow[colour];
   int32_t passer =
       Mul32(Mul32(Mul32(Add32(PasserFlags[flags], y), PasserRank[relRank]), PasserFile[folded]) >> 12, PasserMaterial[m]) >> 6;
   int32_t king = Mul32(Mul32(Mul32(PasserKingRank[relRank], PasserKingFlags[flags & 7]), PasserKingFile[folded]) >> 12,
@@ -364,11 +412,65 @@ void QueenFirst(int first, const RaceState race[2], uint32_t& ps) {
 }  // namespace
 
 void EvaluatePassedPawnBlack(int square, int32_t* kingTerms, int32_t* passerTerms) {
-  PasserValues(BLACK, square, kingTerms, passerTerms);
+  PasserValues<BLACK>(square, MakePasserContext(), kingTerms, passerTerms);
 }
 
 void EvaluatePassedPawnWhite(int square, int32_t* kingTerms, int32_t* passerTerms) {
-  PasserValues(WHITE, square, kingTerms, passerTerms);
+  PasserValues<WHITE>(square, MakePasserContext(), kingTerms, passerTerms);
+}
+
+// One colour's passers: their values, the rooks behind them, the race
+// counts of endings without enemy sliders, and the term of passers against
+// few enemy pieces.
+template <int P>
+static void PassersOf(const PasserContext& ctx, RaceState& race, uint32_t& ps, int32_t* kingTerms,
+                      int32_t* passerTerms) {
+  const ThreadBoard& b = thread_board;
+  constexpr int D = P ^ 1;
+  constexpr uint32_t sign = P == BLACK ? 1u : uint32_t(-1);
+  const uint64_t passers = thread_eval_info.PassedPawns[P];
+  if (passers) {
+    const uint64_t occ = b.AllPieces;
+    const bool rooks = (b.PieceBB[ROOK][WHITE] | b.PieceBB[ROOK][BLACK]) != 0;
+    const bool dSliders = b.PieceBB[ROOK][D] | b.PieceBB[QUEEN][D] | b.PieceBB[BISHOP][D];
+    const bool pawnsOnly = !dSliders && !b.PieceBB[KNIGHT][D];
+    const bool knightsCase = !dSliders && b.PieceBB[KNIGHT][D];
+    int leftmost = -1, rightmost = -1;
+    for (uint64_t set = passers; set;) {
+      int s = P == BLACK ? LowestBit(set) : HighestBit(set);
+      set &= ~FileMask(FileOf(s));
+      PasserValues<P>(s, ctx, kingTerms, passerTerms);
+
+      // Rooks behind the passer.
+      if (rooks) {
+        const uint64_t behind = P == BLACK ? FileAheadWhite[s] : FileAheadBlack[s];
+        const uint64_t seen = RookAttacks(s, occ) & behind;
+        const int t = P == BLACK ? s : 63 - s;
+        const int stop = P == BLACK ? s - 8 : s + 8;
+        if (seen & b.PieceBB[ROOK][P]) {
+          ps += sign * uint32_t((b.Pieces[D] & Bit(stop)) ? RookBehindBlockedPasser[t] : RookBehindPasser[t]);
+        } else if (seen & b.PieceBB[ROOK][D]) {
+          ps -= sign * uint32_t(EnemyRookBehindPasser[t]);
+        }
+      }
+
+      if (pawnsOnly) {
+        race.Offer(RaceCountPawnsOnly(P, s, ps), s, P == WHITE);
+        if (leftmost < 0 || FileOf(s) < FileOf(leftmost)) leftmost = s;
+        if (rightmost < 0 || FileOf(s) > FileOf(rightmost)) rightmost = s;
+      } else if (knightsCase) {
+        race.Offer(RaceCountKnights(P, s), s, P == WHITE);
+      }
+    }
+    if (pawnsOnly && leftmost >= 0 && FileOf(rightmost) - FileOf(leftmost) >= 2) TwoPassers(P, leftmost, rightmost, race);
+  }
+  if (b.PieceMaterial[D] < 4) {
+    int n = ByteBitCount[b.PawnEntry.PassedVector[P]];
+    n = n < 4 ? n : 4;
+    const ScorePair* table =
+        b.PieceMaterial[D] == 0 ? PassersVsBare : !b.PieceBB[KNIGHT][D] ? PassersVsBishop : PassersVsKnight;
+    ps += sign * uint32_t(table[n]);
+  }
 }
 
 ScorePair EvaluatePassedPawns(ScorePair pairScore, int32_t* kingTerms, int32_t* passerTerms) {
@@ -376,52 +478,9 @@ ScorePair EvaluatePassedPawns(ScorePair pairScore, int32_t* kingTerms, int32_t* 
   EvalInfo& ei = thread_eval_info;
   uint32_t ps = uint32_t(pairScore);
   RaceState race[2];
-  const uint64_t occ = b.AllPieces;
-
-  for (int P : {BLACK, WHITE}) {
-    const int D = P ^ 1;
-    const uint32_t sign = P == BLACK ? 1u : uint32_t(-1);
-    const bool dSliders = b.PieceBB[ROOK][D] | b.PieceBB[QUEEN][D] | b.PieceBB[BISHOP][D];
-    const bool pawnsOnly = !dSliders && !b.PieceBB[KNIGHT][D];
-    const bool knightsCase = !dSliders && b.PieceBB[KNIGHT][D];
-    int leftmost = -1, rightmost = -1;
-    for (uint64_t set = ei.PassedPawns[P]; set;) {
-      int s = P == BLACK ? LowestBit(set) : HighestBit(set);
-      set &= ~FileMask(FileOf(s));
-      if (P == BLACK)
-        EvaluatePassedPawnBlack(s, kingTerms, passerTerms);
-      else
-        EvaluatePassedPawnWhite(s, kingTerms, passerTerms);
-
-      // Rooks behind the passer.
-      const uint64_t behind = P == BLACK ? FileAheadWhite[s] : FileAheadBlack[s];
-      const uint64_t seen = RookAttacks(s, occ) & behind;
-      const int t = P == BLACK ? s : 63 - s;
-      const int stop = P == BLACK ? s - 8 : s + 8;
-      if (seen & b.PieceBB[ROOK][P]) {
-        ps += sign * uint32_t((b.Pieces[D] & Bit(stop)) ? RookBehindBlockedPasser[t] : RookBehindPasser[t]);
-      } else if (seen & b.PieceBB[ROOK][D]) {
-        ps -= sign * uint32_t(EnemyRookBehindPasser[t]);
-      }
-
-      if (pawnsOnly) {
-        race[P].Offer(RaceCountPawnsOnly(P, s, ps), s, P == WHITE);
-        if (leftmost < 0 || FileOf(s) < FileOf(leftmost)) leftmost = s;
-        if (rightmost < 0 || FileOf(s) > FileOf(rightmost)) rightmost = s;
-      } else if (knightsCase) {
-        race[P].Offer(RaceCountKnights(P, s), s, P == WHITE);
-      }
-    }
-    if (pawnsOnly && leftmost >= 0 && FileOf(rightmost) - FileOf(leftmost) >= 2)
-      TwoPassers(P, leftmost, rightmost, race[P]);
-    if (b.PieceMaterial[D] < 4) {
-      int n = ByteBitCount[b.PawnEntry.PassedVector[P]];
-      n = n < 4 ? n : 4;
-      const ScorePair* table =
-          b.PieceMaterial[D] == 0 ? PassersVsBare : !b.PieceBB[KNIGHT][D] ? PassersVsBishop : PassersVsKnight;
-      ps += sign * uint32_t(table[n]);
-    }
-  }
+  const PasserContext ctx = MakePasserContext();
+  PassersOf<BLACK>(ctx, race[BLACK], ps, kingTerms, passerTerms);
+  PassersOf<WHITE>(ctx, race[WHITE], ps, kingTerms, passerTerms);
 
   // Race resolution.
   int B = race[BLACK].count, W = race[WHITE].count;
