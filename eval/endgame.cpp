@@ -494,19 +494,23 @@ int EvaluateSpecialEndgame(int* score) {
       }
     }
   }
-  // 6. Stalemate and mate traps at the edge.
-  if (EdgeTrap(WHITE, score) || EdgeTrap(BLACK, score)) return 1;
-  // 7. Rook against pawns.
+  // The rules below first test the piece material; the same tests here
+  // spare the calls in the many positions that none of them concerns.
+  // 6. Stalemate and mate traps at the edge: a side without pieces.
+  if ((pmW == 0 && EdgeTrap(WHITE, score)) || (pmB == 0 && EdgeTrap(BLACK, score))) return 1;
+  // 7. Rook against pawns: a lone rook against pawns without pieces.
   int32_t rookTerm = 0;
-  if (RookAgainstPawns(WHITE, score, &rookTerm) || RookAgainstPawns(BLACK, score, &rookTerm)) return 1;
+  if (((pmW == 0 && pmB == 5) || (pmB == 0 && pmW == 5)) &&
+      (RookAgainstPawns(WHITE, score, &rookTerm) || RookAgainstPawns(BLACK, score, &rookTerm)))
+    return 1;
   // 8. Queen against a pawn on its seventh rank.
-  if (QueenAgainstPawn(WHITE) || QueenAgainstPawn(BLACK)) {
+  if (b.Material[WHITE] + b.Material[BLACK] == 1000 && (QueenAgainstPawn(WHITE) || QueenAgainstPawn(BLACK))) {
     *score = 0;
     return 1;
   }
-  // 9. Wrong bishop.
-  WrongBishop(WHITE);
-  WrongBishop(BLACK);
+  // 9. Wrong bishop: bishops and pawns only.
+  for (int X = WHITE; X <= BLACK; X++)
+    if (!(b.PieceBB[ROOK][X] | b.PieceBB[QUEEN][X] | b.PieceBB[KNIGHT][X])) WrongBishop(X);
   // 10. Neither side can win.
   if (ei.CannotWin[WHITE] && ei.CannotWin[BLACK]) {
     *score = 0;
