@@ -13,6 +13,7 @@
 #include "eval/squares.h"
 #include "eval/wrap32.h"
 
+#include <array>
 #include <initializer_list>
 
 PawnHashEntry* PawnHashTable = nullptr;
@@ -25,20 +26,41 @@ static bool PawnEntryValid = false;
 void InvalidatePawnEntry() { PawnEntryValid = false; }
 
 // 0 for an empty file set, else the distance of its outer files plus one.
-static int Span(int files) { return files ? ByteHighBit[files] - ByteLowBit[files] + 1 : 0; }
+constexpr auto SpanOfFiles = [] {
+  std::array<uint8_t, 256> span{};
+  for (int files = 1; files < 256; files++) {
+    int lo = 0, hi = 7;
+    while (!(files >> lo & 1)) lo++;
+    while (!(files >> hi & 1)) hi--;
+    span[files] = uint8_t(hi - lo + 1);
+  }
+  return span;
+}();
 
-// Shelter codes of `colour`'s two wings: three bits per file, f g h on the
+// Shelter code of three files from its three bit planes: the index holds
+// plane 0 in bits 0-2, plane 1 in bits 3-5 and plane 2 in bits 6-8, one bit
+// per file; the code holds file i's three bits at 3i (Interleave) or at
+// 3 * (2 - i) (InterleaveReversed).
+constexpr auto MakeInterleave(bool reversed) {
+  std::array<uint16_t, 512> code{};
+  for (int index = 0; index < 512; index++)
+    for (int plane = 0; plane < 3; plane++)
+      for (int file = 0; file < 3; file++)
+        if (index >> (3 * plane + file) & 1) code[index] |= uint16_t(1 << (3 * (reversed ? 2 - file : file) + plane));
+  return code;
+}
+constexpr auto Interleave = MakeInterleave(false);
+constexpr auto InterleaveReversed = MakeInterleave(true);
+
+// Shelter codes of colour C's two wings: three bits per file, f g h on the
 // king side and c b a on the queen side, the first file lowest. A file's
 // code: bit 2 when no enemy pawn is on the file; bits 0-1 the nearest own
 // pawn on the own second (0), third (1) or fourth (2) rank, 3 otherwise.
-static void ShelterWingCodes(int colour, uint64_t own, uint64_t enemy, int* kingSide, int* queenSide) {
-  // Three bits of a file set placed three bits apart, in file order (f g h)
-  // and in reverse order (c b a).
-  static constexpr uint8_t kSpread[8] = {0, 1, 8, 9, 64, 65, 72, 73};
-  static constexpr uint8_t kSpreadReversed[8] = {0, 64, 8, 72, 1, 65, 9, 73};
-  const int r2 = colour == WHITE ? int(own >> 8) & 0xff : int(own >> 48) & 0xff;
-  const int r3 = colour == WHITE ? int(own >> 16) & 0xff : int(own >> 40) & 0xff;
-  const int r4 = colour == WHITE ? int(own >> 24) & 0xff : int(own >> 32) & 0xff;
+template <int C>
+static void ShelterWingCodes(uint64_t own, uint64_t enemy, int* kingSide, int* queenSide) {
+  const int r2 = C == WHITE ? int(own >> 8) & 0xff : int(own >> 48) & 0xff;
+  const int r3 = C == WHITE ? int(own >> 16) & 0xff : int(own >> 40) & 0xff;
+  const int r4 = C == WHITE ? int(own >> 24) & 0xff : int(own >> 32) & 0xff;
   uint64_t e = enemy;
   e |= e >> 32;
   e |= e >> 16;
@@ -49,51 +71,61 @@ static void ShelterWingCodes(int colour, uint64_t own, uint64_t enemy, int* king
   const int bit0 = (r3 & ~r2) | none;
   const int bit1 = (r4 & ~r2 & ~r3) | none;
   const int bit2 = ~int(e);
-  *kingSide = kSpread[(bit0 >> 5) & 7] | kSpread[(bit1 >> 5) & 7] << 1 | kSpread[(bit2 >> 5) & 7] << 2;
-  *queenSide = kSpreadReversed[bit0 & 7] | kSpreadReversed[bit1 & 7] << 1 | kSpreadReversed[bit2 & 7] << 2;
-}
-
-// Storm sum of `attackers` pawns (colour `by`) on the files of `stormFiles`
-// against the defender's pawns on `shelterFiles`.
-static int StormSum(int by, uint64_t attackers, uint64_t defenders, uint64_t stormFiles,
-                    uint64_t shelterFiles) {
-  int32_t sum = 0;
-  uint64_t ranks = by == BLACK ? (RankMask(1) | RankMask(2) | RankMask(3) | RankMask(4))
-                               : (RankMask(3) | RankMask(4) | RankMask(5) | RankMask(6));
-  uint64_t targets = defenders & shelterFiles;
-  for (uint64_t set = attackers & stormFiles & ranks; set;) {
-    int s = PopLowestBit(&set);
-    int r = RankOf(s);
-    int k = by == BLACK ? 4 - r : r - 3;
-    int ahead = by == BLACK ? s - 8 : s + 8;
-    int kind;
-    if (PawnAttacks[by][s] & targets)
-      kind = 0;  // lever
-    else if (targets & Bit(ahead))
-      kind = 1;  // blocked
-    else
-      kind = 2;  // free
-    AddTo(sum, StormTable[kind][k]);
-  }
-  return sum;
+  *kingSide = Interleave[((bit0 >> 5) & 7) | ((bit1 >> 2) & 0x38) | ((bit2 << 1) & 0x1c0)];
+  *queenSide = InterleaveReversed[(bit0 & 7) | ((bit1 & 7) << 3) | ((bit2 & 7) << 6)];
 }
 
 static uint8_t SaturateByte(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// Adds StormTable[kind][advance] of every pawn of `set` (pawns of colour `by`
+// on their storm ranks) to *sum.
+template <int by>
+static void AddStorm(uint64_t set, const int32_t* row, int32_t* sum) {
+  for (; set; set &= set - 1) {
+    const int r = RankOf(LowestBit(set));
+    AddTo(*sum, row[by == BLACK ? 4 - r : r - 3]);
+  }
+}
+
+// Shelter bytes of colour C: the wing pattern plus the storm of the enemy
+// pawns on ranks 3-6 of the enemy's advance. The storm of the king side
+// (files e-h) is aimed at the shelter pawns on f-h, that of the queen side
+// (a-d) at those on a-c. An enemy pawn is a lever when it attacks one of
+// them, blocked when one stands right in front of it, free otherwise; the
+// three classes are found for all pawns at once.
+template <int C>
+static void ShelterBytes(uint64_t own, uint64_t enemy, uint8_t* out) {
+  constexpr int by = C ^ 1;
+  constexpr uint64_t filesAD = FILES_AC | FileMask(3), filesEH = FILES_FH | FileMask(4);
+  constexpr uint64_t ranks = by == BLACK ? (RankMask(1) | RankMask(2) | RankMask(3) | RankMask(4))
+                                         : (RankMask(3) | RankMask(4) | RankMask(5) | RankMask(6));
+  int kingSide, queenSide;
+  ShelterWingCodes<C>(own, enemy, &kingSide, &queenSide);
+  const uint64_t kingTargets = own & FILES_FH, queenTargets = own & FILES_AC;
+  // Squares from which a pawn of `by` attacks, or stands right behind, a set.
+  auto attackFrom = [](uint64_t x) {
+    return by == BLACK ? ((x & ~FILE_A) << 7) | ((x & ~FILE_H) << 9) : ((x & ~FILE_H) >> 7) | ((x & ~FILE_A) >> 9);
+  };
+  auto behind = [](uint64_t x) { return by == BLACK ? x << 8 : x >> 8; };
+  const uint64_t storm = enemy & ranks;
+  const uint64_t lever = storm & ((filesEH & attackFrom(kingTargets)) | (filesAD & attackFrom(queenTargets)));
+  const uint64_t blocked = storm & ~lever & behind(kingTargets | queenTargets);
+  const uint64_t free = storm & ~lever & ~blocked;
+  int32_t ks = ShelterPattern[kingSide], qs = ShelterPattern[queenSide];
+  AddStorm<by>(lever & filesEH, StormTable[0], &ks);
+  AddStorm<by>(blocked & filesEH, StormTable[1], &ks);
+  AddStorm<by>(free & filesEH, StormTable[2], &ks);
+  AddStorm<by>(lever & filesAD, StormTable[0], &qs);
+  AddStorm<by>(blocked & filesAD, StormTable[1], &qs);
+  AddStorm<by>(free & filesAD, StormTable[2], &qs);
+  out[0] = SaturateByte(ks);
+  out[1] = SaturateByte(qs);
+}
+
 void EvaluatePawnShelters() {
   const uint64_t wp = thread_board.PieceBB[PAWN][WHITE], bp = thread_board.PieceBB[PAWN][BLACK];
-  const uint64_t filesAD = FILES_AC | FileMask(3);
-  const uint64_t filesEH = FILES_FH | FileMask(4);
-  for (int colour = WHITE; colour <= BLACK; colour++) {
-    uint64_t own = colour == WHITE ? wp : bp, enemy = colour == WHITE ? bp : wp;
-    int kingSide, queenSide;
-    ShelterWingCodes(colour, own, enemy, &kingSide, &queenSide);
-    int ks = Add32(ShelterPattern[kingSide], StormSum(colour ^ 1, enemy, own, filesEH, FILES_FH));
-    int qs = Add32(ShelterPattern[queenSide], StormSum(colour ^ 1, enemy, own, filesAD, FILES_AC));
-    int base = colour == WHITE ? SHELTER_WHITE_KING_SIDE : SHELTER_BLACK_KING_SIDE;
-    thread_board.PawnEntry.Shelter[base] = SaturateByte(ks);
-    thread_board.PawnEntry.Shelter[base + 1] = SaturateByte(qs);
-  }
+  ShelterBytes<WHITE>(wp, bp, &thread_board.PawnEntry.Shelter[SHELTER_WHITE_KING_SIDE]);
+  ShelterBytes<BLACK>(bp, wp, &thread_board.PawnEntry.Shelter[SHELTER_BLACK_KING_SIDE]);
 }
 
 // Set helpers of the pawn scan, seen from colour C: Up moves one rank toward
@@ -251,8 +283,8 @@ void EvaluatePawns() {
     uint32_t F[4] = {0, 0, 0, 0}, S = 0;
     ScorePawnsOf<BLACK>(F, S);
     ScorePawnsOf<WHITE>(F, S);
-    S += uint32_t(PawnSpan[Span(e.PawnFiles[BLACK])]) - uint32_t(PawnSpan[Span(e.PawnFiles[WHITE])]) +
-         uint32_t(PasserSpan[Span(e.PassedVector[BLACK])]) - uint32_t(PasserSpan[Span(e.PassedVector[WHITE])]);
+    S += uint32_t(PawnSpan[SpanOfFiles[e.PawnFiles[BLACK]]]) - uint32_t(PawnSpan[SpanOfFiles[e.PawnFiles[WHITE]]]) +
+         uint32_t(PasserSpan[SpanOfFiles[e.PassedVector[BLACK]]]) - uint32_t(PasserSpan[SpanOfFiles[e.PassedVector[WHITE]]]);
     for (int k = 0; k < 4; k++) e.Score[k] = ScorePair(F[k] + S);
     if (PawnHashEntries != 0 && PawnHashTable != nullptr) {
       e.Key = key;
