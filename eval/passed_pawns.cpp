@@ -54,10 +54,11 @@ PasserContext MakePasserContext() {
   const uint64_t queens = b.PieceBB[QUEEN][WHITE] | b.PieceBB[QUEEN][BLACK];
   c.diag = b.PieceBB[BISHOP][WHITE] | b.PieceBB[BISHOP][BLACK] | queens;
   c.line = b.PieceBB[ROOK][WHITE] | b.PieceBB[ROOK][BLACK] | queens;
-  for (int colour = WHITE; colour <= BLACK; colour++) {
-    c.materialRow[colour] = Clamp32(b.PieceMaterial[colour] - b.PieceMaterial[colour ^ 1] + 6, 0, 12);
+  const int lead = b.PieceMaterial[WHITE] - b.PieceMaterial[BLACK];
+  c.materialRow[WHITE] = Clamp32(lead + 6, 0, 12);
+  c.materialRow[BLACK] = Clamp32(6 - lead, 0, 12);
+  for (int colour = WHITE; colour <= BLACK; colour++)
     c.onlyFlag[colour] = ByteBitCount[b.PawnEntry.PassedVector[colour]] <= 1 ? PASSER_ONLY : 0;
-  }
   return c;
 }
 
@@ -431,7 +432,7 @@ static void PassersOf(const PasserContext& ctx, RaceState& race, uint32_t& ps, i
   const uint64_t passers = thread_eval_info.PassedPawns[P];
   if (passers) {
     const uint64_t occ = b.AllPieces;
-    const bool rooks = (b.PieceBB[ROOK][WHITE] | b.PieceBB[ROOK][BLACK]) != 0;
+    const uint64_t rooks = b.PieceBB[ROOK][WHITE] | b.PieceBB[ROOK][BLACK];
     const bool dSliders = b.PieceBB[ROOK][D] | b.PieceBB[QUEEN][D] | b.PieceBB[BISHOP][D];
     const bool pawnsOnly = !dSliders && !b.PieceBB[KNIGHT][D];
     const bool knightsCase = !dSliders && b.PieceBB[KNIGHT][D];
@@ -442,8 +443,8 @@ static void PassersOf(const PasserContext& ctx, RaceState& race, uint32_t& ps, i
       PasserValues<P>(s, ctx, kingTerms, passerTerms);
 
       // Rooks behind the passer.
-      if (rooks) {
-        const uint64_t behind = P == BLACK ? FileAheadWhite[s] : FileAheadBlack[s];
+      const uint64_t behind = P == BLACK ? FileAheadWhite[s] : FileAheadBlack[s];
+      if (rooks & behind) {
         const uint64_t seen = RookAttacks(s, occ) & behind;
         const int t = P == BLACK ? s : 63 - s;
         const int stop = P == BLACK ? s - 8 : s + 8;
