@@ -158,8 +158,15 @@ constexpr int FilesOf(uint64_t x) {
 // The pawn classes (connected, doubled, isolated, open, passed) are found for
 // all pawns at once; only the rarer tests (backward, candidate, advanced
 // blocked) look at single pawns.
+// The squares strictly ahead of each colour's pawns on their files (front)
+// and strictly behind them (rear), each in its own colour's direction of
+// advance; the classes of both colours' pawns read them.
+struct PawnSpans {
+  uint64_t front[2], rear[2];
+};
+
 template <int C>
-static void ScorePawnsOf(uint32_t F[4], uint32_t& S) {
+static void ScorePawnsOf(const PawnSpans& spans, uint32_t F[4], uint32_t& S) {
   PawnHashEntry& e = thread_board.PawnEntry;
   const uint64_t own = thread_board.PieceBB[PAWN][C];
   const uint64_t enemy = thread_board.PieceBB[PAWN][C ^ 1];
@@ -176,7 +183,6 @@ static void ScorePawnsOf(uint32_t F[4], uint32_t& S) {
     for (int k = 0; k < 4; k++) flanks[k] += uint32_t(v[k]);
   }
   for (int k = 0; k < 4; k++) F[k] += sign * flanks[k];
-  e.PawnFiles[C] = uint8_t(FilesOf(own));
 
   // 2. Classes of all pawns: a neighbour on its rank or a defender
   // (connected), an own pawn behind it (doubled), no own pawn on a
@@ -184,15 +190,18 @@ static void ScorePawnsOf(uint32_t F[4], uint32_t& S) {
   // enemy pawn ahead on its own or a neighbouring file (passed).
   const uint64_t ownAttacks = Up<C>(Sideways(own));
   const uint64_t connected = own & (Sideways(own) | ownAttacks);
-  const uint64_t doubled = own & FillUp<C>(Up<C>(own));
-  const uint64_t ownFiles = FillUp<C>(FillDown<C>(own));
+  const uint64_t doubled = own & spans.front[C];
+  const uint64_t ownFiles = own | spans.front[C] | spans.rear[C];
+  e.PawnFiles[C] = uint8_t(ownFiles);
   const uint64_t isolated = own & ~Sideways(ownFiles);
-  const uint64_t open = own & ~FillDown<C>(Down<C>(all));
-  const uint64_t enemySpan = FillDown<C>(Down<C>(enemy));
+  // Squares behind an enemy pawn, seen in C's direction, are ahead of it in
+  // the enemy's.
+  const uint64_t enemySpan = spans.front[C ^ 1];
+  const uint64_t open = own & ~(spans.rear[C] | enemySpan);
   const uint64_t passed = open & ~(enemySpan | Sideways(enemySpan));
   e.PassedVector[C] = uint8_t(FilesOf(passed));
   // Pawns with no own pawn on a neighbouring file on their rank or behind.
-  const uint64_t unsupported = own & ~isolated & ~FillUp<C>(Sideways(own));
+  const uint64_t unsupported = own & ~isolated & ~Sideways(own | spans.front[C]);
 
   for (uint64_t set = connected; set;) S += sign * uint32_t(PawnConnected[T(PopLowestBit(&set))]);
   for (uint64_t set = doubled; set;) S -= sign * uint32_t(PawnDoubled[T(PopLowestBit(&set))]);
@@ -281,8 +290,14 @@ void EvaluatePawns() {
   if (!found) {
     EvaluatePawnShelters();
     uint32_t F[4] = {0, 0, 0, 0}, S = 0;
-    ScorePawnsOf<BLACK>(F, S);
-    ScorePawnsOf<WHITE>(F, S);
+    const uint64_t wp = thread_board.PieceBB[PAWN][WHITE], bp = thread_board.PieceBB[PAWN][BLACK];
+    PawnSpans spans;
+    spans.front[WHITE] = FillUp<WHITE>(Up<WHITE>(wp));
+    spans.rear[WHITE] = FillDown<WHITE>(Down<WHITE>(wp));
+    spans.front[BLACK] = FillUp<BLACK>(Up<BLACK>(bp));
+    spans.rear[BLACK] = FillDown<BLACK>(Down<BLACK>(bp));
+    ScorePawnsOf<BLACK>(spans, F, S);
+    ScorePawnsOf<WHITE>(spans, F, S);
     S += uint32_t(PawnSpan[SpanOfFiles[e.PawnFiles[BLACK]]]) - uint32_t(PawnSpan[SpanOfFiles[e.PawnFiles[WHITE]]]) +
          uint32_t(PasserSpan[SpanOfFiles[e.PassedVector[BLACK]]]) - uint32_t(PasserSpan[SpanOfFiles[e.PassedVector[WHITE]]]);
     for (int k = 0; k < 4; k++) e.Score[k] = ScorePair(F[k] + S);
