@@ -87,22 +87,14 @@ constexpr auto PasserKingCell = [] {
   return cell;
 }();
 
-// Can the pawn of `colour` on s step to its empty stop square t without
-// losing it? A simple exchange in whole pawns, the enemy capturing first.
-bool StopSquareSafe(int colour, int s, int t, const PasserContext& ctx) {
+// The exchange on the stop square t of a pawn of `colour` from s, with the
+// enemy men that reach t given: true when the pawn's side comes out level or
+// ahead in whole pawns, the enemy capturing first.
+bool ExchangeOnStopSquare(int colour, int s, int t, uint64_t enemyAttackers, const PasserContext& ctx) {
   const ThreadBoard& b = thread_board;
   const int enemy = colour ^ 1;
   const uint64_t diag = ctx.diag, line = ctx.line;
   uint64_t occ = b.AllPieces & ~Bit(s);
-  // Most stop squares are reached by no enemy man at all: the sliders are
-  // looked up only when one stands on a line through t.
-  const uint64_t enemyDiag = diag & b.Pieces[enemy], enemyLine = line & b.Pieces[enemy];
-  uint64_t enemyAttackers = (PawnAttacks[colour][t] & b.PieceBB[PAWN][enemy]) |
-                            (KnightAttacks[t] & b.PieceBB[KNIGHT][enemy]) | (KingAttacks[t] & b.PieceBB[KING][enemy]);
-  if (BishopPseudoAttacks[t] & enemyDiag) enemyAttackers |= BishopAttacks(t, occ) & enemyDiag;
-  if (RookPseudoAttacks[t] & enemyLine) enemyAttackers |= RookAttacks(t, occ) & enemyLine;
-  if (!enemyAttackers) return true;
-
   // The attackers of t of both colours. A capture uncovers new sliders only
   // along the line from t through the capturing man, so that line alone is
   // looked up again.
@@ -132,10 +124,26 @@ bool StopSquareSafe(int colour, int s, int t, const PasserContext& ctx) {
   }
 }
 
+// Can the pawn of `colour` on s step to its empty stop square t without
+// losing it? Most stop squares are reached by no enemy man at all; the
+// sliders are looked up only when one stands on a line through t, and the
+// exchange is played out only when an enemy man reaches t.
+inline bool StopSquareSafe(int colour, int s, int t, const PasserContext& ctx) {
+  const ThreadBoard& b = thread_board;
+  const int enemy = colour ^ 1;
+  const uint64_t occ = b.AllPieces & ~Bit(s);
+  const uint64_t enemyDiag = ctx.diag & b.Pieces[enemy], enemyLine = ctx.line & b.Pieces[enemy];
+  uint64_t enemyAttackers = (PawnAttacks[colour][t] & b.PieceBB[PAWN][enemy]) |
+                            (KnightAttacks[t] & b.PieceBB[KNIGHT][enemy]) | (KingAttacks[t] & b.PieceBB[KING][enemy]);
+  if (BishopPseudoAttacks[t] & enemyDiag) enemyAttackers |= BishopAttacks(t, occ) & enemyDiag;
+  if (RookPseudoAttacks[t] & enemyLine) enemyAttackers |= RookAttacks(t, occ) & enemyLine;
+  return !enemyAttackers || ExchangeOnStopSquare(colour, s, t, enemyAttackers, ctx);
+}
+
 // Values of one passed pawn of `colour` on s, subtracted from the other
 // colour's king and passer terms.
 template <int colour>
-void PasserValues(int s, const PasserContext& ctx, int32_t* kingTerms, int32_t* passerTerms) {
+[[gnu::always_inline]] inline void PasserValues(int s, const PasserContext& ctx, int32_t* kingTerms, int32_t* passerTerms) {
   const ThreadBoard& b = thread_board;
   constexpr int enemy = colour ^ 1;
   constexpr int mirror = colour == BLACK ? 56 : 0;
