@@ -48,7 +48,7 @@ struct PasserContext {
   int onlyFlag[2];            // PASSER_ONLY when the colour has at most one passer
 };
 
-PasserContext MakePasserContext() {
+[[gnu::always_inline]] inline PasserContext MakePasserContext() {
   const ThreadBoard& b = thread_board;
   PasserContext c;
   const uint64_t queens = b.PieceBB[QUEEN][WHITE] | b.PieceBB[QUEEN][BLACK];
