@@ -108,16 +108,23 @@ static void ShelterBytes(uint64_t own, uint64_t enemy, uint8_t* out) {
   };
   auto behind = [](uint64_t x) { return by == BLACK ? x << 8 : x >> 8; };
   const uint64_t storm = enemy & ranks;
-  const uint64_t lever = storm & ((filesEH & attackFrom(kingTargets)) | (filesAD & attackFrom(queenTargets)));
-  const uint64_t blocked = storm & ~lever & behind(kingTargets | queenTargets);
-  const uint64_t free = storm & ~lever & ~blocked;
   int32_t ks = ShelterPattern[kingSide], qs = ShelterPattern[queenSide];
-  AddStorm<by>(lever & filesEH, StormTable[0], &ks);
-  AddStorm<by>(blocked & filesEH, StormTable[1], &ks);
-  AddStorm<by>(free & filesEH, StormTable[2], &ks);
-  AddStorm<by>(lever & filesAD, StormTable[0], &qs);
-  AddStorm<by>(blocked & filesAD, StormTable[1], &qs);
-  AddStorm<by>(free & filesAD, StormTable[2], &qs);
+  // Many wings see no storm at all.
+  if (storm) {
+    const uint64_t lever = storm & ((filesEH & attackFrom(kingTargets)) | (filesAD & attackFrom(queenTargets)));
+    const uint64_t blocked = storm & ~lever & behind(kingTargets | queenTargets);
+    const uint64_t free = storm & ~lever & ~blocked;
+    if (storm & filesEH) {
+      AddStorm<by>(lever & filesEH, StormTable[0], &ks);
+      AddStorm<by>(blocked & filesEH, StormTable[1], &ks);
+      AddStorm<by>(free & filesEH, StormTable[2], &ks);
+    }
+    if (storm & filesAD) {
+      AddStorm<by>(lever & filesAD, StormTable[0], &qs);
+      AddStorm<by>(blocked & filesAD, StormTable[1], &qs);
+      AddStorm<by>(free & filesAD, StormTable[2], &qs);
+    }
+  }
   out[0] = SaturateByte(ks);
   out[1] = SaturateByte(qs);
 }
