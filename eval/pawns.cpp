@@ -25,6 +25,14 @@ static bool PawnEntryValid = false;
 
 void InvalidatePawnEntry() { PawnEntryValid = false; }
 
+// The files of a set as a byte (bit f for file f).
+constexpr int FilesOf(uint64_t x) {
+  x |= x >> 32;
+  x |= x >> 16;
+  x |= x >> 8;
+  return int(x & 0xff);
+}
+
 // 0 for an empty file set, else the distance of its outer files plus one.
 constexpr auto SpanOfFiles = [] {
   std::array<uint8_t, 256> span{};
@@ -57,20 +65,16 @@ constexpr auto InterleaveReversed = MakeInterleave(true);
 // code: bit 2 when no enemy pawn is on the file; bits 0-1 the nearest own
 // pawn on the own second (0), third (1) or fourth (2) rank, 3 otherwise.
 template <int C>
-static void ShelterWingCodes(uint64_t own, uint64_t enemy, int* kingSide, int* queenSide) {
+static void ShelterWingCodes(uint64_t own, int enemyFiles, int* kingSide, int* queenSide) {
   const int r2 = C == WHITE ? int(own >> 8) & 0xff : int(own >> 48) & 0xff;
   const int r3 = C == WHITE ? int(own >> 16) & 0xff : int(own >> 40) & 0xff;
   const int r4 = C == WHITE ? int(own >> 24) & 0xff : int(own >> 32) & 0xff;
-  uint64_t e = enemy;
-  e |= e >> 32;
-  e |= e >> 16;
-  e |= e >> 8;
   // The code's bits as file sets: step 1 or 3 (bit 0), step 2 or 3 (bit 1),
   // no enemy pawn (bit 2).
   const int none = ~(r2 | r3 | r4);
   const int bit0 = (r3 & ~r2) | none;
   const int bit1 = (r4 & ~r2 & ~r3) | none;
-  const int bit2 = ~int(e);
+  const int bit2 = ~enemyFiles;
   *kingSide = Interleave[((bit0 >> 5) & 7) | ((bit1 >> 2) & 0x38) | ((bit2 << 1) & 0x1c0)];
   *queenSide = InterleaveReversed[(bit0 & 7) | ((bit1 & 7) << 3) | ((bit2 & 7) << 6)];
 }
@@ -94,13 +98,13 @@ static void AddStorm(uint64_t set, const int32_t* row, int32_t* sum) {
 // them, blocked when one stands right in front of it, free otherwise; the
 // three classes are found for all pawns at once.
 template <int C>
-static void ShelterBytes(uint64_t own, uint64_t enemy, uint8_t* out) {
+static void ShelterBytes(uint64_t own, uint64_t enemy, int enemyFiles, uint8_t* out) {
   constexpr int by = C ^ 1;
   constexpr uint64_t filesAD = FILES_AC | FileMask(3), filesEH = FILES_FH | FileMask(4);
   constexpr uint64_t ranks = by == BLACK ? (RankMask(1) | RankMask(2) | RankMask(3) | RankMask(4))
                                          : (RankMask(3) | RankMask(4) | RankMask(5) | RankMask(6));
   int kingSide, queenSide;
-  ShelterWingCodes<C>(own, enemy, &kingSide, &queenSide);
+  ShelterWingCodes<C>(own, enemyFiles, &kingSide, &queenSide);
   const uint64_t kingTargets = own & FILES_FH, queenTargets = own & FILES_AC;
   // Squares from which a pawn of `by` attacks, or stands right behind, a set.
   auto attackFrom = [](uint64_t x) {
@@ -129,10 +133,15 @@ static void ShelterBytes(uint64_t own, uint64_t enemy, uint8_t* out) {
   out[1] = SaturateByte(qs);
 }
 
-void EvaluatePawnShelters() {
+// The four shelter bytes from both colours' pawns and pawn files.
+static void ShelterBytesOfBoth(int whiteFiles, int blackFiles) {
   const uint64_t wp = thread_board.PieceBB[PAWN][WHITE], bp = thread_board.PieceBB[PAWN][BLACK];
-  ShelterBytes<WHITE>(wp, bp, &thread_board.PawnEntry.Shelter[SHELTER_WHITE_KING_SIDE]);
-  ShelterBytes<BLACK>(bp, wp, &thread_board.PawnEntry.Shelter[SHELTER_BLACK_KING_SIDE]);
+  ShelterBytes<WHITE>(wp, bp, blackFiles, &thread_board.PawnEntry.Shelter[SHELTER_WHITE_KING_SIDE]);
+  ShelterBytes<BLACK>(bp, wp, whiteFiles, &thread_board.PawnEntry.Shelter[SHELTER_BLACK_KING_SIDE]);
+}
+
+void EvaluatePawnShelters() {
+  ShelterBytesOfBoth(FilesOf(thread_board.PieceBB[PAWN][WHITE]), FilesOf(thread_board.PieceBB[PAWN][BLACK]));
 }
 
 // Set helpers of the pawn scan, seen from colour C: Up moves one rank toward
@@ -152,13 +161,6 @@ template <int C> constexpr uint64_t FillUp(uint64_t x) {
 }
 template <int C> constexpr uint64_t FillDown(uint64_t x) { return FillUp<C ^ 1>(x); }
 constexpr uint64_t Sideways(uint64_t x) { return ((x & ~FILE_H) << 1) | ((x & ~FILE_A) >> 1); }
-// The files of a set as a byte (bit f for file f).
-constexpr int FilesOf(uint64_t x) {
-  x |= x >> 32;
-  x |= x >> 16;
-  x |= x >> 8;
-  return int(x & 0xff);
-}
 
 // Scores the pawns of colour C into the flank sums F and the common sum S
 // (both Black-positive; White's terms enter negated) and fills the file sets.
@@ -295,7 +297,6 @@ void EvaluatePawns() {
     }
   }
   if (!found) {
-    EvaluatePawnShelters();
     uint32_t F[4] = {0, 0, 0, 0}, S = 0;
     const uint64_t wp = thread_board.PieceBB[PAWN][WHITE], bp = thread_board.PieceBB[PAWN][BLACK];
     PawnSpans spans;
@@ -305,6 +306,7 @@ void EvaluatePawns() {
     spans.rear[BLACK] = FillDown<BLACK>(Down<BLACK>(bp));
     ScorePawnsOf<BLACK>(spans, F, S);
     ScorePawnsOf<WHITE>(spans, F, S);
+    ShelterBytesOfBoth(e.PawnFiles[WHITE], e.PawnFiles[BLACK]);
     S += uint32_t(PawnSpan[SpanOfFiles[e.PawnFiles[BLACK]]]) - uint32_t(PawnSpan[SpanOfFiles[e.PawnFiles[WHITE]]]) +
          uint32_t(PasserSpan[SpanOfFiles[e.PassedVector[BLACK]]]) - uint32_t(PasserSpan[SpanOfFiles[e.PassedVector[WHITE]]]);
     for (int k = 0; k < 4; k++) e.Score[k] = ScorePair(F[k] + S);
