@@ -98,9 +98,15 @@ bool ExchangeOnStopSquare(int colour, int s, int t, uint64_t enemyAttackers, con
   // The attackers of t of both colours. A capture uncovers new sliders only
   // along the line from t through the capturing man, so that line alone is
   // looked up again.
+  const uint64_t ownDiag = diag & b.Pieces[colour], ownLine = line & b.Pieces[colour];
   uint64_t att = enemyAttackers | (PawnAttacks[enemy][t] & b.PieceBB[PAWN][colour]) |
-                 (KnightAttacks[t] & b.PieceBB[KNIGHT][colour]) | (KingAttacks[t] & b.PieceBB[KING][colour]) |
-                 (BishopAttacks(t, occ) & diag & b.Pieces[colour]) | (RookAttacks(t, occ) & line & b.Pieces[colour]);
+                 (KnightAttacks[t] & b.PieceBB[KNIGHT][colour]) | (KingAttacks[t] & b.PieceBB[KING][colour]);
+  if (BishopPseudoAttacks[t] & ownDiag) att |= BishopAttacks(t, occ) & ownDiag;
+  if (RookPseudoAttacks[t] & ownLine) att |= RookAttacks(t, occ) & ownLine;
+  // Without a defender, and without an own slider that a capture could
+  // uncover, the pawn is simply lost.
+  if (!(att & b.Pieces[colour]) && !(BishopPseudoAttacks[t] & ownDiag) && !(RookPseudoAttacks[t] & ownLine))
+    return false;
   auto capture = [&](int sq) {
     occ &= ~Bit(sq);
     if (BishopPseudoAttacks[t] & Bit(sq)) att |= BishopAttacks(t, occ) & diag;
