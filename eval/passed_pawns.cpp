@@ -48,6 +48,7 @@ struct PasserContext {
   int onlyFlag[2];            // PASSER_ONLY when the colour has at most one passer
 };
 
+// Inlined: a call costs more than the few loads and tests it makes.
 [[gnu::always_inline]] inline PasserContext MakePasserContext() {
   const ThreadBoard& b = thread_board;
   PasserContext c;
@@ -147,7 +148,8 @@ inline bool StopSquareSafe(int colour, int s, int t, const PasserContext& ctx) {
 }
 
 // Values of one passed pawn of `colour` on s, subtracted from the other
-// colour's king and passer terms.
+// colour's king and passer terms. Inlined into the passer loop, which then
+// keeps the shared facts at hand instead of passing them on each call.
 template <int colour>
 [[gnu::always_inline]] inline void PasserValues(int s, const PasserContext& ctx, int32_t* kingTerms, int32_t* passerTerms) {
   const ThreadBoard& b = thread_board;
