@@ -45,38 +45,49 @@ constexpr auto SpanOfFiles = [] {
   return span;
 }();
 
-// Shelter code of three files from its three bit planes: the index holds
-// plane 0 in bits 0-2, plane 1 in bits 3-5 and plane 2 in bits 6-8, one bit
-// per file; the code holds file i's three bits at 3i (Interleave) or at
-// 3 * (2 - i) (InterleaveReversed).
-constexpr auto MakeInterleave(bool reversed) {
+// Shelter codes of a wing of three files, three bits per file: bits 0-1 the
+// nearest own pawn on the own second (0), third (1) or fourth (2) rank, 3
+// otherwise; bit 2 set when no enemy pawn is on the file. The king side
+// reads f g h, the queen side c b a, the first file lowest.
+// OwnShelterCode: bits 0-1 of the three files from an index holding the
+// wing's files (the wing's lowest file lowest) on the own second rank in bits
+// 0-2, third rank in bits 3-5 and fourth rank in bits 6-8.
+// EnemyShelterCode: bit 2 of the three files from the wing's files without
+// an enemy pawn (the lowest file lowest).
+constexpr auto MakeOwnShelterCode(bool reversed) {
   std::array<uint16_t, 512> code{};
   for (int index = 0; index < 512; index++)
-    for (int plane = 0; plane < 3; plane++)
-      for (int file = 0; file < 3; file++)
-        if (index >> (3 * plane + file) & 1) code[index] |= uint16_t(1 << (3 * (reversed ? 2 - file : file) + plane));
+    for (int file = 0; file < 3; file++) {
+      const int nearest = (index >> file & 1) ? 0 : (index >> (3 + file) & 1) ? 1 : (index >> (6 + file) & 1) ? 2 : 3;
+      code[index] |= uint16_t(nearest << (3 * (reversed ? 2 - file : file)));
+    }
   return code;
 }
-constexpr auto Interleave = MakeInterleave(false);
-constexpr auto InterleaveReversed = MakeInterleave(true);
+constexpr auto MakeEnemyShelterCode(bool reversed) {
+  std::array<uint16_t, 8> code{};
+  for (int files = 0; files < 8; files++)
+    for (int file = 0; file < 3; file++)
+      if (files >> file & 1) code[files] |= uint16_t(4 << (3 * (reversed ? 2 - file : file)));
+  return code;
+}
+constexpr auto OwnShelterCodeKing = MakeOwnShelterCode(false), OwnShelterCodeQueen = MakeOwnShelterCode(true);
+constexpr auto EnemyShelterCodeKing = MakeEnemyShelterCode(false), EnemyShelterCodeQueen = MakeEnemyShelterCode(true);
 
-// Shelter codes of colour C's two wings: three bits per file, f g h on the
-// king side and c b a on the queen side, the first file lowest. A file's
-// code: bit 2 when no enemy pawn is on the file; bits 0-1 the nearest own
-// pawn on the own second (0), third (1) or fourth (2) rank, 3 otherwise.
+// The index of OwnShelterCode for colour C's wing starting on `firstFile`.
+template <int C, int firstFile>
+constexpr int OwnShelterIndex(uint64_t own) {
+  // Rank bytes of the own second, third and fourth ranks.
+  constexpr int r2 = C == WHITE ? 1 : 6, r3 = C == WHITE ? 2 : 5, r4 = C == WHITE ? 3 : 4;
+  return int((own >> (8 * r2 + firstFile)) & 7) | int((own >> (8 * r3 + firstFile - 3)) & 0x38) |
+         int((own >> (8 * r4 + firstFile - 6)) & 0x1c0);
+}
+
+// Shelter codes of colour C's two wings.
 template <int C>
 static void ShelterWingCodes(uint64_t own, int enemyFiles, int* kingSide, int* queenSide) {
-  const int r2 = C == WHITE ? int(own >> 8) & 0xff : int(own >> 48) & 0xff;
-  const int r3 = C == WHITE ? int(own >> 16) & 0xff : int(own >> 40) & 0xff;
-  const int r4 = C == WHITE ? int(own >> 24) & 0xff : int(own >> 32) & 0xff;
-  // The code's bits as file sets: step 1 or 3 (bit 0), step 2 or 3 (bit 1),
-  // no enemy pawn (bit 2).
-  const int none = ~(r2 | r3 | r4);
-  const int bit0 = (r3 & ~r2) | none;
-  const int bit1 = (r4 & ~r2 & ~r3) | none;
-  const int bit2 = ~enemyFiles;
-  *kingSide = Interleave[((bit0 >> 5) & 7) | ((bit1 >> 2) & 0x38) | ((bit2 << 1) & 0x1c0)];
-  *queenSide = InterleaveReversed[(bit0 & 7) | ((bit1 & 7) << 3) | ((bit2 & 7) << 6)];
+  const int open = ~enemyFiles;
+  *kingSide = OwnShelterCodeKing[OwnShelterIndex<C, 5>(own)] | EnemyShelterCodeKing[(open >> 5) & 7];
+  *queenSide = OwnShelterCodeQueen[OwnShelterIndex<C, 0>(own)] | EnemyShelterCodeQueen[open & 7];
 }
 
 static uint8_t SaturateByte(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
