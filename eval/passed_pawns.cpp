@@ -63,29 +63,23 @@ struct PasserContext {
   return c;
 }
 
-// King moves between two squares, as a table.
-constexpr auto KingDistance = [] {
-  std::array<std::array<uint8_t, 64>, 64> d{};
-  for (int a = 0; a < 64; a++)
-    for (int b = 0; b < 64; b++) d[a][b] = uint8_t(Chebyshev(a, b));
-  return d;
-}();
-
-// Cell of PasserKingOwn / PasserKingOpp (row * 4 + column) of a king on k
-// against a White passer on s: the row from the king's rank relative to the
-// pawn's (-2..3), the column from the file distance (0..3). Black passers
-// read it with both squares mirrored vertically.
-constexpr auto PasserKingCell = [] {
-  std::array<std::array<uint8_t, 64>, 64> cell{};
-  for (int s = 0; s < 64; s++)
+// What PasserValues reads of a king on k against a White passer on s, as
+// one table: bits 0-7 the cell of PasserKingOwn / PasserKingOpp (row * 4 +
+// column; the row from the king's rank relative to the pawn's, -2..3, the
+// column from the file distance, 0..3), bits 8-15 the king's distance to the
+// pawn's stop square. Black passers read it with both squares mirrored
+// vertically.
+constexpr auto PasserKingFacts = [] {
+  std::array<std::array<uint16_t, 64>, 64> facts{};
+  for (int s = 0; s < 56; s++)
     for (int k = 0; k < 64; k++) {
       int fd = FileOf(s) - FileOf(k);
       fd = fd < 0 ? -fd : fd;
       const int ahead = RankOf(k) - RankOf(s);
       const int row = (ahead < -2 ? -2 : ahead > 3 ? 3 : ahead) + 2;
-      cell[s][k] = uint8_t(row * 4 + (fd < 3 ? fd : 3));
+      facts[s][k] = uint16_t(row * 4 + (fd < 3 ? fd : 3) + (Chebyshev(k, s + 8) << 8));
     }
-  return cell;
+  return facts;
 }();
 
 // The exchange on the stop square t of a pawn of `colour` from s, with the
@@ -162,8 +156,10 @@ template <int colour>
   if (b.PieceBB[PAWN][colour] & (PawnAttacks[enemy][s] | PawnAttacks[enemy][t])) flags |= PASSER_SUPPORTED;
   if (PassedPawnMask[colour][s] & Bit(oppKing)) flags |= PASSER_KING_IN_FRONT;
 
-  const int own = PasserKingCell[s ^ mirror][ownKing ^ mirror], opp = PasserKingCell[s ^ mirror][oppKing ^ mirror];
-  int race = 2 * Clamp32(KingDistance[ownKing][t] - KingDistance[oppKing][t], -4, 4) + 8;
+  const int ownFacts = PasserKingFacts[s ^ mirror][ownKing ^ mirror];
+  const int oppFacts = PasserKingFacts[s ^ mirror][oppKing ^ mirror];
+  const int own = ownFacts & 0xff, opp = oppFacts & 0xff;
+  int race = 2 * Clamp32((ownFacts >> 8) - (oppFacts >> 8), -4, 4) + 8;
   if (RectangleMask[s][oppKing] & Bit(ownKing)) race += 1;
   int32_t x = Add32(Add32(PasserKingOwn[own >> 2][own & 3], PasserKingOpp[opp >> 2][opp & 3]), PasserKingRace[race]);
   int32_t y = PawnEndgameSigmoid[Clamp32(x, -150, 150) + 150];
