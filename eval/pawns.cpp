@@ -173,11 +173,6 @@ template <int C> constexpr uint64_t FillUp(uint64_t x) {
 template <int C> constexpr uint64_t FillDown(uint64_t x) { return FillUp<C ^ 1>(x); }
 constexpr uint64_t Sideways(uint64_t x) { return ((x & ~FILE_H) << 1) | ((x & ~FILE_A) >> 1); }
 
-// Scores the pawns of colour C into the flank sums F and the common sum S
-// (both Black-positive; White's terms enter negated) and fills the file sets.
-// The pawn classes (connected, doubled, isolated, open, passed) are found for
-// all pawns at once; only the rarer tests (backward, candidate, advanced
-// blocked) look at single pawns.
 // The squares strictly ahead of each colour's pawns on their files (front)
 // and strictly behind them (rear), each in its own colour's direction of
 // advance; the classes of both colours' pawns read them.
@@ -185,6 +180,11 @@ struct PawnSpans {
   uint64_t front[2], rear[2];
 };
 
+// Scores the pawns of colour C into the flank sums F and the common sum S
+// (both Black-positive; White's terms enter negated) and fills the file sets.
+// The pawn classes (connected, doubled, isolated, open, passed) are found for
+// all pawns at once; only the rarer tests (backward, candidate, advanced
+// blocked) look at single pawns.
 template <int C>
 static void ScorePawnsOf(const PawnSpans& spans, uint32_t F[4], uint32_t& S) {
   PawnHashEntry& e = thread_board.PawnEntry;
@@ -196,7 +196,7 @@ static void ScorePawnsOf(const PawnSpans& spans, uint32_t F[4], uint32_t& S) {
   constexpr uint32_t sign = black ? 1u : uint32_t(-1);
   auto T = [](int s) { return black ? s : 63 - s; };  // index of the Black-oriented square tables
 
-  // 1. Flank piece-square sums and the files.
+  // 1. Flank piece-square sums.
   uint32_t flanks[4] = {0, 0, 0, 0};
   for (uint64_t set = own; set;) {
     const ScorePair* v = PawnFlankSquare[black ? PopLowestBit(&set) : PopLowestBit(&set) ^ 56];
