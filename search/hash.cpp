@@ -6,6 +6,7 @@
 #include "board/search_stack.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
+#include "eval/pawn_entry.h"
 #include "search/shell_link.h"
 
 #include <cstdio>
@@ -131,9 +132,22 @@ void PrefetchBucketAfter(Move m) {
   k ^= CastleKeys[b.CastlingRights & 15];
   // The evaluation cache is keyed the same way, without the side to move.
   if (EvalCache && EvalCacheEntries > 0) __builtin_prefetch(EvalCache + EvalCacheIndex(k));
+  // A move of or onto a pawn changes the pawn structure: its slot in the
+  // pawn hash (en passant is left out; an entry may straddle two lines).
+  if ((piece == PAWN || captured == PAWN) && PawnHashTable && PawnHashEntries > 0) {
+    uint64_t pk = b.PawnKey;
+    if (captured == PAWN) pk ^= ZobristKeys[1 - s][PAWN][to];
+    if (piece == PAWN) pk ^= ZobristKeys[s][PAWN][from] ^ (promo != NO_PIECE ? 0 : ZobristKeys[s][PAWN][to]);
+    const char* slot = reinterpret_cast<const char*>(PawnHashTable + uint32_t(pk) % uint32_t(PawnHashEntries));
+    __builtin_prefetch(slot);
+    __builtin_prefetch(slot + sizeof(PawnHashEntry) - 1);
+  }
   if (TransTableEntries == 0 || !TransTable) return;
+  // A bucket starts at any entry, so its 104 bytes may touch three cache
+  // lines: the first, the one 64 bytes on and the last byte's.
   const char* first = reinterpret_cast<const char*>(BucketOf(k, 1 - s));
   __builtin_prefetch(first);
+  __builtin_prefetch(first + 64);
   __builtin_prefetch(first + 4 * sizeof(HashEntry) - 1);
 }
 
