@@ -148,8 +148,9 @@ void PrefetchBucketAfter(Move m) {
   // The evaluation cache is keyed the same way, without the side to move.
   if (EvalCache && EvalCacheEntries > 0) __builtin_prefetch(EvalCache + EvalCacheIndex(k));
   if (TransTableEntries != 0 && TransTable) {
-    // A bucket starts at any entry, so its 104 bytes may touch three cache
-    // lines: the first, the one 64 bytes on and the last byte's.
+    // A bucket starts at any entry, so its 104 bytes (112 in the 32-bit
+    // build) may touch three cache lines: the first, the one 64 bytes on and
+    // the last byte's.
     const char* first = reinterpret_cast<const char*>(BucketOf(k, 1 - s));
     __builtin_prefetch(first);
     __builtin_prefetch(first + 64);
