@@ -6,6 +6,7 @@
 #include "board/search_stack.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
+#include "eval/pawn_entry.h"
 #include "search/shell_link.h"
 
 #include <cstdio>
@@ -119,6 +120,21 @@ HashEntry* HashBucket(uint64_t key) {
   return BucketOf(key, thread_board.SideToMove);
 }
 
+// Starts loading the pawn-hash slot of the pawn structure after move m of
+// side s, a move of or onto a pawn (en passant is left out; an entry may
+// straddle two cache lines).
+static void PrefetchPawnSlotAfter(Move m, int s) {
+  if (!PawnHashTable || PawnHashEntries <= 0) return;
+  const int from = MOVE_FROM(m), to = MOVE_TO(m);
+  uint64_t pk = thread_board.PawnKey;
+  if (MOVE_CAPTURED(m) == PAWN) pk ^= ZobristKeys[1 - s][PAWN][to];
+  if (MOVE_PIECE(m) == PAWN)
+    pk ^= ZobristKeys[s][PAWN][from] ^ (MOVE_PROMOTION(m) != NO_PIECE ? 0 : ZobristKeys[s][PAWN][to]);
+  const char* slot = reinterpret_cast<const char*>(PawnHashTable + uint32_t(pk) % uint32_t(PawnHashEntries));
+  __builtin_prefetch(slot);
+  __builtin_prefetch(slot + sizeof(PawnHashEntry) - 1);
+}
+
 void PrefetchBucketAfter(Move m) {
   const ThreadBoard& b = thread_board;
   const int s = b.SideToMove;
@@ -131,10 +147,17 @@ void PrefetchBucketAfter(Move m) {
   k ^= CastleKeys[b.CastlingRights & 15];
   // The evaluation cache is keyed the same way, without the side to move.
   if (EvalCache && EvalCacheEntries > 0) __builtin_prefetch(EvalCache + EvalCacheIndex(k));
-  if (TransTableEntries == 0 || !TransTable) return;
-  const char* first = reinterpret_cast<const char*>(BucketOf(k, 1 - s));
-  __builtin_prefetch(first);
-  __builtin_prefetch(first + 4 * sizeof(HashEntry) - 1);
+  if (TransTableEntries != 0 && TransTable) {
+    // A bucket starts at any entry, so its 104 bytes (112 in the 32-bit
+    // build) may touch three cache lines: the first, the one 64 bytes on and
+    // the last byte's.
+    const char* first = reinterpret_cast<const char*>(BucketOf(k, 1 - s));
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + 64);
+    __builtin_prefetch(first + 4 * sizeof(HashEntry) - 1);
+  }
+  // A move of or onto a pawn changes the pawn structure.
+  if (piece == PAWN || captured == PAWN) PrefetchPawnSlotAfter(m, s);
 }
 
 // The entry of the current position in its bucket, or nullptr on a miss

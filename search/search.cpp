@@ -24,6 +24,7 @@
 #include "tablebases/tb_probe.h"
 #include "tablebases/tb_state.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 int32_t StopSearch = 0;
@@ -484,6 +485,9 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
 
   // 27. Improving.
   const bool improving = !(Ply >= 2 && grandparent.StaticEval > eval && !inCheck && !grandparent.InCheck);
+  // The count of quiet moves from which late-move pruning applies; the parts
+  // of its test that hold for the whole node are folded in (none at PV nodes).
+  const int lateMoveLimit = !isPV && depth < 64 ? LateMoveCount[improving ? 1 : 0][depth / 2] : INT32_MAX;
 
   int quietCount = 0, reducibleCount = 0;
   int batchStart = start;
@@ -527,8 +531,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
       if (stage == STAGE_QUIETS) {
         quietCount++;
         prunable = !threat || seeFlag == SEE_LOSING || !MeetsThreat(m, threat);
-        if (prunable && !isPV && best > -30000 && moveScore < 30000 && depth < 64 && node.MoveFlags == 0 &&
-            quietCount >= LateMoveCount[improving ? 1 : 0][depth / 2])
+        if (quietCount >= lateMoveLimit && prunable && best > -30000 && moveScore < 30000 && node.MoveFlags == 0)
           continue;
       }
       // 28.7 Futility.
