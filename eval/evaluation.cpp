@@ -729,15 +729,16 @@ void EvaluatePosition(int* score) {
     {
       int pattern[2], centre[2];
       for (int c = 0; c < 2; c++) {
-        auto rel = [&](int sq) { return c == WHITE ? sq : sq ^ 56; };
-        int m = 0;
-        uint64_t k = Bit(b.KingSquare[c]);
-        if (k & (Bit(rel(2)) | Bit(rel(3)) | Bit(rel(4)) | Bit(rel(5)))) m |= 1;
-        if (b.PieceBB[QUEEN][c] & Bit(rel(3))) m |= 2;
-        if (b.PieceBB[KNIGHT][c] & Bit(rel(1))) m |= 4;
-        if (b.PieceBB[KNIGHT][c] & Bit(rel(6))) m |= 8;
-        if (b.PieceBB[BISHOP][c] & Bit(rel(2))) m |= 16;
-        if (b.PieceBB[BISHOP][c] & Bit(rel(5))) m |= 32;
+        // The men on the own first rank, file a in bit 0: bit 0 of the index
+        // for a king on c..f, bit 1 a queen on d, bits 2-3 knights on b and
+        // g, bits 4-5 bishops on c and f.
+        const int home = c == WHITE ? 0 : 56;
+        const unsigned king = unsigned(Bit(b.KingSquare[c]) >> home) & 0xff;
+        const unsigned queens = unsigned(b.PieceBB[QUEEN][c] >> home) & 0xff;
+        const unsigned knights = unsigned(b.PieceBB[KNIGHT][c] >> home) & 0xff;
+        const unsigned bishops = unsigned(b.PieceBB[BISHOP][c] >> home) & 0xff;
+        const unsigned m = ((king & 0x3c) != 0) | ((queens >> 2) & 2) | ((knights << 1) & 4) | ((knights >> 3) & 8) |
+                           ((bishops << 2) & 16) | (bishops & 32);
         ei.Development[c] = Clamp32(DevelopmentClass[m], 0, 5);
         // Bit f - 1 of the pattern: an own pawn on file f (b..g) of the own
         // second rank; the centre count: d and e pawns there with a man in
