@@ -473,7 +473,7 @@ void EvaluatePosition(int* score) {
   const uint64_t wp = b.PieceBB[PAWN][WHITE], bp = b.PieceBB[PAWN][BLACK];
 
   // 1. A clean record.
-  std::memset(&ei, 0, sizeof ei);
+  std::memset(&ei, 0, EVAL_INFO_CLEARED);
   ei.SideIndependent = 1;
   ei.Cacheable = 1;
 
