@@ -117,9 +117,8 @@ inline void PieceAttack(Side<Us>& s, int p, uint64_t A, uint64_t checkSquares, i
   if (A & (thread_eval_info.KingZone[s.them] | checkSquares)) PieceAttackScan<Us>(s.own, p, A, checkSquares, safeCheck, units);
 }
 
-// PinBonus of a slider on p (pinning code `code`) against the enemy king, 0
-// when it pins nothing; the common case, a slider off the king's lines, is
-// decided inline.
+// PinBonus of a slider on p (pinning code `code`) on a line with the enemy
+// king, 0 when it pins nothing.
 __attribute__((noinline)) ScorePair PinScan(int p, int enemyKing, uint64_t own, uint64_t enemy, int code) {
   uint64_t between = InBetween[p][enemyKing] & ~Bit(p);
   if (between & own) return 0;
@@ -128,9 +127,18 @@ __attribute__((noinline)) ScorePair PinScan(int p, int enemyKing, uint64_t own, 
   return 0;
 }
 
+// Pin terms of side s: its sliders on a line with the enemy king (the
+// common case is none).
 template <int Us>
-inline void PinTerm(Side<Us>& s, int p, uint64_t pseudo, int code) {
-  if (pseudo & Bit(s.enemyKing)) AddPair(s, PinScan(p, s.enemyKing, s.own, s.enemy, code));
+void PinTerms(Side<Us>& s) {
+  const ThreadBoard& b = thread_board;
+  const int k = s.enemyKing;
+  for (uint64_t set = b.PieceBB[ROOK][s.us] & RookPseudoAttacks[k]; set;)
+    AddPair(s, PinScan(PopLowestBit(&set), k, s.own, s.enemy, ROOK));
+  for (uint64_t set = b.PieceBB[QUEEN][s.us] & QueenPseudoAttacks[k]; set;)
+    AddPair(s, PinScan(PopLowestBit(&set), k, s.own, s.enemy, QUEEN));
+  for (uint64_t set = b.PieceBB[BISHOP][s.us] & BishopPseudoAttacks[k]; set;)
+    AddPair(s, PinScan(PopLowestBit(&set), k, s.own, s.enemy, BISHOP));
 }
 
 // Trapped-piece index: rank class of the piece (seen from its own side: own
@@ -320,7 +328,6 @@ void RookTerms(Side<Us>& s) {
         AddTo(ei.danger[s.us], RookFileDanger[fd < 0 ? -fd : fd]);
       }
     }
-    PinTerm(s, r, RookPseudoAttacks[r], ROOK);
   }
 }
 
@@ -379,7 +386,6 @@ void QueenTerms(Side<Us>& s) {
       }
       AddTo(ei.danger[s.us], v);
     }
-    PinTerm(s, q, QueenPseudoAttacks[q], QUEEN);
   }
 }
 
@@ -421,7 +427,6 @@ void BishopTerms(Side<Us>& s) {
     ei.BishopAttacksBy[s.us] |= A;
     ei.AttackedBy[s.us] |= A;
     if (s.attackKing) PieceAttack(s, sq, A, ei.BishopCheckSquares[s.them], SafeBishopCheck, BishopAttackUnits);
-    PinTerm(s, sq, BishopPseudoAttacks[sq], BISHOP);
     uint64_t safeSet = A & ~s.enemyPawnAttacks & ~ei.BlockedPawns[s.us];
     int safe = PopCount(safeSet);
     AddPair(s, BishopMobility[PopCount(A & ~s.own)]);
@@ -685,6 +690,8 @@ void EvaluatePosition(int* score) {
     QueenTerms(white);
     BishopTerms(black);
     BishopTerms(white);
+    PinTerms(black);
+    PinTerms(white);
     FlushPairs(black);
     FlushPairs(white);
 
