@@ -159,15 +159,32 @@ int TrappedIndex(Side<Us>& s, int sq, uint64_t safeSet, int safe) {
   return ((rc * 3 + a) * 3 + k) * 3 + e;
 }
 
-// Outpost terms of a knight or bishop on sq.
+// The squares whose enemy pawns could still drive off a piece on an
+// outpost: the adjacent files, ranks strictly ahead (toward the enemy; [0]
+// White, [1] Black).
+struct OutpostGuardTable {
+  uint64_t v[2][64];
+  constexpr OutpostGuardTable() : v() {
+    for (int colour = 0; colour < 2; colour++)
+      for (int sq = 0; sq < 64; sq++) {
+        const int r = sq >> 3, f = sq & 7;
+        for (int t = 0; t < 64; t++) {
+          const int tr = t >> 3, tf = t & 7;
+          if ((tf == f - 1 || tf == f + 1) && (colour == WHITE ? tr > r : tr < r)) v[colour][sq] |= uint64_t(1) << t;
+        }
+      }
+  }
+};
+constexpr OutpostGuardTable OutpostGuard;
+
+// Outpost terms of a knight or bishop on sq (none on the own first two
+// ranks).
 template <int Us>
 void OutpostTerm(Side<Us>& s, int sq, const ScorePair* outpost, const ScorePair* defended,
                  const ScorePair* defendedBishop) {
   const ThreadBoard& b = thread_board;
-  int r = RankOf(sq);
-  if (s.us == BLACK ? r > 5 : r < 2) return;
-  uint64_t fileAhead = s.us == BLACK ? FileAheadBlack[sq] : FileAheadWhite[sq];
-  if (b.PieceBB[PAWN][s.them] & PassedPawnMask[s.us][sq] & ~fileAhead) return;
+  if (s.us == BLACK ? sq >= 48 : sq < 16) return;
+  if (b.PieceBB[PAWN][s.them] & OutpostGuard.v[s.us][sq]) return;
   int t = s.rel(sq);
   AddPair(s, outpost[t]);
   uint64_t defenders = b.PieceBB[PAWN][s.us] & PawnAttacks[s.them][sq];
