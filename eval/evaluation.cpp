@@ -92,19 +92,20 @@ __attribute__((noinline)) void PieceAttackScan(uint64_t own, int p, uint64_t A, 
                                                int32_t safeCheck, int32_t units) {
   using S = Side<Us>;
   EvalInfo& ei = thread_eval_info;
+  const int piece = thread_board.Board[p];
   uint64_t zone = ei.KingZone[S::them];
   if (A & zone) {
     AddTo(ei.AttackUnits[S::us], units);
     // A square already found safe for another piece stays safe.
     for (uint64_t z = A & zone & ~own & ~ei.SafeZoneSquares[S::them]; z;) {
       int sq = PopLowestBit(&z);
-      if (IsSquareSafe(sq, p)) ei.SafeZoneSquares[S::them] |= Bit(sq);
+      if (IsSquareSafe(S::us, piece, p, sq)) ei.SafeZoneSquares[S::them] |= Bit(sq);
     }
     return;
   }
   for (uint64_t c = A & checkSquares; c;) {
     int sq = PopLowestBit(&c);
-    if (IsSquareSafe(sq, p)) {
+    if (IsSquareSafe(S::us, piece, p, sq)) {
       AddTo(ei.danger[S::us], safeCheck);
       AddTo(ei.AttackUnits[S::us], units);
       return;

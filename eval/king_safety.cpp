@@ -24,11 +24,6 @@ const int32_t KingRankCode[64] = {
     3, 3, 3, 3, 3, 3, 3, 3};
 // clang-format on
 
-int IsSquareSafe(int to, int from) {
-  const int colour = (thread_board.Pieces[WHITE] >> from) & 1 ? WHITE : BLACK;
-  return ExchangeSafeFor(colour, to, from, thread_board.Board[from], thread_board.Board[to], NO_PIECE);
-}
-
 // Cover of one file by `colour`'s pawns: open and half-open values from the
 // given tables, else 0/1/2 for the nearest own pawn on the own second, third
 // or a further rank.
