@@ -456,17 +456,23 @@ void BishopTerms(Side<Us>& s) {
 
 // King-pawn proximity of `colour`'s pawns against the enemy king (a value in
 // favour of the enemy... before the caller's sign).
-int32_t ProximityOf(int colour) {
+template <int colour>
+__attribute__((noinline)) int32_t ProximityOf() {
+  constexpr int enemy = colour ^ 1;
   const ThreadBoard& b = thread_board;
   const EvalInfo& ei = thread_eval_info;
-  int32_t term = 0;
-  const int enemy = colour ^ 1;
   const uint64_t pawns = b.PieceBB[PAWN][colour];
   const int ek = b.KingSquare[enemy];
+  const uint64_t ownPawnAttacks = colour == WHITE ? ei.WhitePawnAttacks : ei.BlackPawnAttacks;
   const uint64_t enemyPawnAttacks = colour == WHITE ? ei.BlackPawnAttacks : ei.WhitePawnAttacks;
+  // The pawns whose square ahead holds a man or is attacked by an enemy pawn.
+  const uint64_t stops = enemyPawnAttacks | pawns | b.Pieces[enemy];
+  const uint64_t stopped = colour == WHITE ? stops >> 8 : stops << 8;
+  const uint64_t passed = ei.PassedPawns[colour];
   const int32_t materialWeight = ProximityMaterialWeight[b.PieceMaterial[colour]];
   const int ekRank = colour == WHITE ? 7 - RankOf(ek) : RankOf(ek);  // its distance from its own first rank... seen from the pawns
-  for (uint64_t set = pawns & ~(colour == WHITE ? ei.WhitePawnAttacks : ei.BlackPawnAttacks); set;) {
+  int32_t term = 0;
+  for (uint64_t set = pawns & ~ownPawnAttacks; set;) {
     int p = PopLowestBit(&set);
     int dist = Chebyshev(p, ek);
     dist = dist < 1 ? 1 : dist > 6 ? 6 : dist;
@@ -474,9 +480,7 @@ int32_t ProximityOf(int colour) {
     fd = fd < 0 ? -fd : fd;
     int far = ekRank > fd ? ekRank : fd;
     far = far < 5 ? far : 5;
-    int ahead = colour == WHITE ? p + 8 : p - 8;
-    int flags = (ei.PassedPawns[colour] & Bit(p)) ? 2 : 0;
-    if ((enemyPawnAttacks | pawns | b.Pieces[enemy]) & Bit(ahead)) flags |= 1;
+    const int flags = int((passed >> p) & 1) * 2 + int((stopped >> p) & 1);
     int rank = colour == WHITE ? RankOf(p) : 7 - RankOf(p);
     int ri = rank - 2 < 0 ? 0 : rank - 2;
     AddTo(term, Mul32(Mul32(ProximityRankWeight[ri], materialWeight), KingPawnProximity[dist - 1][far * 4 + flags]) >> 12);
@@ -692,8 +696,8 @@ void EvaluatePosition(int* score) {
     // 15. King-pawn proximity.
     {
       int32_t term = 0;
-      if (b.PieceMaterial[WHITE] < 9) term = ProximityOf(WHITE);
-      if (b.PieceMaterial[BLACK] < 9) SubFrom(term, ProximityOf(BLACK));
+      if (b.PieceMaterial[WHITE] < 9) term = ProximityOf<WHITE>();
+      if (b.PieceMaterial[BLACK] < 9) SubFrom(term, ProximityOf<BLACK>());
       if (term) AddTo(ei.PairScore, Mul32(term, 65537));
     }
 
