@@ -59,6 +59,7 @@ struct Side {
   static constexpr int32_t sign = Us == BLACK ? 1 : -1;  // +1 for Black, -1 for White
   uint64_t own, enemy;         // men
   uint64_t enemyPawnAttacks;   // squares the enemy pawns attack
+  uint64_t safeArea;           // safe-mobility squares: no enemy pawn attacks, no own blocked pawn
   int enemyKing;
   bool attackKing;             // the enemy king still needs shelter
   int32_t pairs = 0;           // sum of this side's piece terms (score pairs), added to PairScore once
@@ -337,7 +338,7 @@ void RookTerms(Side<Us>& s) {
     ei.RookAttacksBy[s.us] |= A;
     ei.AttackedBy[s.us] |= A;
     AddPair(s, RookMobility[PopCount(A & ~s.own)]);
-    AddPair(s, RookSafeMobility[PopCount(A & ~s.enemyPawnAttacks & ~ei.BlockedPawns[s.us])]);
+    AddPair(s, RookSafeMobility[PopCount(A & s.safeArea)]);
     if (s.attackKing) {
       PieceAttack(s, r, A, ei.RookCheckSquares[s.them], SafeRookCheck, RookAttackUnits);
       uint64_t behindAhead = s.us == BLACK ? FileAheadBlack[r] : FileAheadWhite[r];
@@ -357,7 +358,7 @@ void KnightTerms(Side<Us>& s) {
   for (uint64_t set = b.PieceBB[KNIGHT][s.us]; set;) {
     int n = PopLowestBit(&set);
     uint64_t A = KnightAttacks[n];
-    uint64_t safeSet = A & ~s.enemyPawnAttacks & ~ei.BlockedPawns[s.us];
+    uint64_t safeSet = A & s.safeArea;
     int safe = PopCount(safeSet);
     AddPair(s, KnightClosed[closed]);
     AddPair(s, FlankPieceSquare[0][ei.KingFlanks[s.us]][s.flank(n)]);
@@ -392,7 +393,7 @@ void QueenTerms(Side<Us>& s) {
     ei.QueenAttacksBy[s.us] |= A;
     ei.AttackedBy[s.us] |= A;
     AddPair(s, QueenMobility[PopCount(A & ~s.own)]);
-    AddPair(s, QueenSafeMobility[PopCount(A & ~s.enemyPawnAttacks & ~ei.BlockedPawns[s.us])]);
+    AddPair(s, QueenSafeMobility[PopCount(A & s.safeArea)]);
     if (s.attackKing) {
       PieceAttack(s, q, A, ei.QueenCheckSquares[s.them], SafeQueenCheck, QueenAttackUnits);
       int32_t v = QueenKingDistance[Chebyshev(q, s.enemyKing)];
@@ -445,7 +446,7 @@ void BishopTerms(Side<Us>& s) {
     ei.BishopAttacksBy[s.us] |= A;
     ei.AttackedBy[s.us] |= A;
     if (s.attackKing) PieceAttack(s, sq, A, ei.BishopCheckSquares[s.them], SafeBishopCheck, BishopAttackUnits);
-    uint64_t safeSet = A & ~s.enemyPawnAttacks & ~ei.BlockedPawns[s.us];
+    uint64_t safeSet = A & s.safeArea;
     int safe = PopCount(safeSet);
     AddPair(s, BishopMobility[PopCount(A & ~s.own)]);
     AddPair(s, BishopSafeMobility[safe]);
@@ -686,8 +687,10 @@ void EvaluatePosition(int* score) {
       AddTo(ei.AttackUnits[WHITE], Mul32(PawnZoneUnits, n));
     }
 
-    Side<BLACK> black{b.Pieces[BLACK], b.Pieces[WHITE], whitePawnAttacks, wk, !ei.ENDING[WHITE]};
-    Side<WHITE> white{b.Pieces[WHITE], b.Pieces[BLACK], blackPawnAttacks, bk, !ei.ENDING[BLACK]};
+    Side<BLACK> black{b.Pieces[BLACK], b.Pieces[WHITE], whitePawnAttacks, ~whitePawnAttacks & ~ei.BlockedPawns[BLACK],
+                      wk, !ei.ENDING[WHITE]};
+    Side<WHITE> white{b.Pieces[WHITE], b.Pieces[BLACK], blackPawnAttacks, ~blackPawnAttacks & ~ei.BlockedPawns[WHITE],
+                      bk, !ei.ENDING[BLACK]};
 
     // 14. Rooks.
     RookTerms(black);
