@@ -212,14 +212,14 @@ int32_t BlendedTotal() {
                SideTerms(WHITE, b.white_phase));
 }
 
-// The row field (bits 5-6) of a king-zone square's code, by defending colour,
-// king square and zone square - king square + 9: 1 on the rank in front of
-// the king (toward the enemy), 2 on the rank behind it, 3 beside it toward
-// the wider side of the board (files below a king on e..h, above one on
-// a..d), else 0.
-struct ZoneRowTable {
+// The fixed fields of a king-zone square's code, by defending colour, king
+// square and zone square - king square + 9: the king's rank code (bits 0-1)
+// and the row field (bits 5-6): 1 on the rank in front of the king (toward
+// the enemy), 2 on the rank behind it, 3 beside it toward the wider side of
+// the board (files below a king on e..h, above one on a..d), else 0.
+struct ZoneCodeTable {
   uint8_t v[2][64][19];
-  constexpr ZoneRowTable() : v() {
+  constexpr ZoneCodeTable() : v() {
     for (int defender = 0; defender < 2; defender++)
       for (int ksq = 0; ksq < 64; ksq++)
         for (int delta = -9; delta <= 9; delta++) {
@@ -234,11 +234,11 @@ struct ZoneRowTable {
             row = 2;
           else if ((kf >= 4 && FileOf(z) < kf) || (kf <= 3 && FileOf(z) > kf))
             row = 3;
-          v[defender][ksq][delta + 9] = uint8_t(row << 5);
+          v[defender][ksq][delta + 9] = uint8_t(row << 5 | KingRankCode[defender == WHITE ? ksq : 63 - ksq]);
         }
   }
 };
-constexpr ZoneRowTable ZoneRow;
+constexpr ZoneCodeTable ZoneFixedCode;
 
 // Zone scan and attack value of `attacker` against the other king.
 template <int attacker>
@@ -247,8 +247,7 @@ void KingAttack(const uint64_t attackedNoKing[2]) {
   const ThreadBoard& b = thread_board;
   constexpr int defender = attacker ^ 1;
   const int ksq = b.KingSquare[defender];
-  const int rankCode = KingRankCode[defender == WHITE ? ksq : 63 - ksq];
-  const uint8_t* rowCode = ZoneRow.v[defender][ksq] + 9;  // indexed by zone square - king square
+  const uint8_t* fixedCode = ZoneFixedCode.v[defender][ksq] + 9;  // indexed by zone square - king square
   const uint64_t defended = attackedNoKing[defender], attacked = attackedNoKing[attacker];
   const uint64_t ownPawns = b.PieceBB[PAWN][defender], ownMen = b.Pieces[defender], enemyMen = b.Pieces[attacker];
   const uint64_t safe = ei.SafeZoneSquares[defender];
@@ -256,7 +255,7 @@ void KingAttack(const uint64_t attackedNoKing[2]) {
   for (uint64_t zone = ei.KingZone[defender]; zone;) {
     int z = PopLowestBit(&zone);
     uint64_t zb = Bit(z);
-    int code = rankCode | rowCode[z - ksq];
+    int code = fixedCode[z - ksq];
     if (defended & zb) code |= 4;
     if (ownPawns & zb)
       code |= 1 << 3;

@@ -20,4 +20,14 @@ int EvaluateBlackKingShelter();
 
 // Square code of a king's rank: 0 on a1, b1, g1, h1; 1 on c1-f1; 2 on the
 // second rank; 3 elsewhere (squares seen from the king's own side).
-extern const int32_t KingRankCode[64];
+// clang-format off
+inline constexpr int32_t KingRankCode[64] = {
+    0, 0, 1, 1, 1, 1, 0, 0,
+    2, 2, 2, 2, 2, 2, 2, 2,
+    3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3,
+    3, 3, 3, 3, 3, 3, 3, 3};
+// clang-format on
