@@ -46,7 +46,6 @@ struct EvalInfo {
   uint64_t KingZone[2];
   uint64_t MinorAttacksBy[2];
   uint64_t RookCheckSquares[2];
-  uint64_t QueenCheckSquares[2];
   uint64_t BishopCheckSquares[2];
   uint64_t KnightCheckSquares[2];
 };

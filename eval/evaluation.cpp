@@ -394,7 +394,8 @@ void QueenTerms(Side<Us>& s) {
     AddPair(s, QueenMobility[PopCount(A & ~s.own)]);
     AddPair(s, QueenSafeMobility[PopCount(A & s.safeArea)]);
     if (s.attackKing) {
-      PieceAttack(s, q, A, ei.QueenCheckSquares[s.them], SafeQueenCheck, QueenAttackUnits);
+      const uint64_t checkSquares = ei.RookCheckSquares[s.them] | ei.BishopCheckSquares[s.them];
+      PieceAttack(s, q, A, checkSquares, SafeQueenCheck, QueenAttackUnits);
       int32_t v = QueenKingDistance[Chebyshev(q, s.enemyKing)];
       uint64_t behindAhead = s.us == BLACK ? FileAheadBlack[q] : FileAheadWhite[q];
       if (!(b.PieceBB[PAWN][s.us] & behindAhead)) {
@@ -631,7 +632,6 @@ void EvaluatePosition(int* score) {
     uint64_t notEnemy = ~b.Pieces[c ^ 1];
     ei.RookCheckSquares[c] = RookAttacks(k, occ) & notEnemy;
     ei.BishopCheckSquares[c] = BishopAttacks(k, occ) & notEnemy;
-    ei.QueenCheckSquares[c] = ei.RookCheckSquares[c] | ei.BishopCheckSquares[c];
     ei.KnightCheckSquares[c] = KnightAttacks[k] & notEnemy;
   }
 
