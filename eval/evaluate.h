@@ -5,13 +5,14 @@
 #include "board/types.h"
 #include "eval/wrap32.h"
 
+#include <cstddef>
 #include <cstdint>
 
-// The evaluation's scratch record. EvaluatePosition clears it at its start;
-// between evaluations it keeps the last values for the search and "evl".
-// [2] arrays are indexed by colour (WHITE, BLACK).
+// The evaluation's scratch record. EvaluatePosition clears it at its start,
+// all but the fields from KingFlanks on, which each evaluation sets before it
+// reads them; between evaluations it keeps the last values for the search
+// and "evl". [2] arrays are indexed by colour (WHITE, BLACK).
 struct EvalInfo {
-  int32_t KingFlanks[2];        // king-flank configuration 0..3 of each colour's view
   int32_t FinalScore;           // blended score, Black-positive, before sign and tempo
   ScorePair PairScore;          // phase-blended terms, Black-positive
   int32_t KingTerms[2];         // king-safety terms for that colour
@@ -21,18 +22,7 @@ struct EvalInfo {
   uint64_t KnightAttacksBy[2];
   uint64_t BishopAttacksBy[2];
   uint64_t RookAttacksBy[2];
-  uint64_t BlackPawnAttacks;
-  uint64_t WhitePawnAttacks;
-  uint64_t BlockedPawns[2];
-  uint64_t KingZone[2];
   uint64_t SafeZoneSquares[2];
-  uint64_t MinorAttacksBy[2];
-  int32_t BlackThreats;
-  int32_t WhiteThreats;
-  uint64_t RookCheckSquares[2];
-  uint64_t QueenCheckSquares[2];
-  uint64_t BishopCheckSquares[2];
-  uint64_t KnightCheckSquares[2];
   int32_t danger[2];            // attack strength on the enemy king, 0..127 after use
   int32_t shelter_penalty[2];   // shelter index 0..63 of that colour's king
   int32_t ENDING[2];            // nonzero: that colour's king needs no shelter
@@ -44,9 +34,23 @@ struct EvalInfo {
   int32_t AttackUnits[2];
   uint64_t AttackedBy[2];       // every square attacked by that colour
   uint64_t PassedPawns[2];
-  int32_t Development[2];
   int32_t CannotWin[2];
+  // Set by the evaluation before it reads them; read by nothing else.
+  int32_t KingFlanks[2];        // king-flank configuration 0..3 of each colour's view
+  int32_t Development[2];
+  int32_t BlackThreats;
+  int32_t WhiteThreats;
+  uint64_t BlackPawnAttacks;
+  uint64_t WhitePawnAttacks;
+  uint64_t BlockedPawns[2];
+  uint64_t KingZone[2];
+  uint64_t MinorAttacksBy[2];
+  uint64_t RookCheckSquares[2];
+  uint64_t BishopCheckSquares[2];
+  uint64_t KnightCheckSquares[2];
 };
+// The bytes that EvaluatePosition clears: every field before KingFlanks.
+constexpr size_t EVAL_INFO_CLEARED = offsetof(EvalInfo, KingFlanks);
 
 extern EvalInfo thread_eval_info;
 

@@ -59,6 +59,7 @@ struct Side {
   static constexpr int32_t sign = Us == BLACK ? 1 : -1;  // +1 for Black, -1 for White
   uint64_t own, enemy;         // men
   uint64_t enemyPawnAttacks;   // squares the enemy pawns attack
+  uint64_t safeArea;           // safe-mobility squares: no enemy pawn attacks, no own blocked pawn
   int enemyKing;
   bool attackKing;             // the enemy king still needs shelter
   int32_t pairs = 0;           // sum of this side's piece terms (score pairs), added to PairScore once
@@ -92,19 +93,20 @@ __attribute__((noinline)) void PieceAttackScan(uint64_t own, int p, uint64_t A, 
                                                int32_t safeCheck, int32_t units) {
   using S = Side<Us>;
   EvalInfo& ei = thread_eval_info;
+  const int piece = thread_board.Board[p];
   uint64_t zone = ei.KingZone[S::them];
   if (A & zone) {
     AddTo(ei.AttackUnits[S::us], units);
     // A square already found safe for another piece stays safe.
     for (uint64_t z = A & zone & ~own & ~ei.SafeZoneSquares[S::them]; z;) {
       int sq = PopLowestBit(&z);
-      if (IsSquareSafe(sq, p)) ei.SafeZoneSquares[S::them] |= Bit(sq);
+      if (IsSquareSafe(S::us, piece, p, sq)) ei.SafeZoneSquares[S::them] |= Bit(sq);
     }
     return;
   }
   for (uint64_t c = A & checkSquares; c;) {
     int sq = PopLowestBit(&c);
-    if (IsSquareSafe(sq, p)) {
+    if (IsSquareSafe(S::us, piece, p, sq)) {
       AddTo(ei.danger[S::us], safeCheck);
       AddTo(ei.AttackUnits[S::us], units);
       return;
@@ -117,9 +119,8 @@ inline void PieceAttack(Side<Us>& s, int p, uint64_t A, uint64_t checkSquares, i
   if (A & (thread_eval_info.KingZone[s.them] | checkSquares)) PieceAttackScan<Us>(s.own, p, A, checkSquares, safeCheck, units);
 }
 
-// PinBonus of a slider on p (pinning code `code`) against the enemy king, 0
-// when it pins nothing; the common case, a slider off the king's lines, is
-// decided inline.
+// PinBonus of a slider on p (pinning code `code`) on a line with the enemy
+// king, 0 when it pins nothing.
 __attribute__((noinline)) ScorePair PinScan(int p, int enemyKing, uint64_t own, uint64_t enemy, int code) {
   uint64_t between = InBetween[p][enemyKing] & ~Bit(p);
   if (between & own) return 0;
@@ -128,9 +129,18 @@ __attribute__((noinline)) ScorePair PinScan(int p, int enemyKing, uint64_t own, 
   return 0;
 }
 
+// Pin terms of side s: its sliders on a line with the enemy king (the
+// common case is none).
 template <int Us>
-inline void PinTerm(Side<Us>& s, int p, uint64_t pseudo, int code) {
-  if (pseudo & Bit(s.enemyKing)) AddPair(s, PinScan(p, s.enemyKing, s.own, s.enemy, code));
+void PinTerms(Side<Us>& s) {
+  const ThreadBoard& b = thread_board;
+  const int k = s.enemyKing;
+  for (uint64_t set = b.PieceBB[ROOK][s.us] & RookPseudoAttacks[k]; set;)
+    AddPair(s, PinScan(PopLowestBit(&set), k, s.own, s.enemy, ROOK));
+  for (uint64_t set = b.PieceBB[QUEEN][s.us] & QueenPseudoAttacks[k]; set;)
+    AddPair(s, PinScan(PopLowestBit(&set), k, s.own, s.enemy, QUEEN));
+  for (uint64_t set = b.PieceBB[BISHOP][s.us] & BishopPseudoAttacks[k]; set;)
+    AddPair(s, PinScan(PopLowestBit(&set), k, s.own, s.enemy, BISHOP));
 }
 
 // Trapped-piece index: rank class of the piece (seen from its own side: own
@@ -151,15 +161,32 @@ int TrappedIndex(Side<Us>& s, int sq, uint64_t safeSet, int safe) {
   return ((rc * 3 + a) * 3 + k) * 3 + e;
 }
 
-// Outpost terms of a knight or bishop on sq.
+// The squares whose enemy pawns could still drive off a piece on an
+// outpost: the adjacent files, ranks strictly ahead (toward the enemy; [0]
+// White, [1] Black).
+struct OutpostGuardTable {
+  uint64_t v[2][64];
+  constexpr OutpostGuardTable() : v() {
+    for (int colour = 0; colour < 2; colour++)
+      for (int sq = 0; sq < 64; sq++) {
+        const int r = sq >> 3, f = sq & 7;
+        for (int t = 0; t < 64; t++) {
+          const int tr = t >> 3, tf = t & 7;
+          if ((tf == f - 1 || tf == f + 1) && (colour == WHITE ? tr > r : tr < r)) v[colour][sq] |= uint64_t(1) << t;
+        }
+      }
+  }
+};
+constexpr OutpostGuardTable OutpostGuard;
+
+// Outpost terms of a knight or bishop on sq (none on the own first two
+// ranks).
 template <int Us>
 void OutpostTerm(Side<Us>& s, int sq, const ScorePair* outpost, const ScorePair* defended,
                  const ScorePair* defendedBishop) {
   const ThreadBoard& b = thread_board;
-  int r = RankOf(sq);
-  if (s.us == BLACK ? r > 5 : r < 2) return;
-  uint64_t fileAhead = s.us == BLACK ? FileAheadBlack[sq] : FileAheadWhite[sq];
-  if (b.PieceBB[PAWN][s.them] & PassedPawnMask[s.us][sq] & ~fileAhead) return;
+  if (s.us == BLACK ? sq >= 48 : sq < 16) return;
+  if (b.PieceBB[PAWN][s.them] & OutpostGuard.v[s.us][sq]) return;
   int t = s.rel(sq);
   AddPair(s, outpost[t]);
   uint64_t defenders = b.PieceBB[PAWN][s.us] & PawnAttacks[s.them][sq];
@@ -185,14 +212,14 @@ int32_t BlendedTotal() {
                SideTerms(WHITE, b.white_phase));
 }
 
-// The row field (bits 5-6) of a king-zone square's code, by defending colour,
-// king square and zone square - king square + 9: 1 on the rank in front of
-// the king (toward the enemy), 2 on the rank behind it, 3 beside it toward
-// the wider side of the board (files below a king on e..h, above one on
-// a..d), else 0.
-struct ZoneRowTable {
+// The fixed fields of a king-zone square's code, by defending colour, king
+// square and zone square - king square + 9: the king's rank code (bits 0-1)
+// and the row field (bits 5-6): 1 on the rank in front of the king (toward
+// the enemy), 2 on the rank behind it, 3 beside it toward the wider side of
+// the board (files below a king on e..h, above one on a..d), else 0.
+struct ZoneCodeTable {
   uint8_t v[2][64][19];
-  constexpr ZoneRowTable() : v() {
+  constexpr ZoneCodeTable() : v() {
     for (int defender = 0; defender < 2; defender++)
       for (int ksq = 0; ksq < 64; ksq++)
         for (int delta = -9; delta <= 9; delta++) {
@@ -207,11 +234,11 @@ struct ZoneRowTable {
             row = 2;
           else if ((kf >= 4 && FileOf(z) < kf) || (kf <= 3 && FileOf(z) > kf))
             row = 3;
-          v[defender][ksq][delta + 9] = uint8_t(row << 5);
+          v[defender][ksq][delta + 9] = uint8_t(row << 5 | KingRankCode[defender == WHITE ? ksq : 63 - ksq]);
         }
   }
 };
-constexpr ZoneRowTable ZoneRow;
+constexpr ZoneCodeTable ZoneFixedCode;
 
 // Zone scan and attack value of `attacker` against the other king.
 template <int attacker>
@@ -220,8 +247,7 @@ void KingAttack(const uint64_t attackedNoKing[2]) {
   const ThreadBoard& b = thread_board;
   constexpr int defender = attacker ^ 1;
   const int ksq = b.KingSquare[defender];
-  const int rankCode = KingRankCode[defender == WHITE ? ksq : 63 - ksq];
-  const uint8_t* rowCode = ZoneRow.v[defender][ksq] + 9;  // indexed by zone square - king square
+  const uint8_t* fixedCode = ZoneFixedCode.v[defender][ksq] + 9;  // indexed by zone square - king square
   const uint64_t defended = attackedNoKing[defender], attacked = attackedNoKing[attacker];
   const uint64_t ownPawns = b.PieceBB[PAWN][defender], ownMen = b.Pieces[defender], enemyMen = b.Pieces[attacker];
   const uint64_t safe = ei.SafeZoneSquares[defender];
@@ -229,7 +255,7 @@ void KingAttack(const uint64_t attackedNoKing[2]) {
   for (uint64_t zone = ei.KingZone[defender]; zone;) {
     int z = PopLowestBit(&zone);
     uint64_t zb = Bit(z);
-    int code = rankCode | rowCode[z - ksq];
+    int code = fixedCode[z - ksq];
     if (defended & zb) code |= 4;
     if (ownPawns & zb)
       code |= 1 << 3;
@@ -311,7 +337,7 @@ void RookTerms(Side<Us>& s) {
     ei.RookAttacksBy[s.us] |= A;
     ei.AttackedBy[s.us] |= A;
     AddPair(s, RookMobility[PopCount(A & ~s.own)]);
-    AddPair(s, RookSafeMobility[PopCount(A & ~s.enemyPawnAttacks & ~ei.BlockedPawns[s.us])]);
+    AddPair(s, RookSafeMobility[PopCount(A & s.safeArea)]);
     if (s.attackKing) {
       PieceAttack(s, r, A, ei.RookCheckSquares[s.them], SafeRookCheck, RookAttackUnits);
       uint64_t behindAhead = s.us == BLACK ? FileAheadBlack[r] : FileAheadWhite[r];
@@ -320,7 +346,6 @@ void RookTerms(Side<Us>& s) {
         AddTo(ei.danger[s.us], RookFileDanger[fd < 0 ? -fd : fd]);
       }
     }
-    PinTerm(s, r, RookPseudoAttacks[r], ROOK);
   }
 }
 
@@ -332,7 +357,7 @@ void KnightTerms(Side<Us>& s) {
   for (uint64_t set = b.PieceBB[KNIGHT][s.us]; set;) {
     int n = PopLowestBit(&set);
     uint64_t A = KnightAttacks[n];
-    uint64_t safeSet = A & ~s.enemyPawnAttacks & ~ei.BlockedPawns[s.us];
+    uint64_t safeSet = A & s.safeArea;
     int safe = PopCount(safeSet);
     AddPair(s, KnightClosed[closed]);
     AddPair(s, FlankPieceSquare[0][ei.KingFlanks[s.us]][s.flank(n)]);
@@ -367,9 +392,10 @@ void QueenTerms(Side<Us>& s) {
     ei.QueenAttacksBy[s.us] |= A;
     ei.AttackedBy[s.us] |= A;
     AddPair(s, QueenMobility[PopCount(A & ~s.own)]);
-    AddPair(s, QueenSafeMobility[PopCount(A & ~s.enemyPawnAttacks & ~ei.BlockedPawns[s.us])]);
+    AddPair(s, QueenSafeMobility[PopCount(A & s.safeArea)]);
     if (s.attackKing) {
-      PieceAttack(s, q, A, ei.QueenCheckSquares[s.them], SafeQueenCheck, QueenAttackUnits);
+      const uint64_t checkSquares = ei.RookCheckSquares[s.them] | ei.BishopCheckSquares[s.them];
+      PieceAttack(s, q, A, checkSquares, SafeQueenCheck, QueenAttackUnits);
       int32_t v = QueenKingDistance[Chebyshev(q, s.enemyKing)];
       uint64_t behindAhead = s.us == BLACK ? FileAheadBlack[q] : FileAheadWhite[q];
       if (!(b.PieceBB[PAWN][s.us] & behindAhead)) {
@@ -379,7 +405,6 @@ void QueenTerms(Side<Us>& s) {
       }
       AddTo(ei.danger[s.us], v);
     }
-    PinTerm(s, q, QueenPseudoAttacks[q], QUEEN);
   }
 }
 
@@ -421,8 +446,7 @@ void BishopTerms(Side<Us>& s) {
     ei.BishopAttacksBy[s.us] |= A;
     ei.AttackedBy[s.us] |= A;
     if (s.attackKing) PieceAttack(s, sq, A, ei.BishopCheckSquares[s.them], SafeBishopCheck, BishopAttackUnits);
-    PinTerm(s, sq, BishopPseudoAttacks[sq], BISHOP);
-    uint64_t safeSet = A & ~s.enemyPawnAttacks & ~ei.BlockedPawns[s.us];
+    uint64_t safeSet = A & s.safeArea;
     int safe = PopCount(safeSet);
     AddPair(s, BishopMobility[PopCount(A & ~s.own)]);
     AddPair(s, BishopSafeMobility[safe]);
@@ -433,17 +457,23 @@ void BishopTerms(Side<Us>& s) {
 
 // King-pawn proximity of `colour`'s pawns against the enemy king (a value in
 // favour of the enemy... before the caller's sign).
-int32_t ProximityOf(int colour) {
+template <int colour>
+__attribute__((noinline)) int32_t ProximityOf() {
+  constexpr int enemy = colour ^ 1;
   const ThreadBoard& b = thread_board;
   const EvalInfo& ei = thread_eval_info;
-  int32_t term = 0;
-  const int enemy = colour ^ 1;
   const uint64_t pawns = b.PieceBB[PAWN][colour];
   const int ek = b.KingSquare[enemy];
+  const uint64_t ownPawnAttacks = colour == WHITE ? ei.WhitePawnAttacks : ei.BlackPawnAttacks;
   const uint64_t enemyPawnAttacks = colour == WHITE ? ei.BlackPawnAttacks : ei.WhitePawnAttacks;
+  // The pawns whose square ahead holds a man or is attacked by an enemy pawn.
+  const uint64_t stops = enemyPawnAttacks | pawns | b.Pieces[enemy];
+  const uint64_t stopped = colour == WHITE ? stops >> 8 : stops << 8;
+  const uint64_t passed = ei.PassedPawns[colour];
   const int32_t materialWeight = ProximityMaterialWeight[b.PieceMaterial[colour]];
   const int ekRank = colour == WHITE ? 7 - RankOf(ek) : RankOf(ek);  // its distance from its own first rank... seen from the pawns
-  for (uint64_t set = pawns & ~(colour == WHITE ? ei.WhitePawnAttacks : ei.BlackPawnAttacks); set;) {
+  int32_t term = 0;
+  for (uint64_t set = pawns & ~ownPawnAttacks; set;) {
     int p = PopLowestBit(&set);
     int dist = Chebyshev(p, ek);
     dist = dist < 1 ? 1 : dist > 6 ? 6 : dist;
@@ -451,9 +481,7 @@ int32_t ProximityOf(int colour) {
     fd = fd < 0 ? -fd : fd;
     int far = ekRank > fd ? ekRank : fd;
     far = far < 5 ? far : 5;
-    int ahead = colour == WHITE ? p + 8 : p - 8;
-    int flags = (ei.PassedPawns[colour] & Bit(p)) ? 2 : 0;
-    if ((enemyPawnAttacks | pawns | b.Pieces[enemy]) & Bit(ahead)) flags |= 1;
+    const int flags = int((passed >> p) & 1) * 2 + int((stopped >> p) & 1);
     int rank = colour == WHITE ? RankOf(p) : 7 - RankOf(p);
     int ri = rank - 2 < 0 ? 0 : rank - 2;
     AddTo(term, Mul32(Mul32(ProximityRankWeight[ri], materialWeight), KingPawnProximity[dist - 1][far * 4 + flags]) >> 12);
@@ -473,7 +501,7 @@ void EvaluatePosition(int* score) {
   const uint64_t wp = b.PieceBB[PAWN][WHITE], bp = b.PieceBB[PAWN][BLACK];
 
   // 1. A clean record.
-  std::memset(&ei, 0, sizeof ei);
+  std::memset(&ei, 0, EVAL_INFO_CLEARED);
   ei.SideIndependent = 1;
   ei.Cacheable = 1;
 
@@ -604,7 +632,6 @@ void EvaluatePosition(int* score) {
     uint64_t notEnemy = ~b.Pieces[c ^ 1];
     ei.RookCheckSquares[c] = RookAttacks(k, occ) & notEnemy;
     ei.BishopCheckSquares[c] = BishopAttacks(k, occ) & notEnemy;
-    ei.QueenCheckSquares[c] = ei.RookCheckSquares[c] | ei.BishopCheckSquares[c];
     ei.KnightCheckSquares[c] = KnightAttacks[k] & notEnemy;
   }
 
@@ -659,8 +686,10 @@ void EvaluatePosition(int* score) {
       AddTo(ei.AttackUnits[WHITE], Mul32(PawnZoneUnits, n));
     }
 
-    Side<BLACK> black{b.Pieces[BLACK], b.Pieces[WHITE], whitePawnAttacks, wk, !ei.ENDING[WHITE]};
-    Side<WHITE> white{b.Pieces[WHITE], b.Pieces[BLACK], blackPawnAttacks, bk, !ei.ENDING[BLACK]};
+    Side<BLACK> black{b.Pieces[BLACK], b.Pieces[WHITE], whitePawnAttacks, ~whitePawnAttacks & ~ei.BlockedPawns[BLACK],
+                      wk, !ei.ENDING[WHITE]};
+    Side<WHITE> white{b.Pieces[WHITE], b.Pieces[BLACK], blackPawnAttacks, ~blackPawnAttacks & ~ei.BlockedPawns[WHITE],
+                      bk, !ei.ENDING[BLACK]};
 
     // 14. Rooks.
     RookTerms(black);
@@ -669,8 +698,8 @@ void EvaluatePosition(int* score) {
     // 15. King-pawn proximity.
     {
       int32_t term = 0;
-      if (b.PieceMaterial[WHITE] < 9) term = ProximityOf(WHITE);
-      if (b.PieceMaterial[BLACK] < 9) SubFrom(term, ProximityOf(BLACK));
+      if (b.PieceMaterial[WHITE] < 9) term = ProximityOf<WHITE>();
+      if (b.PieceMaterial[BLACK] < 9) SubFrom(term, ProximityOf<BLACK>());
       if (term) AddTo(ei.PairScore, Mul32(term, 65537));
     }
 
@@ -685,6 +714,8 @@ void EvaluatePosition(int* score) {
     QueenTerms(white);
     BishopTerms(black);
     BishopTerms(white);
+    PinTerms(black);
+    PinTerms(white);
     FlushPairs(black);
     FlushPairs(white);
 
@@ -729,15 +760,16 @@ void EvaluatePosition(int* score) {
     {
       int pattern[2], centre[2];
       for (int c = 0; c < 2; c++) {
-        auto rel = [&](int sq) { return c == WHITE ? sq : sq ^ 56; };
-        int m = 0;
-        uint64_t k = Bit(b.KingSquare[c]);
-        if (k & (Bit(rel(2)) | Bit(rel(3)) | Bit(rel(4)) | Bit(rel(5)))) m |= 1;
-        if (b.PieceBB[QUEEN][c] & Bit(rel(3))) m |= 2;
-        if (b.PieceBB[KNIGHT][c] & Bit(rel(1))) m |= 4;
-        if (b.PieceBB[KNIGHT][c] & Bit(rel(6))) m |= 8;
-        if (b.PieceBB[BISHOP][c] & Bit(rel(2))) m |= 16;
-        if (b.PieceBB[BISHOP][c] & Bit(rel(5))) m |= 32;
+        // The men on the own first rank, file a in bit 0: bit 0 of the index
+        // for a king on c..f, bit 1 a queen on d, bits 2-3 knights on b and
+        // g, bits 4-5 bishops on c and f.
+        const int home = c == WHITE ? 0 : 56;
+        const unsigned king = unsigned(Bit(b.KingSquare[c]) >> home) & 0xff;
+        const unsigned queens = unsigned(b.PieceBB[QUEEN][c] >> home) & 0xff;
+        const unsigned knights = unsigned(b.PieceBB[KNIGHT][c] >> home) & 0xff;
+        const unsigned bishops = unsigned(b.PieceBB[BISHOP][c] >> home) & 0xff;
+        const unsigned m = ((king & 0x3c) != 0) | ((queens >> 2) & 2) | ((knights << 1) & 4) | ((knights >> 3) & 8) |
+                           ((bishops << 2) & 16) | (bishops & 32);
         ei.Development[c] = Clamp32(DevelopmentClass[m], 0, 5);
         // Bit f - 1 of the pattern: an own pawn on file f (b..g) of the own
         // second rank; the centre count: d and e pawns there with a man in

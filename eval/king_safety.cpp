@@ -12,23 +12,6 @@
 #include "eval/squares.h"
 #include "eval/wrap32.h"
 
-// clang-format off
-const int32_t KingRankCode[64] = {
-    0, 0, 1, 1, 1, 1, 0, 0,
-    2, 2, 2, 2, 2, 2, 2, 2,
-    3, 3, 3, 3, 3, 3, 3, 3,
-    3, 3, 3, 3, 3, 3, 3, 3,
-    3, 3, 3, 3, 3, 3, 3, 3,
-    3, 3, 3, 3, 3, 3, 3, 3,
-    3, 3, 3, 3, 3, 3, 3, 3,
-    3, 3, 3, 3, 3, 3, 3, 3};
-// clang-format on
-
-int IsSquareSafe(int to, int from) {
-  const int colour = (thread_board.Pieces[WHITE] >> from) & 1 ? WHITE : BLACK;
-  return ExchangeSafeFor(colour, to, from, thread_board.Board[from], thread_board.Board[to], NO_PIECE);
-}
-
 // Cover of one file by `colour`'s pawns: open and half-open values from the
 // given tables, else 0/1/2 for the nearest own pawn on the own second, third
 // or a further rank.
