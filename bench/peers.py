@@ -355,6 +355,13 @@ def callgrind_table(args, workdir):
                 total_nodes += nodes
             if e.ours:
                 ours_out.append(out)
+        if total_ir <= 0:
+            # The start-up subtracted above cost more than the searches: the
+            # program's start-up is not repeatable under callgrind (glaurung's
+            # took 4.4 G instructions in one run, 7.9 G in the next), so no
+            # per-node figure is given.
+            print("%-22s %14s %12d %12s   start-up not repeatable under callgrind" % (e.name, "-", total_nodes, "-"))
+            continue
         print("%-22s %14d %12d %12s" % (e.name, total_ir, total_nodes,
                                          "%.0f" % (total_ir / total_nodes) if total_nodes else "-"))
     bench = os.path.join(args.bindir, "eval_bench_popcnt")
