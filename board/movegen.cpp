@@ -35,19 +35,6 @@ static inline int SeeFlagOf(Move move) {
 
 int MoveSeeFlag(Move move) { return SeeFlagOf(move); }
 
-int QuietMoveScore(Move move, int context, int seeFlag) {
-  int s = thread_board.SideToMove;
-  int from = MOVE_FROM(move), to = MOVE_TO(move);
-  int h = HistoryTable[seeFlag][context & 1][HistoryGroup[MOVE_PIECE(move)]][from + 64 * to][s];
-  if (GamePly > 1) {
-    Move prev = GameHistory[GamePly - 2].Move;
-    int pt = MOVE_TO(prev), pi = PieceIndex[MOVE_PIECE(prev)];
-    if (move == FollowUpMoves[0][pt][pi][s]) return h + ((h * 148) >> 8);
-    if (move == FollowUpMoves[1][pt][pi][s]) return h + ((h * 138) >> 8);
-  }
-  return h;
-}
-
 // How a generator appends: every move scored, only the moves that do not
 // lose material (scored), or the bare move words (for perft, which reads
 // nothing else).
@@ -125,6 +112,8 @@ static inline int QuietScore(Move m, const QuietInputs& in, int seeFlag) {
   }
   return h;
 }
+
+int QuietMoveScore(Move move, int context, int seeFlag) { return QuietScore(move, ReadQuietInputs(context), seeFlag); }
 
 // A quiet move: the quiet score.
 template <int kMode>

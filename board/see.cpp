@@ -43,13 +43,9 @@ int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int prom
   int diff = p - gain;
   if (diff > 1 && (PawnAttacks[own][to] & b.PieceBB[PAWN][enemy])) return 0;
   if (diff > 3 && (KnightAttacks[to] & b.PieceBB[KNIGHT][enemy])) return 0;
-  // The sliders that attack the square; a lookup only when one stands on
-  // its lines at all.
-  const uint64_t diagonal = BishopPseudoAttacks[to] & b.BishopsQueens;
-  const uint64_t bishopAtt = diagonal ? BishopAttacks(to, b.AllPieces) & diagonal : 0;
+  const uint64_t bishopAtt = DiagonalAttackersOf(to);
   if (diff > 3 && (bishopAtt & b.PieceBB[BISHOP][enemy])) return 0;
-  const uint64_t straight = RookPseudoAttacks[to] & b.RooksQueens;
-  const uint64_t rookAtt = straight ? RookAttacks(to, b.AllPieces) & straight : 0;
+  const uint64_t rookAtt = StraightAttackersOf(to);
   if (diff > 5 && (rookAtt & b.PieceBB[ROOK][enemy])) return 0;
   if (p < 9 && gain > 0 && (PawnAttacks[enemy][to] & b.PieceBB[PAWN][own])) return 1;
 

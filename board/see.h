@@ -34,6 +34,19 @@ int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int prom
 inline int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion) {
   return ExchangeSafeFor(thread_board.SideToMove, to, from, piece, captured, promotion);
 }
+// The bishops and queens (DiagonalAttackersOf) or rooks and queens
+// (StraightAttackersOf) of both colours that attack `to` over the current
+// board; the attack set is looked up only when one stands on its lines.
+inline uint64_t DiagonalAttackersOf(int to) {
+  const ThreadBoard& b = thread_board;
+  const uint64_t diagonal = BishopPseudoAttacks[to] & b.BishopsQueens;
+  return diagonal ? BishopAttacks(to, b.AllPieces) & diagonal : 0;
+}
+inline uint64_t StraightAttackersOf(int to) {
+  const ThreadBoard& b = thread_board;
+  const uint64_t straight = RookPseudoAttacks[to] & b.RooksQueens;
+  return straight ? RookAttacks(to, b.AllPieces) & straight : 0;
+}
 // Line kind of a step from Direction, indexed by step + 9: 1 straight
 // (+-1, +-8), 2 diagonal (+-7, +-9), 0 for anything else (0 included).
 constexpr int8_t XrayStepKind[19] = {2, 1, 2, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 2, 1, 2};

@@ -11,6 +11,11 @@ extern PawnHashEntry* PawnHashTable;
 extern int32_t PawnHashEntries;
 constexpr int32_t PAWN_HASH_DEFAULT_ENTRIES = 0x40000;
 
+// The slot of pawn key `key` (the table must exist).
+inline PawnHashEntry& PawnHashSlot(uint64_t key) {
+  return PawnHashTable[uint32_t(key) % uint32_t(PawnHashEntries)];
+}
+
 // Marks thread_board.PawnEntry as describing no pawn structure; called when
 // the pawn hash is cleared or reallocated.
 void InvalidatePawnEntry();

@@ -299,7 +299,7 @@ void EvaluatePawns() {
     if (PawnEntryValid && e.Key == key) {
       found = true;
     } else {
-      const PawnHashEntry& slot = PawnHashTable[uint32_t(key) % uint32_t(PawnHashEntries)];
+      const PawnHashEntry& slot = PawnHashSlot(key);
       if (slot.Key == key) {
         e = slot;
         PawnEntryValid = true;
@@ -323,7 +323,7 @@ void EvaluatePawns() {
     for (int k = 0; k < 4; k++) e.Score[k] = ScorePair(F[k] + S);
     if (PawnHashEntries != 0 && PawnHashTable != nullptr) {
       e.Key = key;
-      PawnHashTable[uint32_t(key) % uint32_t(PawnHashEntries)] = e;
+      PawnHashSlot(key) = e;
       PawnEntryValid = true;
     } else {
       PawnEntryValid = false;

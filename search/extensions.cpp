@@ -33,15 +33,11 @@ int SeeNotLosing(int to, int from, int piece, int captured) {
   const int gain = SeeUnits[captured], P = SeeUnits[piece];
   if (gain > P) return 1;
   const int diff = P - gain;
-  const uint64_t occ = b.AllPieces;
   if (diff > 1 && (PawnAttacks[own][to] & b.PieceBB[PAWN][enemy])) return 0;
   if (diff > 3 && (KnightAttacks[to] & b.PieceBB[KNIGHT][enemy])) return 0;
-  // Slider attacks are looked up only when a slider stands on the lines.
-  const uint64_t diagonal = BishopPseudoAttacks[to] & b.BishopsQueens;
-  const uint64_t bishopAtt = diagonal ? BishopAttacks(to, occ) & diagonal : 0;
+  const uint64_t bishopAtt = DiagonalAttackersOf(to);
   if (diff > 3 && (bishopAtt & b.PieceBB[BISHOP][enemy])) return 0;
-  const uint64_t straight = RookPseudoAttacks[to] & b.RooksQueens;
-  const uint64_t rookAtt = straight ? RookAttacks(to, occ) & straight : 0;
+  const uint64_t rookAtt = StraightAttackersOf(to);
   if (diff > 5 && (rookAtt & b.PieceBB[ROOK][enemy])) return 0;
   uint64_t a = (PawnAttacks[own][to] & b.PieceBB[PAWN][enemy]) | (PawnAttacks[enemy][to] & b.PieceBB[PAWN][own]) |
                (KnightAttacks[to] & (b.PieceBB[KNIGHT][0] | b.PieceBB[KNIGHT][1])) | bishopAtt | rookAtt |

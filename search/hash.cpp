@@ -130,7 +130,7 @@ static void PrefetchPawnSlotAfter(Move m, int s) {
   if (MOVE_CAPTURED(m) == PAWN) pk ^= ZobristKeys[1 - s][PAWN][to];
   if (MOVE_PIECE(m) == PAWN)
     pk ^= ZobristKeys[s][PAWN][from] ^ (MOVE_PROMOTION(m) != NO_PIECE ? 0 : ZobristKeys[s][PAWN][to]);
-  const char* slot = reinterpret_cast<const char*>(PawnHashTable + uint32_t(pk) % uint32_t(PawnHashEntries));
+  const char* slot = reinterpret_cast<const char*>(&PawnHashSlot(pk));
   __builtin_prefetch(slot);
   __builtin_prefetch(slot + sizeof(PawnHashEntry) - 1);
 }
