@@ -199,6 +199,16 @@ void OutpostTerm(Side<Us>& s, int sq, const ScorePair* outpost, const ScorePair*
     AddPair(s, defended[t]);
 }
 
+// Zeroes the N bytes at p in pieces of at most 64 bytes, which the compiler
+// writes as a few vector stores; one larger clear of a constant size becomes
+// "rep stos", whose start-up costs more than the stores themselves.
+template <size_t N>
+inline void ClearBlock(void* p) {
+  constexpr size_t piece = N < 64 ? N : 64;
+  std::memset(p, 0, piece);
+  if constexpr (N > piece) ClearBlock<N - piece>(static_cast<unsigned char*>(p) + piece);
+}
+
 // Blend of the king and passer terms of one colour with its own phase.
 int32_t SideTerms(int colour, int phase) {
   const EvalInfo& ei = thread_eval_info;
@@ -501,7 +511,7 @@ void EvaluatePosition(int* score) {
   const uint64_t wp = b.PieceBB[PAWN][WHITE], bp = b.PieceBB[PAWN][BLACK];
 
   // 1. A clean record.
-  std::memset(&ei, 0, EVAL_INFO_CLEARED);
+  ClearBlock<EVAL_INFO_CLEARED>(&ei);
   ei.SideIndependent = 1;
   ei.Cacheable = 1;
 
