@@ -148,8 +148,9 @@ void PinTerms(Side<Us>& s) {
 // the safe squares in the inner field, empty or not.
 template <int Us>
 int TrappedIndex(Side<Us>& s, int sq, uint64_t safeSet, int safe) {
-  int ownRank = s.us == BLACK ? 7 - RankOf(sq) : RankOf(sq);
-  int rc = ownRank == 0 ? 0 : ownRank == 1 ? 1 : ownRank == 7 ? 3 : 2;
+  // The rank class times 27, by the rank seen from the piece's own side.
+  static constexpr int8_t RankClassBase[8] = {0, 27, 54, 54, 54, 54, 54, 81};
+  const int base = RankClassBase[s.us == BLACK ? 7 - RankOf(sq) : RankOf(sq)];
   uint64_t filesBG = ~(FILE_A | FILE_H);
   uint64_t inner = s.us == BLACK ? filesBG & (RankMask(1) | RankMask(2) | RankMask(3) | RankMask(4) | RankMask(5))
                                  : filesBG & (RankMask(2) | RankMask(3) | RankMask(4) | RankMask(5) | RankMask(6));
@@ -158,7 +159,7 @@ int TrappedIndex(Side<Us>& s, int sq, uint64_t safeSet, int safe) {
   int e = PopCount(safeSet & inner & ~s.own);
   k = k < 2 ? k : 2;
   e = e < 2 ? e : 2;
-  return ((rc * 3 + a) * 3 + k) * 3 + e;
+  return base + a * 9 + k * 3 + e;
 }
 
 // The squares whose enemy pawns could still drive off a piece on an
