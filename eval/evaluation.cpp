@@ -259,23 +259,21 @@ void KingAttack(const uint64_t attackedNoKing[2]) {
   constexpr int defender = attacker ^ 1;
   const int ksq = b.KingSquare[defender];
   const uint8_t* fixedCode = ZoneFixedCode.v[defender][ksq] + 9;  // indexed by zone square - king square
-  const uint64_t defended = attackedNoKing[defender], attacked = attackedNoKing[attacker];
-  const uint64_t ownPawns = b.PieceBB[PAWN][defender], ownMen = b.Pieces[defender], enemyMen = b.Pieces[attacker];
-  const uint64_t safe = ei.SafeZoneSquares[defender];
+  // The square-dependent bits of the code, one set per bit: 2 defended; 3-4
+  // the man on it (1 own pawn, 2 other own man, 3 enemy man); 7 not
+  // attacked; 8 safe for an attacker. Read bit by bit without branches: the
+  // tests are close to random from one square to the next.
+  const uint64_t ownPawns = b.PieceBB[PAWN][defender], enemyMen = b.Pieces[attacker];
+  const uint64_t bit2 = attackedNoKing[defender];
+  const uint64_t bit3 = ownPawns | enemyMen;
+  const uint64_t bit4 = (b.Pieces[defender] & ~ownPawns) | enemyMen;
+  const uint64_t bit7 = ~attackedNoKing[attacker];
+  const uint64_t bit8 = ei.SafeZoneSquares[defender];
   int32_t danger = ei.danger[attacker];
   for (uint64_t zone = ei.KingZone[defender]; zone;) {
     int z = PopLowestBit(&zone);
-    uint64_t zb = Bit(z);
-    int code = fixedCode[z - ksq];
-    if (defended & zb) code |= 4;
-    if (ownPawns & zb)
-      code |= 1 << 3;
-    else if (ownMen & zb)
-      code |= 2 << 3;
-    else if (enemyMen & zb)
-      code |= 3 << 3;
-    if (!(attacked & zb)) code |= 1 << 7;
-    if (safe & zb) code |= 1 << 8;
+    int code = fixedCode[z - ksq] | int((bit2 >> z) & 1) << 2 | int((bit3 >> z) & 1) << 3 |
+               int((bit4 >> z) & 1) << 4 | int((bit7 >> z) & 1) << 7 | int((bit8 >> z) & 1) << 8;
     AddTo(danger, KingZoneDanger[code < 384 ? code : 383]);
   }
   ei.danger[attacker] = danger;
