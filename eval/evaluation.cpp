@@ -274,7 +274,7 @@ void KingAttack(const uint64_t attackedNoKing[2]) {
     int z = PopLowestBit(&zone);
     int code = fixedCode[z - ksq] | int((bit2 >> z) & 1) << 2 | int((bit3 >> z) & 1) << 3 |
                int((bit4 >> z) & 1) << 4 | int((bit7 >> z) & 1) << 7 | int((bit8 >> z) & 1) << 8;
-    AddTo(danger, KingZoneDanger[code < 384 ? code : 383]);
+    AddTo(danger, KingZoneDangerByCode[code]);
   }
   ei.danger[attacker] = danger;
   int d = Clamp32(ei.danger[attacker], 0, 127);

@@ -62,6 +62,10 @@ void BuildWorkingCopies() {
     KingSquareShelter[s] = KingSquareShelterSource[std::min(f, 7 - f) * 8 + r];
   }
 
+  // The king-zone danger by any code a zone square can get (0..511): the
+  // codes from 384 on read the last entry, so the zone scan needs no clamp.
+  for (int code = 0; code < 512; code++) KingZoneDangerByCode[code] = KingZoneDanger[std::min(code, 383)];
+
   // Connected pawns: file f, number k to ranks 5 - k, symmetric left to right.
   for (int s = 0; s < 64; s++) PawnConnectedMg[s] = PawnConnectedEg[s] = 0;
   for (int f = 0; f < 4; f++)

@@ -72,6 +72,7 @@ int32_t ShelterScale[64] = {
     32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32};
 int32_t Shelter[64];
 int32_t KingZoneDanger[384];
+int32_t KingZoneDangerByCode[512];
 int32_t QUEEN_ATTACK_FACTOR = 10347, NO_QUEEN_ATTACK_FACTOR = 10922;
 int32_t DevelopmentAttackScale[6] = {64, 64, 64, 64, 64, 64};
 int32_t KingAttackToMove = 8;

@@ -59,6 +59,7 @@ extern int32_t KingAttackTable[128];
 extern int32_t ShelterScale[64];
 extern int32_t Shelter[64];
 extern int32_t KingZoneDanger[384];
+extern int32_t KingZoneDangerByCode[512];  // derived: codes 384..511 read KingZoneDanger[383]
 extern int32_t QUEEN_ATTACK_FACTOR, NO_QUEEN_ATTACK_FACTOR;  // 8192 = 1.0
 extern int32_t DevelopmentAttackScale[6];
 extern int32_t KingAttackToMove;
