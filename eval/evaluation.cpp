@@ -15,6 +15,7 @@
 #include "eval/squares.h"
 #include "eval/wrap32.h"
 
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 
@@ -258,22 +259,37 @@ void KingAttack(const uint64_t attackedNoKing[2]) {
   const ThreadBoard& b = thread_board;
   constexpr int defender = attacker ^ 1;
   const int ksq = b.KingSquare[defender];
-  const uint8_t* fixedCode = ZoneFixedCode.v[defender][ksq] + 9;  // indexed by zone square - king square
   // The square-dependent bits of the code, one set per bit: 2 defended; 3-4
   // the man on it (1 own pawn, 2 other own man, 3 enemy man); 7 not
-  // attacked; 8 safe for an attacker. Read bit by bit without branches: the
-  // tests are close to random from one square to the next.
+  // attacked; 8 safe for an attacker.
   const uint64_t ownPawns = b.PieceBB[PAWN][defender], enemyMen = b.Pieces[attacker];
   const uint64_t bit2 = attackedNoKing[defender];
   const uint64_t bit3 = ownPawns | enemyMen;
   const uint64_t bit4 = (b.Pieces[defender] & ~ownPawns) | enemyMen;
   const uint64_t bit7 = ~attackedNoKing[attacker];
   const uint64_t bit8 = ei.SafeZoneSquares[defender];
+  // The zone is read relative to the king: rotating a set right by ksq - 9
+  // moves the zone square ksq + d to bit 9 + d, so the zone part of each set
+  // fits in 19 bits. Sets 2-4 go to bands 0, 20 and 40 of one word, sets 7-8
+  // to bands 0 and 20 of another; for a zone square on bit r, one
+  // multiplication of each word's bits r, r + 20, r + 40 gathers them on the
+  // top bits, where no other partial product lands. No branch per square:
+  // the tests are close to random from one square to the next.
+  const uint64_t zone = ei.KingZone[defender];
+  const int turn = (ksq - 9) & 63;
+  auto band = [&](uint64_t set) { return std::rotr(set & zone, turn); };
+  const uint64_t low = band(bit2) | band(bit3) << 20 | band(bit4) << 40;
+  const uint64_t high = band(bit7) | band(bit8) << 20;
+  constexpr uint64_t LOW_BITS = 1 | uint64_t(1) << 20 | uint64_t(1) << 40;
+  constexpr uint64_t LOW_GATHER = uint64_t(1) << 61 | uint64_t(1) << 42 | uint64_t(1) << 23;  // to bits 61-63
+  constexpr uint64_t HIGH_BITS = 1 | uint64_t(1) << 20;
+  constexpr uint64_t HIGH_GATHER = uint64_t(1) << 62 | uint64_t(1) << 43;  // to bits 62-63
+  const uint8_t* fixedCode = ZoneFixedCode.v[defender][ksq];  // by zone square - king square + 9
   int32_t danger = ei.danger[attacker];
-  for (uint64_t zone = ei.KingZone[defender]; zone;) {
-    int z = PopLowestBit(&zone);
-    int code = fixedCode[z - ksq] | int((bit2 >> z) & 1) << 2 | int((bit3 >> z) & 1) << 3 |
-               int((bit4 >> z) & 1) << 4 | int((bit7 >> z) & 1) << 7 | int((bit8 >> z) & 1) << 8;
+  for (uint64_t set = std::rotr(zone, turn); set;) {
+    const int r = PopLowestBit(&set);
+    const int code = fixedCode[r] | int((((low >> r) & LOW_BITS) * LOW_GATHER) >> 59) |
+                     int((((high >> r) & HIGH_BITS) * HIGH_GATHER) >> 55);
     AddTo(danger, KingZoneDangerByCode[code]);
   }
   ei.danger[attacker] = danger;
