@@ -269,27 +269,27 @@ void KingAttack(const uint64_t attackedNoKing[2]) {
   const uint64_t bit7 = ~attackedNoKing[attacker];
   const uint64_t bit8 = ei.SafeZoneSquares[defender];
   // The zone is read relative to the king: rotating a set right by ksq - 9
-  // moves the zone square ksq + d to bit 9 + d, so the zone part of each set
-  // fits in 19 bits. Sets 2-4 go to bands 0, 20 and 40 of one word, sets 7-8
-  // to bands 0 and 20 of another; for a zone square on bit r, one
-  // multiplication of each word's bits r, r + 20, r + 40 gathers them on the
-  // top bits, where no other partial product lands. No branch per square:
-  // the tests are close to random from one square to the next.
+  // moves the zone square ksq + d to bit 9 + d, one of the bits
+  // 0, 1, 2, 8, 10, 16, 17, 18. The five sets go into one word at offsets
+  // 0, 11, 22, 33 and 44, where their zone bits never share a position; for a
+  // zone square on bit r, the word's bits r + offset, masked and multiplied,
+  // land on bits 57, 58, 59, 62 and 63, where no other partial product lands,
+  // and so on bits 2, 3, 4, 7 and 8 of the code after the shift by 55. No
+  // branch per square: the tests are close to random from one square to the
+  // next.
   const uint64_t zone = ei.KingZone[defender];
   const int turn = (ksq - 9) & 63;
-  auto band = [&](uint64_t set) { return std::rotr(set & zone, turn); };
-  const uint64_t low = band(bit2) | band(bit3) << 20 | band(bit4) << 40;
-  const uint64_t high = band(bit7) | band(bit8) << 20;
-  constexpr uint64_t LOW_BITS = 1 | uint64_t(1) << 20 | uint64_t(1) << 40;
-  constexpr uint64_t LOW_GATHER = uint64_t(1) << 61 | uint64_t(1) << 42 | uint64_t(1) << 23;  // to bits 61-63
-  constexpr uint64_t HIGH_BITS = 1 | uint64_t(1) << 20;
-  constexpr uint64_t HIGH_GATHER = uint64_t(1) << 62 | uint64_t(1) << 43;  // to bits 62-63
+  auto band = [&](uint64_t set, int offset) { return std::rotr(set & zone, turn) << offset; };
+  const uint64_t bands = band(bit2, 0) | band(bit3, 11) | band(bit4, 22) | band(bit7, 33) | band(bit8, 44);
+  constexpr uint64_t BAND_BITS = uint64_t(1) | uint64_t(1) << 11 | uint64_t(1) << 22 | uint64_t(1) << 33 |
+                                 uint64_t(1) << 44;
+  constexpr uint64_t GATHER = uint64_t(1) << 57 | uint64_t(1) << 47 | uint64_t(1) << 37 | uint64_t(1) << 29 |
+                              uint64_t(1) << 19;
   const uint8_t* fixedCode = ZoneFixedCode.v[defender][ksq];  // by zone square - king square + 9
   int32_t danger = ei.danger[attacker];
   for (uint64_t set = std::rotr(zone, turn); set;) {
     const int r = PopLowestBit(&set);
-    const int code = fixedCode[r] | int((((low >> r) & LOW_BITS) * LOW_GATHER) >> 59) |
-                     int((((high >> r) & HIGH_BITS) * HIGH_GATHER) >> 55);
+    const int code = fixedCode[r] | int((((bands >> r) & BAND_BITS) * GATHER) >> 55);
     AddTo(danger, KingZoneDangerByCode[code]);
   }
   ei.danger[attacker] = danger;
