@@ -94,8 +94,10 @@ int CaptureMoveScore(Move move, int32_t* seeFlag) {
 
   // 2. Success rate of such captures so far.
   int key = CaptureStatsKey(move, thread_board.SideToMove, *seeFlag);
+  // Only the search's counting writes the statistics: tries stays at most
+  // 256 and hits at most tries, so the rate fits a 32-bit unsigned division.
   int tries = CaptureHistoryTries[key];
-  int rate = tries <= 8 ? 0 : int(int64_t(CaptureHistoryHits[key]) * 256 / tries);
+  int rate = tries <= 8 ? 0 : int(uint32_t(CaptureHistoryHits[key]) * 256u / uint32_t(tries));
   int index = rate >> 4;
 
   // 3. Victim and attacker.

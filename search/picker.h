@@ -53,29 +53,22 @@ inline bool MoveInTried(Move move) {
 // searches take their moves in this order one at a time.
 inline void SelectHighestScore(int i, int end) {
   // The scan runs over the rest of the list for every move taken, the
-  // longest loop of a node: it takes four entries per round.
-  int sel = i;
-  int32_t best = MoveStack[i].Score;
+  // longest loop of a node. Which entry holds the highest score is
+  // unpredictable, so the scan takes two passes without such branches:
+  // the highest score, kept in four independent maxima, then the first
+  // entry that holds it.
+  int32_t m0 = MoveStack[i].Score, m1 = m0, m2 = m0, m3 = m0;
   int j = i + 1;
   for (; j + 3 < end; j += 4) {
-    const int32_t a = MoveStack[j].Score, b = MoveStack[j + 1].Score;
-    const int32_t c = MoveStack[j + 2].Score, d = MoveStack[j + 3].Score;
-    // Most rounds hold no higher score: one test answers for all four.
-    if (std::max(std::max(a, b), std::max(c, d)) <= best) continue;
-    const int32_t four[4] = {a, b, c, d};
-    for (int k = 0; k < 4; k++) {
-      if (four[k] > best) {
-        best = four[k];
-        sel = j + k;
-      }
-    }
+    m0 = std::max(m0, MoveStack[j].Score);
+    m1 = std::max(m1, MoveStack[j + 1].Score);
+    m2 = std::max(m2, MoveStack[j + 2].Score);
+    m3 = std::max(m3, MoveStack[j + 3].Score);
   }
-  for (; j < end; j++) {
-    if (MoveStack[j].Score > best) {
-      best = MoveStack[j].Score;
-      sel = j;
-    }
-  }
+  for (; j < end; j++) m0 = std::max(m0, MoveStack[j].Score);
+  const int32_t best = std::max(std::max(m0, m1), std::max(m2, m3));
+  int sel = i;
+  while (MoveStack[sel].Score != best) sel++;
   if (sel != i) {
     const MoveEntry t = MoveStack[i];
     MoveStack[i] = MoveStack[sel];

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board_fixture.h"
@@ -318,6 +319,52 @@ TEST_F(PickerTest, RecaptureExtendedOnceAndLessWithoutCheckAllowance) {
   extra = 0;
   EXPECT_EQ(ExtensionHere(1, 1, 20, 0, M("a1a2"), 0, 0, extra, 0, see, 1), -1);
   EXPECT_EQ(extra, 0);
+}
+
+// The searches take a batch's moves one at a time by SelectHighestScore:
+// each step brings the first entry of the highest score to the front of the
+// rest, swapping it with the entry there, so the order of equal scores
+// depends on the swaps before. A table of score lists, ties and runs of
+// every length around the scan's rounds of four included, must come out in
+// the order of that rule played step by step.
+TEST(SelectHighestScore, TakesTheFirstHighestAndSwapsItToTheFront) {
+  std::vector<std::vector<int32_t>> all = {
+      {7},
+      {1, 2},
+      {2, 1},
+      {5, 5, 5, 5, 5, 5, 5, 5, 5},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+      {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
+      {3, 1, 3, 2, 9, 3, 1, 9, 2, 3, 3, 1, 9},
+      {-128000, 0, 100000, -5, 0, 0, 100901, 108000, -128000, 0, 40000, 0, 0, 0},
+      {0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 4},
+  };
+  // Longer lists with few distinct scores, where ties are the rule.
+  uint32_t seed = 12345;
+  for (int n = 1; n <= 70; n += 3) {
+    std::vector<int32_t> v;
+    for (int k = 0; k < n; k++) {
+      seed = seed * 1103515245u + 12345u;
+      v.push_back(int32_t((seed >> 16) % 6) - 2);
+    }
+    all.push_back(v);
+  }
+  const int base = 100;  // away from the fixed regions at the start of the stack
+  for (const std::vector<int32_t>& scores : all) {
+    const int n = int(scores.size());
+    std::vector<MoveEntry> expected;
+    for (int k = 0; k < n; k++) expected.push_back(MoveEntry{uint32_t(k + 1), scores[k], 0});
+    for (int k = 0; k < n; k++) MoveStack[base + k] = expected[k];
+    for (int i = 0; i < n; i++) {
+      int sel = i;
+      for (int j = i + 1; j < n; j++)
+        if (expected[j].Score > expected[sel].Score) sel = j;
+      std::swap(expected[i], expected[sel]);
+      SelectHighestScore(base + i, base + n);
+      ASSERT_EQ(MoveStack[base + i].Move, expected[i].Move) << "list of " << n << ", step " << i;
+    }
+    for (int k = 0; k < n; k++) EXPECT_EQ(MoveStack[base + k].Move, expected[k].Move);
+  }
 }
 
 }  // namespace
