@@ -3,6 +3,7 @@
 #include "search/hash.h"
 
 #include "board/position.h"
+#include "board/table_index.h"
 #include "board/search_stack.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
@@ -23,6 +24,8 @@ int32_t HashBoundDepth = 0;
 int32_t HashBoundScore = 0;
 int32_t HashScoreHint = -MATE;
 int16_t HashGenFlags = 0;
+// Reciprocal of TransTableEntries for the bucket index.
+static TableDivisor TransTableDivisor;
 
 
 // Takes one block for a table; a failed allocation ends the program. A
@@ -111,7 +114,8 @@ uint64_t HashPositionKey() {
 // The first entry of the bucket of key for side (the table is on).
 static inline HashEntry* BucketOf(uint64_t key, int side) {
   uint32_t x = uint32_t(key ^ uint64_t(side * 4));
-  uint32_t index = TransTableEntries == DEFAULT_TRANS_TABLE_ENTRIES ? (x & 0x7ffff) : x % uint32_t(TransTableEntries);
+  uint32_t index = TransTableEntries == DEFAULT_TRANS_TABLE_ENTRIES ? (x & 0x7ffff)
+                                                                    : TableIndex(x, uint32_t(TransTableEntries), TransTableDivisor);
   return TransTable + index;
 }
 
