@@ -3,8 +3,8 @@
 #include "search/hash.h"
 
 #include "board/position.h"
-#include "board/table_index.h"
 #include "board/search_stack.h"
+#include "board/table_index.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_entry.h"
