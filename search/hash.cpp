@@ -7,7 +7,6 @@
 #include "board/table_index.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
-#include "eval/pawn_entry.h"
 #include "search/shell_link.h"
 
 #include <cstdio>
@@ -124,21 +123,6 @@ HashEntry* HashBucket(uint64_t key) {
   return BucketOf(key, thread_board.SideToMove);
 }
 
-// Starts loading the pawn-hash slot of the pawn structure after move m of
-// side s, a move of or onto a pawn (en passant is left out; an entry may
-// straddle two cache lines).
-static void PrefetchPawnSlotAfter(Move m, int s) {
-  if (!PawnHashTable || PawnHashEntries <= 0) return;
-  const int from = MOVE_FROM(m), to = MOVE_TO(m);
-  uint64_t pk = thread_board.PawnKey;
-  if (MOVE_CAPTURED(m) == PAWN) pk ^= ZobristKeys[1 - s][PAWN][to];
-  if (MOVE_PIECE(m) == PAWN)
-    pk ^= ZobristKeys[s][PAWN][from] ^ (MOVE_PROMOTION(m) != NO_PIECE ? 0 : ZobristKeys[s][PAWN][to]);
-  const char* slot = reinterpret_cast<const char*>(&PawnHashSlot(pk));
-  __builtin_prefetch(slot);
-  __builtin_prefetch(slot + sizeof(PawnHashEntry) - 1);
-}
-
 void PrefetchBucketAfter(Move m) {
   const ThreadBoard& b = thread_board;
   const int s = b.SideToMove;
@@ -160,8 +144,6 @@ void PrefetchBucketAfter(Move m) {
     __builtin_prefetch(first + 64);
     __builtin_prefetch(first + 4 * sizeof(HashEntry) - 1);
   }
-  // A move of or onto a pawn changes the pawn structure.
-  if (piece == PAWN || captured == PAWN) PrefetchPawnSlotAfter(m, s);
 }
 
 // The entry of the current position in its bucket, or nullptr on a miss
