@@ -1,6 +1,7 @@
 // The pawn hash, the table of pawn-hash entries, kept by the evaluation.
 #pragma once
 #include "board/pawn_hash_entry.h"
+#include "board/table_index.h"
 
 #include <cstdint>
 
@@ -9,11 +10,13 @@
 // unsigned, modulo the number of entries.
 extern PawnHashEntry* PawnHashTable;
 extern int32_t PawnHashEntries;
+// Reciprocal of PawnHashEntries for the slot computation.
+extern TableDivisor PawnHashDivisor;
 constexpr int32_t PAWN_HASH_DEFAULT_ENTRIES = 0x40000;
 
 // The slot of pawn key `key` (the table must exist).
 inline PawnHashEntry& PawnHashSlot(uint64_t key) {
-  return PawnHashTable[uint32_t(key) % uint32_t(PawnHashEntries)];
+  return PawnHashTable[TableIndex(uint32_t(key), uint32_t(PawnHashEntries), PawnHashDivisor)];
 }
 
 // Marks thread_board.PawnEntry as describing no pawn structure; called when

@@ -18,6 +18,7 @@
 
 PawnHashEntry* PawnHashTable = nullptr;
 int32_t PawnHashEntries = PAWN_HASH_DEFAULT_ENTRIES;
+TableDivisor PawnHashDivisor;
 
 // thread_board.PawnEntry answers only while this is set: a pawn key can take
 // any 64-bit value, so no key alone can mark the copy as empty.

@@ -4,9 +4,9 @@
 
 #include "board/position.h"
 #include "board/search_stack.h"
+#include "board/table_index.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
-#include "eval/pawn_entry.h"
 #include "search/shell_link.h"
 
 #include <cstdio>
@@ -23,6 +23,8 @@ int32_t HashBoundDepth = 0;
 int32_t HashBoundScore = 0;
 int32_t HashScoreHint = -MATE;
 int16_t HashGenFlags = 0;
+// Reciprocal of TransTableEntries for the bucket index.
+static TableDivisor TransTableDivisor;
 
 
 // Takes one block for a table; a failed allocation ends the program. A
@@ -111,28 +113,14 @@ uint64_t HashPositionKey() {
 // The first entry of the bucket of key for side (the table is on).
 static inline HashEntry* BucketOf(uint64_t key, int side) {
   uint32_t x = uint32_t(key ^ uint64_t(side * 4));
-  uint32_t index = TransTableEntries == DEFAULT_TRANS_TABLE_ENTRIES ? (x & 0x7ffff) : x % uint32_t(TransTableEntries);
+  uint32_t index = TransTableEntries == DEFAULT_TRANS_TABLE_ENTRIES ? (x & 0x7ffff)
+                                                                    : TableIndex(x, uint32_t(TransTableEntries), TransTableDivisor);
   return TransTable + index;
 }
 
 HashEntry* HashBucket(uint64_t key) {
   if (TransTableEntries == 0 || !TransTable) return nullptr;
   return BucketOf(key, thread_board.SideToMove);
-}
-
-// Starts loading the pawn-hash slot of the pawn structure after move m of
-// side s, a move of or onto a pawn (en passant is left out; an entry may
-// straddle two cache lines).
-static void PrefetchPawnSlotAfter(Move m, int s) {
-  if (!PawnHashTable || PawnHashEntries <= 0) return;
-  const int from = MOVE_FROM(m), to = MOVE_TO(m);
-  uint64_t pk = thread_board.PawnKey;
-  if (MOVE_CAPTURED(m) == PAWN) pk ^= ZobristKeys[1 - s][PAWN][to];
-  if (MOVE_PIECE(m) == PAWN)
-    pk ^= ZobristKeys[s][PAWN][from] ^ (MOVE_PROMOTION(m) != NO_PIECE ? 0 : ZobristKeys[s][PAWN][to]);
-  const char* slot = reinterpret_cast<const char*>(&PawnHashSlot(pk));
-  __builtin_prefetch(slot);
-  __builtin_prefetch(slot + sizeof(PawnHashEntry) - 1);
 }
 
 void PrefetchBucketAfter(Move m) {
@@ -156,8 +144,6 @@ void PrefetchBucketAfter(Move m) {
     __builtin_prefetch(first + 64);
     __builtin_prefetch(first + 4 * sizeof(HashEntry) - 1);
   }
-  // A move of or onto a pawn changes the pawn structure.
-  if (piece == PAWN || captured == PAWN) PrefetchPawnSlotAfter(m, s);
 }
 
 // The entry of the current position in its bucket, or nullptr on a miss

@@ -231,6 +231,10 @@ int Quiesce(int alpha, int beta, int qdepth, int nodeType) {
       const Move m = MoveStack[i].Move;
       // 11.1 The hash move was searched already.
       if (m == 0 || m == Move(hashMove)) continue;
+      // The child's entries start loading before the legality, check and
+      // delta tests, which then hide part of the wait: a fetch for a move
+      // that is pruned costs less than a child that waits (measured).
+      PrefetchBucketAfter(m);
       const int piece = MOVE_PIECE(m);
       const bool ep = IsEnPassantMove(m);
       // 11.2 Legality.
@@ -259,8 +263,7 @@ int Quiesce(int alpha, int beta, int qdepth, int nodeType) {
         }
       }
       SearchStack[Ply + 1].InCheck = childCheck;
-      // 11.5 Make the move; its bucket is fetched only for a move not pruned.
-      PrefetchBucketAfter(m);
+      // 11.5 Make the move.
       make_move(m, made == 0 ? 1 : 0);
       if (!inCheck && ep && IsSquareAttacked(b.SideToMove, b.KingSquare[s])) {
         unmake_move();

@@ -514,6 +514,13 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
       } else if (!ep && BreaksPinWith(checks, m)) {
         continue;
       }
+      // The child's entries start loading before the extension and the
+      // pruning tests, whose exchange tests then hide part of the wait; the
+      // fetches for the moves pruned below cost less than that (measured).
+      // A quiet move past the late-move count is mostly pruned: it is
+      // fetched only when it is made.
+      const bool lateQuiet = stage == STAGE_QUIETS && quietCount + 1 >= lateMoveLimit;
+      if (!lateQuiet) PrefetchBucketAfter(m);
       // 28.4 Extension.
       int extra = 0;
       int seeFlag = MoveStack[i].SeeFlag;
@@ -548,9 +555,8 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
           continue;
         }
       }
-      // 28.8 Make the move. The child's bucket is fetched only now, after the
-      // pruning: about half the moves that reach the extension are pruned.
-      PrefetchBucketAfter(m);
+      // 28.8 Make the move.
+      if (lateQuiet) PrefetchBucketAfter(m);
       const bool firstMade = movesMade == 0;
       make_move(m, firstMade ? 1 : 0);
       if (!inCheck && ep && IsSquareAttacked(b.SideToMove, b.KingSquare[s])) {
