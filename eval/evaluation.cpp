@@ -84,30 +84,79 @@ void FlushPairs(Side<Us>& s) {
   s.pairs = 0;
 }
 
+// 1 when a man of side Us other than the one on `from` attacks `to` or
+// could come to attack it in an exchange there: a pawn, knight or the king
+// attacking it (`fixed` holds the squares the pawns and the king attack), or
+// a slider on one of its lines, in front of other men or behind them.
+template <int Us>
+inline bool MayTakePart(int from, int to, uint64_t fixed) {
+  const ThreadBoard& b = thread_board;
+  const uint64_t others = b.Pieces[Us] & ~Bit(from);
+  return ((fixed >> to) & 1) || (KnightAttacks[to] & b.PieceBB[KNIGHT][Us] & others) ||
+         (((BishopPseudoAttacks[to] & b.BishopsQueens) | (RookPseudoAttacks[to] & b.RooksQueens)) & others);
+}
+
 // King-attack terms of one piece of side s on square p with attacks A:
 // zone pressure and safe zone squares, or the first safe checking square.
 // Most pieces reach neither the zone nor a checking square, so that test is
 // made inline and only the rest is a call, which is not given the side's
 // record so that the record can stay in registers.
+//
+// The exchange test is called only where its answer does not already follow
+// from the men that could take part in the exchange. Every piece scanned is
+// worth 3 pawns or more, and a square it is tested on holds no own man, so:
+// - taking an enemy man worth at least the piece is safe;
+// - otherwise a square an enemy pawn attacks is not (the pawn takes back at
+//   a gain of 2 pawns or more);
+// - otherwise a square no enemy man attacks or could come to attack is safe;
+// - otherwise a square that some enemy man attacks now (the enemy king does
+//   for every zone square) is not safe when no own man could ever back the
+//   piece up: the first enemy man to take back either leaves the piece's
+//   side behind or wins the piece for nothing.
 template <int Us>
 __attribute__((noinline)) void PieceAttackScan(uint64_t own, int p, uint64_t A, uint64_t checkSquares,
                                                int32_t safeCheck, int32_t units) {
   using S = Side<Us>;
   EvalInfo& ei = thread_eval_info;
-  const int piece = thread_board.Board[p];
+  const ThreadBoard& b = thread_board;
+  const int piece = b.Board[p];
+  const int value = SeeValue[piece];
+  uint64_t worth = b.PieceBB[QUEEN][S::them];
+  if (value <= SeeValue[ROOK]) worth |= b.PieceBB[ROOK][S::them];
+  if (value <= SeeValue[BISHOP]) worth |= b.PieceBB[KNIGHT][S::them] | b.PieceBB[BISHOP][S::them];
+  const uint64_t ownPawnAttacks = S::us == WHITE ? ei.WhitePawnAttacks : ei.BlackPawnAttacks;
+  const uint64_t enemyPawnAttacks = S::us == WHITE ? ei.BlackPawnAttacks : ei.WhitePawnAttacks;
+  const uint64_t ownFixed = ownPawnAttacks | KingAttacks[b.KingSquare[S::us]];
   uint64_t zone = ei.KingZone[S::them];
   if (A & zone) {
     AddTo(ei.AttackUnits[S::us], units);
     // A square already found safe for another piece stays safe.
-    for (uint64_t z = A & zone & ~own & ~ei.SafeZoneSquares[S::them]; z;) {
+    uint64_t z = A & zone & ~own & ~ei.SafeZoneSquares[S::them];
+    ei.SafeZoneSquares[S::them] |= z & worth;
+    for (z &= ~worth & ~enemyPawnAttacks; z;) {
       int sq = PopLowestBit(&z);
-      if (IsSquareSafe(S::us, piece, p, sq)) ei.SafeZoneSquares[S::them] |= Bit(sq);
+      if (MayTakePart<S::us>(p, sq, ownFixed) && IsSquareSafe(S::us, piece, p, sq))
+        ei.SafeZoneSquares[S::them] |= Bit(sq);
     }
     return;
   }
+  const uint64_t enemyNow = ei.AttackedBy[S::them] | zone;  // attacks found so far and the king's
   for (uint64_t c = A & checkSquares; c;) {
     int sq = PopLowestBit(&c);
-    if (IsSquareSafe(S::us, piece, p, sq)) {
+    bool safe;
+    if ((worth >> sq) & 1) {
+      safe = true;
+    } else if ((enemyPawnAttacks >> sq) & 1) {
+      safe = false;
+    } else if (!MayTakePart<S::them>(p, sq, zone)) {  // pawns ruled out above: `fixed` is the king's reach
+      safe = true;
+    } else if (!MayTakePart<S::us>(p, sq, ownFixed) &&
+               (((enemyNow >> sq) & 1) || (KnightAttacks[sq] & b.PieceBB[KNIGHT][S::them]))) {
+      safe = false;
+    } else {
+      safe = IsSquareSafe(S::us, piece, p, sq);
+    }
+    if (safe) {
       AddTo(ei.danger[S::us], safeCheck);
       AddTo(ei.AttackUnits[S::us], units);
       return;

@@ -72,8 +72,8 @@ static int KingShelter() {
     if ((b.CastlingRights & shortRight) && kingSideByte < v) v = kingSideByte;
     AddTo(s, Add32(Add32(Mul32(u, CastleCurrentWeight), Mul32(v, CastleTargetWeight)) >> 4, CastleShelterConstant));
   }
-  int q = PopCount(b.PieceBB[QUEEN][enemy]), rk = PopCount(b.PieceBB[ROOK][enemy]);
-  int minors = PopCount(b.PieceBB[BISHOP][enemy] | b.PieceBB[KNIGHT][enemy]);
+  const int q = b.PieceCount[QUEEN * 2 + enemy], rk = b.PieceCount[ROOK * 2 + enemy];
+  const int minors = b.PieceCount[BISHOP * 2 + enemy] + b.PieceCount[KNIGHT * 2 + enemy];
   s = Mul32(s, ShelterMaterialScale[q < 1 ? q : 1][rk < 2 ? rk : 2][minors < 4 ? minors : 4]) >> 8;
   int penalty = Clamp32(s, 0, 63);
   thread_eval_info.shelter_penalty[colour] = penalty;
