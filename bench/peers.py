@@ -20,6 +20,11 @@ Tables:
 
   bench/peers.py [--bindir build] [--rounds 3] [--depths 8 10 12]
                  [--positions 30] [--only perft,search,startup,callgrind]
+                 [--values FILE]
+
+Velmordex searches with its built-in values unless --values names a parameter
+file (e.g. the shipped values.txt), which is copied into the scratch folder the
+programs run in: the tuned values make most terms non-zero and change the trees.
 """
 import argparse
 import os
@@ -391,11 +396,15 @@ def main():
     ap.add_argument("--callgrind-positions", type=int, default=6)
     ap.add_argument("--top", type=int, default=15)
     ap.add_argument("--only", default="perft,search,startup,callgrind")
+    ap.add_argument("--values", help="parameter file velmordex reads as values.txt")
     args = ap.parse_args()
     args.bindir = os.path.abspath(args.bindir)
     parts = args.only.split(",")
     workdir = tempfile.mkdtemp(prefix="vmx_peers_")
-    print("velmordex against its peers; %s" % load())
+    if args.values:
+        shutil.copy(args.values, os.path.join(workdir, "values.txt"))
+    print("velmordex against its peers (%s); %s"
+          % ("values from " + args.values if args.values else "built-in values", load()))
     try:
         if "perft" in parts:
             perft_table(args, workdir)
