@@ -517,8 +517,9 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
       // The child's entries start loading before the extension and the
       // pruning tests, whose exchange tests then hide part of the wait; the
       // fetches for the moves pruned below cost less than that (measured).
-      // A quiet move past the late-move count is mostly pruned: it is
-      // fetched only when it is made.
+      // A quiet move past the late-move count (lateQuiet, the count test of
+      // the late-move pruning below) is mostly pruned: it is fetched only
+      // when it is made.
       const bool lateQuiet = stage == STAGE_QUIETS && quietCount + 1 >= lateMoveLimit;
       if (!lateQuiet) PrefetchBucketAfter(m);
       // 28.4 Extension.
@@ -538,7 +539,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
       if (stage == STAGE_QUIETS) {
         quietCount++;
         prunable = !threat || seeFlag == SEE_LOSING || !MeetsThreat(m, threat);
-        if (quietCount >= lateMoveLimit && prunable && best > -30000 && moveScore < 30000 && node.MoveFlags == 0)
+        if (lateQuiet && prunable && best > -30000 && moveScore < 30000 && node.MoveFlags == 0)
           continue;
       }
       // 28.7 Futility.
