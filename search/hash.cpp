@@ -95,7 +95,9 @@ void SetHashSizeMb(int mb) {
 }
 
 
-uint64_t HashPositionKey() {
+// The key of the current position (see HashPositionKey), inlined into the
+// probes and the store: each of them needs it at once, for the bucket.
+static inline uint64_t TableKey() {
   uint64_t k = thread_board.Key;
   if (GamePly > 0) {
     Move last = GameHistory[GamePly - 1].Move;
@@ -109,6 +111,8 @@ uint64_t HashPositionKey() {
   }
   return k ^ CastleKeys[thread_board.CastlingRights & 15];
 }
+
+uint64_t HashPositionKey() { return TableKey(); }
 
 // The first entry of the bucket of key for side (the table is on).
 static inline HashEntry* BucketOf(uint64_t key, int side) {
@@ -146,12 +150,11 @@ void PrefetchBucketAfter(Move m) {
   }
 }
 
-// The entry of the current position in its bucket, or nullptr on a miss
-// (an empty slot ends the walk).
-static HashEntry* FindEntry(uint64_t key) {
-  HashEntry* e = HashBucket(key);
-  if (!e) return nullptr;
-  uint32_t side = uint32_t(thread_board.SideToMove);
+// The entry of key for the side to move in its bucket, or nullptr on a miss
+// (an empty slot ends the walk). The table must be on.
+static inline HashEntry* FindEntry(uint64_t key) {
+  const uint32_t side = uint32_t(thread_board.SideToMove);
+  HashEntry* e = BucketOf(key, int(side));
   for (int i = 0; i < 4; i++, e++) {
     if (e->Data == 0) return nullptr;
     if (e->Key == key && ((e->Data >> 23) & 1) == side) return e;
@@ -159,7 +162,10 @@ static HashEntry* FindEntry(uint64_t key) {
   return nullptr;
 }
 
-HashEntry* FindHashEntry() { return FindEntry(HashPositionKey()); }
+HashEntry* FindHashEntry() {
+  if (TransTableEntries == 0 || !TransTable) return nullptr;
+  return FindEntry(TableKey());
+}
 
 static int MateAdjustedExact(int exact) {
   if (exact > MATE_THRESHOLD) return exact - Ply;
@@ -168,32 +174,34 @@ static int MateAdjustedExact(int exact) {
 }
 
 // The cut tests shared by both probes: the bound written last first, then
-// exact, lower and upper. Returns 3/2/1 for a cut, 0 for none.
-static int CutTest(const HashEntry* e, int d, int& alpha, int beta, int exactOnly, int& score) {
-  int order[4] = {int((e->Data >> 21) & 3), HASH_EXACT, HASH_LOWER, HASH_UPPER};
-  for (int kind : order) {
-    switch (kind) {
-      case HASH_EXACT:
-        if ((e->Flags & HASH_FLAG_EXACT) && e->ExactDepth >= d) {
-          score = MateAdjustedExact(e->Exact);
-          return 3;
-        }
-        break;
-      case HASH_LOWER:
-        if ((e->Flags & HASH_FLAG_LOWER) && e->LowerDepth >= d && e->Lower >= beta && !exactOnly) {
-          score = e->Lower;
-          return 2;
-        }
-        break;
-      case HASH_UPPER:
-        if ((e->Flags & HASH_FLAG_UPPER) && e->UpperDepth >= d && e->Upper <= alpha && !exactOnly) {
-          score = e->Upper;
-          return 1;
-        }
-        break;
-      default:
-        break;
-    }
+// exact, lower and upper; the first that passes decides. Returns 3/2/1 for a
+// cut (the score in score), 0 for none. Each test gives the same answer
+// wherever it comes, so only a lower or upper bound written last can come
+// before the exact test.
+static inline int CutTest(const HashEntry* e, int d, int alpha, int beta, int exactOnly, int& score) {
+  const int flags = e->Flags;
+  const bool lower = !exactOnly && (flags & HASH_FLAG_LOWER) && e->LowerDepth >= d && e->Lower >= beta;
+  const bool upper = !exactOnly && (flags & HASH_FLAG_UPPER) && e->UpperDepth >= d && e->Upper <= alpha;
+  const int last = int((e->Data >> 21) & 3);
+  if (last == HASH_LOWER && lower) {
+    score = e->Lower;
+    return 2;
+  }
+  if (last == HASH_UPPER && upper) {
+    score = e->Upper;
+    return 1;
+  }
+  if ((flags & HASH_FLAG_EXACT) && e->ExactDepth >= d) {
+    score = MateAdjustedExact(e->Exact);
+    return 3;
+  }
+  if (lower) {
+    score = e->Lower;
+    return 2;
+  }
+  if (upper) {
+    score = e->Upper;
+    return 1;
   }
   return 0;
 }
@@ -202,7 +210,7 @@ int ProbeHash(int depth, int& alpha, int beta, int& mateThreat, int& move, int& 
               int exactOnly) {
   // 1-3. Table off or a miss.
   if (TransTableEntries == 0 || !TransTable) return 0;
-  HashEntry* e = FindEntry(HashPositionKey());
+  HashEntry* e = FindEntry(TableKey());
   if (!e) {
     HashScoreHint = -MATE;
     HashGenFlags = 0;
@@ -251,7 +259,7 @@ int ProbeHash(int depth, int& alpha, int beta, int& mateThreat, int& move, int& 
 
 int ProbeHashQuiesce(int qdepth, int& alpha, int beta, int& move, int& cut, int exactOnly) {
   if (TransTableEntries == 0 || !TransTable) return 0;
-  HashEntry* e = FindEntry(HashPositionKey());
+  HashEntry* e = FindEntry(TableKey());
   if (!e) {
     HashScoreHint = -MATE;
     HashGenFlags = 0;
@@ -318,9 +326,9 @@ void StoreHash(int depth, int move, int score, int kind, int mateThreat, int gen
   if (b > 255) b = 255;
   if (b < 0) b = 0;
   // 2. Choose the target in the bucket.
-  uint64_t key = HashPositionKey();
+  uint64_t key = TableKey();
   uint32_t side = uint32_t(thread_board.SideToMove);
-  HashEntry* e = HashBucket(key);
+  HashEntry* e = BucketOf(key, int(side));
   HashEntry* target = nullptr;
   HashEntry* choice = nullptr;
   bool same = false;
