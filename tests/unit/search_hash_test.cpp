@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "board_fixture.h"
 #include "board/search_stack.h"
@@ -144,6 +145,42 @@ TEST_F(HashTest, CutOrderExactOnlyAndHints) {
   EXPECT_EQ(p.cut, 1);
   EXPECT_EQ(p.alpha, 100);
   EXPECT_EQ(HashScoreHint, 100);
+}
+
+// Several bounds of one entry may cut; the bound written last is tested
+// before the exact score, then exact, lower and upper.
+TEST_F(HashTest, TheBoundWrittenLastIsTestedFirst) {
+  struct Store {
+    int kind, score, depth;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Store> stores;
+    int beta, exactOnly, result, alpha;
+  };
+  const Case cases[] = {
+      {"lower written last cuts before exact", {{HASH_EXACT, 50, 40}, {HASH_LOWER, 300, 40}}, 200, 0, 2, 300},
+      {"upper written last cuts before exact", {{HASH_EXACT, 50, 40}, {HASH_UPPER, -100, 40}}, 200, 0, 1, -100},
+      {"a last bound that cannot cut leaves exact first", {{HASH_EXACT, 50, 40}, {HASH_LOWER, 100, 40}}, 200, 0, 3, 50},
+      {"exact only passes over the lower bound written last", {{HASH_EXACT, 50, 40}, {HASH_LOWER, 300, 40}}, 200, 1, 3,
+       50},
+      {"exact written last cuts before lower", {{HASH_LOWER, 300, 40}, {HASH_EXACT, 50, 40}}, 200, 0, 3, 50},
+      {"lower before upper when the exact score written last is too shallow",
+       {{HASH_UPPER, -100, 40}, {HASH_LOWER, 300, 40}, {HASH_EXACT, 50, 20}}, 200, 0, 2, 300},
+  };
+  for (const Case& c : cases) {
+    ClearTransTable();
+    SearchAge = 1;
+    for (const Store& st : c.stores) StoreHash(st.depth, 0, st.score, st.kind, 0, 0, 0);
+    const Probe p = Get(40, 0, c.beta, c.exactOnly);
+    EXPECT_EQ(p.result, c.result) << c.name;
+    EXPECT_EQ(p.cut, 1) << c.name;
+    EXPECT_EQ(p.alpha, c.alpha) << c.name;
+    // The quiescence probe makes the same tests.
+    int a = 0, move = 0, cut = 0;
+    EXPECT_EQ(ProbeHashQuiesce(40, a, c.beta, move, cut, c.exactOnly), c.result) << c.name;
+    EXPECT_EQ(a, c.alpha) << c.name;
+  }
 }
 
 TEST_F(HashTest, MissWritesTheHintsAndOffTableWritesNothing) {
