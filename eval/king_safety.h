@@ -18,7 +18,7 @@ inline int IsSquareSafe(int colour, int piece, int from, int to) {
 // enemy man worth as much as the mover, and that no enemy pawn attacks. The
 // exchange test lets a man take on `to` when it attacks `to` over the board,
 // or when it is the slider just behind a man that has left for `to` (the
-// mover, or a slider that took on `to`; a king or knight uncovers nothing).
+// mover, or a man that took on `to`; a king or knight uncovers nothing).
 //
 // MayTakeBack: 1 when a man of side Them could take the mover: it attacks
 // `to` (`fixed` holds the squares its pawns and king attack), or it is the
@@ -40,8 +40,8 @@ inline bool MayTakeBack(int from, int to, uint64_t fixed) {
 // left by then, so a slider comes in only when nothing but `from` and enemy
 // men stand between it and `to`; looking through every enemy man lets in
 // more sliders than the exchange test would, never fewer. When it is 0 and
-// an enemy man can take back, the mover is lost for at most what it took:
-// the square is not safe.
+// an enemy man can take back, the mover is lost for less than it is worth
+// and nothing answers: the square is not safe.
 template <int Us>
 inline bool MayRecapture(int from, int to, uint64_t fixed) {
   const ThreadBoard& b = thread_board;
