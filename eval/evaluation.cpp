@@ -84,18 +84,6 @@ void FlushPairs(Side<Us>& s) {
   s.pairs = 0;
 }
 
-// 1 when a man of side Us other than the one on `from` attacks `to` or
-// could come to attack it in an exchange there: a pawn, knight or the king
-// attacking it (`fixed` holds the squares the pawns and the king attack), or
-// a slider on one of its lines, in front of other men or behind them.
-template <int Us>
-inline bool MayTakePart(int from, int to, uint64_t fixed) {
-  const ThreadBoard& b = thread_board;
-  const uint64_t others = b.Pieces[Us] & ~Bit(from);
-  return ((fixed >> to) & 1) || (KnightAttacks[to] & b.PieceBB[KNIGHT][Us] & others) ||
-         (((BishopPseudoAttacks[to] & b.BishopsQueens) | (RookPseudoAttacks[to] & b.RooksQueens)) & others);
-}
-
 // King-attack terms of one piece of side s on square p with attacks A:
 // zone pressure and safe zone squares, or the first safe checking square.
 // Most pieces reach neither the zone nor a checking square, so that test is
@@ -108,11 +96,12 @@ inline bool MayTakePart(int from, int to, uint64_t fixed) {
 // - taking an enemy man worth at least the piece is safe;
 // - otherwise a square an enemy pawn attacks is not (the pawn takes back at
 //   a gain of 2 pawns or more);
-// - otherwise a square no enemy man attacks or could come to attack is safe;
-// - otherwise a square that some enemy man attacks now (the enemy king does
-//   for every zone square) is not safe when no own man could ever back the
-//   piece up: the first enemy man to take back either leaves the piece's
-//   side behind or wins the piece for nothing.
+// - otherwise a square that no enemy man could take back on (MayTakeBack)
+//   is safe;
+// - otherwise (an enemy man takes back; the enemy king can on every zone
+//   square) a square where no own man could recapture (MayRecapture) is not
+//   safe: the first enemy man to take back either leaves the piece's side
+//   behind or wins the piece for nothing.
 template <int Us>
 __attribute__((noinline)) void PieceAttackScan(uint64_t own, int p, uint64_t A, uint64_t checkSquares,
                                                int32_t safeCheck, int32_t units) {
@@ -135,12 +124,11 @@ __attribute__((noinline)) void PieceAttackScan(uint64_t own, int p, uint64_t A, 
     ei.SafeZoneSquares[S::them] |= z & worth;
     for (z &= ~worth & ~enemyPawnAttacks; z;) {
       int sq = PopLowestBit(&z);
-      if (MayTakePart<S::us>(p, sq, ownFixed) && IsSquareSafe(S::us, piece, p, sq))
+      if (MayRecapture<S::us>(p, sq, ownFixed) && IsSquareSafe(S::us, piece, p, sq))
         ei.SafeZoneSquares[S::them] |= Bit(sq);
     }
     return;
   }
-  const uint64_t enemyNow = ei.AttackedBy[S::them] | zone;  // attacks found so far and the king's
   for (uint64_t c = A & checkSquares; c;) {
     int sq = PopLowestBit(&c);
     bool safe;
@@ -148,10 +136,9 @@ __attribute__((noinline)) void PieceAttackScan(uint64_t own, int p, uint64_t A, 
       safe = true;
     } else if ((enemyPawnAttacks >> sq) & 1) {
       safe = false;
-    } else if (!MayTakePart<S::them>(p, sq, zone)) {  // pawns ruled out above: `fixed` is the king's reach
+    } else if (!MayTakeBack<S::them>(p, sq, zone)) {  // pawns ruled out above: `fixed` is the king's reach
       safe = true;
-    } else if (!MayTakePart<S::us>(p, sq, ownFixed) &&
-               (((enemyNow >> sq) & 1) || (KnightAttacks[sq] & b.PieceBB[KNIGHT][S::them]))) {
+    } else if (!MayRecapture<S::us>(p, sq, ownFixed)) {  // an enemy man takes back, as just found
       safe = false;
     } else {
       safe = IsSquareSafe(S::us, piece, p, sq);

@@ -292,6 +292,33 @@ static void ScorePawnsOf(const PawnSpans& spans, uint32_t F[4], uint32_t& S) {
   e.WeakFiles[C] = uint8_t(FilesOf((isolated | backward) & open));
 }
 
+// Scores the pawns of thread_board into PawnEntry and stores it in the pawn
+// hash when there is one. Kept apart from EvaluatePawns so that the common
+// case, an entry that is already known, runs without the registers and the
+// stack frame this needs.
+__attribute__((noinline)) static void ComputePawnEntry(PawnHashEntry& e, uint64_t key) {
+  uint32_t F[4] = {0, 0, 0, 0}, S = 0;
+  const uint64_t wp = thread_board.PieceBB[PAWN][WHITE], bp = thread_board.PieceBB[PAWN][BLACK];
+  PawnSpans spans;
+  spans.front[WHITE] = FillUp<WHITE>(Up<WHITE>(wp));
+  spans.rear[WHITE] = FillDown<WHITE>(Down<WHITE>(wp));
+  spans.front[BLACK] = FillUp<BLACK>(Up<BLACK>(bp));
+  spans.rear[BLACK] = FillDown<BLACK>(Down<BLACK>(bp));
+  ScorePawnsOf<BLACK>(spans, F, S);
+  ScorePawnsOf<WHITE>(spans, F, S);
+  ShelterBytesOfBoth(e.PawnFiles[WHITE], e.PawnFiles[BLACK]);
+  S += uint32_t(PawnSpan[SpanOfFiles[e.PawnFiles[BLACK]]]) - uint32_t(PawnSpan[SpanOfFiles[e.PawnFiles[WHITE]]]) +
+       uint32_t(PasserSpan[SpanOfFiles[e.PassedVector[BLACK]]]) - uint32_t(PasserSpan[SpanOfFiles[e.PassedVector[WHITE]]]);
+  for (int k = 0; k < 4; k++) e.Score[k] = ScorePair(F[k] + S);
+  if (PawnHashEntries != 0 && PawnHashTable != nullptr) {
+    e.Key = key;
+    PawnHashSlot(key) = e;
+    PawnEntryValid = true;
+  } else {
+    PawnEntryValid = false;
+  }
+}
+
 void EvaluatePawns() {
   PawnHashEntry& e = thread_board.PawnEntry;
   const uint64_t key = thread_board.PawnKey;
@@ -308,28 +335,7 @@ void EvaluatePawns() {
       }
     }
   }
-  if (!found) {
-    uint32_t F[4] = {0, 0, 0, 0}, S = 0;
-    const uint64_t wp = thread_board.PieceBB[PAWN][WHITE], bp = thread_board.PieceBB[PAWN][BLACK];
-    PawnSpans spans;
-    spans.front[WHITE] = FillUp<WHITE>(Up<WHITE>(wp));
-    spans.rear[WHITE] = FillDown<WHITE>(Down<WHITE>(wp));
-    spans.front[BLACK] = FillUp<BLACK>(Up<BLACK>(bp));
-    spans.rear[BLACK] = FillDown<BLACK>(Down<BLACK>(bp));
-    ScorePawnsOf<BLACK>(spans, F, S);
-    ScorePawnsOf<WHITE>(spans, F, S);
-    ShelterBytesOfBoth(e.PawnFiles[WHITE], e.PawnFiles[BLACK]);
-    S += uint32_t(PawnSpan[SpanOfFiles[e.PawnFiles[BLACK]]]) - uint32_t(PawnSpan[SpanOfFiles[e.PawnFiles[WHITE]]]) +
-         uint32_t(PasserSpan[SpanOfFiles[e.PassedVector[BLACK]]]) - uint32_t(PasserSpan[SpanOfFiles[e.PassedVector[WHITE]]]);
-    for (int k = 0; k < 4; k++) e.Score[k] = ScorePair(F[k] + S);
-    if (PawnHashEntries != 0 && PawnHashTable != nullptr) {
-      e.Key = key;
-      PawnHashSlot(key) = e;
-      PawnEntryValid = true;
-    } else {
-      PawnEntryValid = false;
-    }
-  }
+  if (!found) ComputePawnEntry(e, key);
   thread_eval_info.PairScore =
       ScorePair(uint32_t(thread_eval_info.PairScore) + uint32_t(e.Score[thread_eval_info.KingFlanks[WHITE]]));
   for (int c = 0; c < 2; c++)

@@ -16,6 +16,7 @@
 #include "eval/eval_dump.h"
 #include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
+#include "eval/king_safety.h"
 #include "eval/params.h"
 #include "eval/pawn_entry.h"
 #include "eval/values_file.h"
@@ -136,6 +137,55 @@ int CheckColourFlip() {
 }
 
 TEST(Evaluation, ColourFlipGivesTheSameScore) { EXPECT_GE(CheckColourFlip(), 500); }
+
+// The king-attack scan answers some squares without the exchange test
+// (MayTakeBack, MayRecapture). Over the corpus, every move of a knight,
+// bishop, rook or queen of either colour to a square where the scan may use
+// them (no own man, no enemy man worth as much as the mover, no enemy pawn
+// attacking it) must get from them the answer the exchange test gives. The
+// rules copy the exchange test's recapture rule, so this also catches a
+// change of that rule that the evaluation would not follow.
+template <int Us>
+void CheckExchangeShortcuts(const std::string& fen, int counts[2]) {
+  constexpr int Them = Us ^ 1;
+  const ThreadBoard& b = thread_board;
+  uint64_t ownFixed = KingAttacks[b.KingSquare[Us]], themFixed = KingAttacks[b.KingSquare[Them]];
+  for (uint64_t set = b.PieceBB[PAWN][Us]; set;) ownFixed |= PawnAttacks[Us][PopLowestBit(&set)];
+  for (int piece : {KNIGHT, BISHOP, ROOK, QUEEN}) {
+    for (uint64_t men = b.PieceBB[piece][Us]; men;) {
+      const int from = PopLowestBit(&men);
+      const uint64_t A = piece == KNIGHT   ? KnightAttacks[from]
+                         : piece == BISHOP ? BishopAttacks(from, b.AllPieces)
+                         : piece == ROOK   ? RookAttacks(from, b.AllPieces)
+                                           : BishopAttacks(from, b.AllPieces) | RookAttacks(from, b.AllPieces);
+      for (uint64_t targets = A & ~b.Pieces[Us]; targets;) {
+        const int to = PopLowestBit(&targets);
+        if (SeeValue[b.Board[to]] >= SeeValue[piece] || (PawnAttacks[Us][to] & b.PieceBB[PAWN][Them])) continue;
+        const int safe = IsSquareSafe(Us, piece, from, to);
+        if (!MayTakeBack<Them>(from, to, themFixed)) {
+          EXPECT_EQ(safe, 1) << fen << ": nobody takes back on " << to << " from " << from;
+          counts[0]++;
+        } else if (!MayRecapture<Us>(from, to, ownFixed)) {
+          EXPECT_EQ(safe, 0) << fen << ": no recapture on " << to << " from " << from;
+          counts[1]++;
+        }
+      }
+    }
+  }
+}
+
+TEST(Evaluation, ExchangeShortcutsAgreeWithTheExchangeTest) {
+  int counts[2] = {0, 0};
+  for (const std::string& fen : Corpus()) {
+    if (!Load(fen)) continue;
+    CheckExchangeShortcuts<WHITE>(fen, counts);
+    CheckExchangeShortcuts<BLACK>(fen, counts);
+    if (HasFailure()) break;
+  }
+  std::printf("safe without a taker: %d, lost without a recapture: %d\n", counts[0], counts[1]);
+  EXPECT_GT(counts[0], 0);
+  EXPECT_GT(counts[1], 0);
+}
 
 // The tuned values.txt shipped at the repository root: exactly one complete
 // file of numbers, loaded without a correction or an error, and the
