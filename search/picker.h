@@ -54,21 +54,24 @@ inline bool MoveInTried(Move move) {
 inline void SelectHighestScore(int i, int end) {
   // The scan runs over the rest of the list for every move taken, the
   // longest loop of a node. Which entry holds the highest score is
-  // unpredictable, so the scan takes two passes without such branches:
-  // the highest score, kept in four independent maxima, then the first
-  // entry that holds it.
-  int32_t m0 = MoveStack[i].Score, m1 = m0, m2 = m0, m3 = m0;
+  // unpredictable, so the scan has no branches that depend on the scores:
+  // entry j gives the key score * 2^32 - j, whose highest value is the first
+  // entry of the highest score (move scores stay far inside 32 bits), and
+  // four independent running maxima take it in one pass. A second pass to
+  // find the entry, whose end the processor mispredicts, is not needed: the
+  // low half of -key is j.
+  const auto key = [](int j) { return int64_t(MoveStack[j].Score) * (int64_t(1) << 32) - j; };
+  int64_t m0 = key(i), m1 = m0, m2 = m0, m3 = m0;
   int j = i + 1;
   for (; j + 3 < end; j += 4) {
-    m0 = std::max(m0, MoveStack[j].Score);
-    m1 = std::max(m1, MoveStack[j + 1].Score);
-    m2 = std::max(m2, MoveStack[j + 2].Score);
-    m3 = std::max(m3, MoveStack[j + 3].Score);
+    m0 = std::max(m0, key(j));
+    m1 = std::max(m1, key(j + 1));
+    m2 = std::max(m2, key(j + 2));
+    m3 = std::max(m3, key(j + 3));
   }
-  for (; j < end; j++) m0 = std::max(m0, MoveStack[j].Score);
-  const int32_t best = std::max(std::max(m0, m1), std::max(m2, m3));
-  int sel = i;
-  while (MoveStack[sel].Score != best) sel++;
+  for (; j < end; j++) m0 = std::max(m0, key(j));
+  const int64_t best = std::max(std::max(m0, m1), std::max(m2, m3));
+  const int sel = int(uint32_t(-uint64_t(best)));
   if (sel != i) {
     const MoveEntry t = MoveStack[i];
     MoveStack[i] = MoveStack[sel];

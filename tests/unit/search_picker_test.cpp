@@ -338,6 +338,9 @@ TEST(SelectHighestScore, TakesTheFirstHighestAndSwapsItToTheFront) {
       {3, 1, 3, 2, 9, 3, 1, 9, 2, 3, 3, 1, 9},
       {-128000, 0, 100000, -5, 0, 0, 100901, 108000, -128000, 0, 40000, 0, 0, 0},
       {0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 4},
+      // Scores at the far ends of 32 bits, which a key built in 32 bits
+      // would wrap.
+      {2147483647, -2147483647, 0, 2147483647, -1, -2147483647, 2147483647, 1},
   };
   // Longer lists with few distinct scores, where ties are the rule.
   uint32_t seed = 12345;
