@@ -15,9 +15,10 @@ constexpr uint64_t FILE_H = 0x8080808080808080ULL;
 constexpr uint64_t RANK_2 = 0xFFULL << 8;
 constexpr uint64_t RANK_7 = 0xFFULL << 48;
 
-// The flag MoveSeeFlag returns, inline for the capture generators, which
-// ask it for every capture they append.
-static inline int SeeFlagOf(Move move) {
+// The flag MoveSeeFlag returns, given the opponent's attack set of this ply
+// (a): inline for the capture generators, which read the set once and ask
+// for every capture they append.
+static inline int SeeFlagOf(Move move, uint64_t a) {
   int piece = MOVE_PIECE(move);
   // 1. King moves and castling.
   if (piece == KING) return SEE_SAFE;
@@ -25,7 +26,6 @@ static inline int SeeFlagOf(Move move) {
   // 2. En passant.
   if (piece == PAWN && move < 0x8000 && FileOf(from) != FileOf(to)) return SEE_SAFE;
   // 3. Without an attack map, or with a square under attack, test the exchange.
-  uint64_t a = SearchStack[Ply].Attacks[1 - thread_board.SideToMove];
   if (a == 0 || (a & Bit(to)) || ((a & Bit(from)) && piece != KNIGHT))
     return StaticExchangeSafe(to, from, piece, MOVE_CAPTURED(move), MOVE_PROMOTION(move)) ? SEE_SAFE : SEE_LOSING;
   // 4. Both squares quiet: only under-promotions lose.
@@ -33,36 +33,33 @@ static inline int SeeFlagOf(Move move) {
   return (promotion == NO_PIECE || promotion == QUEEN) ? SEE_SAFE : SEE_LOSING;
 }
 
-int MoveSeeFlag(Move move) { return SeeFlagOf(move); }
+// The opponent's attack set of this ply.
+static inline uint64_t EnemyAttacks() { return SearchStack[Ply].Attacks[1 - thread_board.SideToMove]; }
+
+int MoveSeeFlag(Move move) { return SeeFlagOf(move, EnemyAttacks()); }
 
 // How a generator appends: every move scored, only the moves that do not
 // lose material (scored), or the bare move words (for perft, which reads
 // nothing else).
 enum AppendMode { SCORED, SAFE_ONLY, BARE };
 
-// Appends a move with its exchange flag and the score that score(entry)
-// gives once the flag is in the entry; in SAFE_ONLY mode a losing move is
-// dropped before anything is written.
-template <int kMode, typename Scorer>
-static inline void AppendMove(Move m, Scorer score) {
+// Appends a capture or promotion with its exchange flag (enemyAttacks is
+// the opponent's attack set of this ply) and its capture score, which may
+// mark a losing capture SEE_LOSING_POSITIVE; in SAFE_ONLY mode a losing
+// move is dropped before anything is written.
+template <int kMode>
+static inline void AppendCapture(Move m, uint64_t enemyAttacks) {
   if (kMode == BARE) {
     MoveStack[MoveCount++].Move = m;
     return;
   }
-  int flag = SeeFlagOf(m);
+  int32_t flag = SeeFlagOf(m, enemyAttacks);
   if (kMode == SAFE_ONLY && flag == SEE_LOSING) return;
   MoveEntry& e = MoveStack[MoveCount];
   e.Move = m;
+  e.Score = CaptureScoreOf(m, &flag);
   e.SeeFlag = flag;
-  e.Score = score(e);
   MoveCount++;
-}
-
-// A capture or promotion: the capture score, which may mark a losing
-// capture SEE_LOSING_POSITIVE.
-template <int kMode>
-static inline void AppendCapture(Move m) {
-  AppendMove<kMode>(m, [m](MoveEntry& e) { return CaptureMoveScore(m, &e.SeeFlag); });
 }
 
 // What every quiet move of one generation reads: the opponent's attack set
@@ -145,7 +142,7 @@ static inline uint64_t PieceAttacks(int f) {
 // Appends the captures onto target of one kind of piece, men and targets
 // each from the lowest square upward.
 template <int kMode, int kPiece>
-static inline void PieceCaptures(uint64_t target) {
+static inline void PieceCaptures(uint64_t target, uint64_t enemyAttacks) {
   const ThreadBoard& b = thread_board;
   uint64_t men = b.PieceBB[kPiece][b.SideToMove];
   while (men) {
@@ -153,7 +150,7 @@ static inline void PieceCaptures(uint64_t target) {
     uint64_t to = PieceAttacks<kPiece>(f) & target;
     while (to) {
       int t = PopLowestBit(&to);
-      AppendCapture<kMode>(MOVE_MAKE(f, t, kPiece, b.Board[t]));
+      AppendCapture<kMode>(MOVE_MAKE(f, t, kPiece, b.Board[t]), enemyAttacks);
     }
   }
 }
@@ -164,6 +161,7 @@ static void CapturesOf(uint64_t target) {
   int s = b.SideToMove;
   const int* board = b.Board;
   uint64_t pawns = b.PieceBB[PAWN][s];
+  const uint64_t enemyAttacks = kMode == BARE ? 0 : EnemyAttacks();
 
   // 1. Pawn captures: White from a2 upward, Black from h7 downward.
   if (s == WHITE) {
@@ -175,9 +173,10 @@ static void CapturesOf(uint64_t target) {
         int t = PopLowestBit(&to);
         int x = board[t];
         if (f >= 48) {
-          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP}) AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x, promo));
+          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP})
+            AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x, promo), enemyAttacks);
         } else {
-          AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x));
+          AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x), enemyAttacks);
         }
       }
     }
@@ -190,9 +189,10 @@ static void CapturesOf(uint64_t target) {
         int t = PopLowestBit(&to);
         int x = board[t];
         if (f < 16) {
-          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP}) AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x, promo));
+          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP})
+            AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x, promo), enemyAttacks);
         } else {
-          AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x));
+          AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x), enemyAttacks);
         }
       }
     }
@@ -204,21 +204,21 @@ static void CapturesOf(uint64_t target) {
     int lf = MOVE_FROM(last), lt = MOVE_TO(last);
     if (MOVE_PIECE(last) == PAWN && (s == WHITE ? lf - lt : lt - lf) == 16) {
       int behind = s == WHITE ? lt + 8 : lt - 8;
-      if (FileOf(lt) != 0 && (pawns & Bit(lt - 1))) AppendCapture<kMode>(MOVE_MAKE(lt - 1, behind, PAWN));
-      if (FileOf(lt) != 7 && (pawns & Bit(lt + 1))) AppendCapture<kMode>(MOVE_MAKE(lt + 1, behind, PAWN));
+      if (FileOf(lt) != 0 && (pawns & Bit(lt - 1))) AppendCapture<kMode>(MOVE_MAKE(lt - 1, behind, PAWN), enemyAttacks);
+      if (FileOf(lt) != 7 && (pawns & Bit(lt + 1))) AppendCapture<kMode>(MOVE_MAKE(lt + 1, behind, PAWN), enemyAttacks);
     }
   }
 
   // 3 - 7. Pieces by kind, each from the lowest square upward.
-  PieceCaptures<kMode, KNIGHT>(target);
-  PieceCaptures<kMode, BISHOP>(target);
-  PieceCaptures<kMode, ROOK>(target);
-  PieceCaptures<kMode, QUEEN>(target);
+  PieceCaptures<kMode, KNIGHT>(target, enemyAttacks);
+  PieceCaptures<kMode, BISHOP>(target, enemyAttacks);
+  PieceCaptures<kMode, ROOK>(target, enemyAttacks);
+  PieceCaptures<kMode, QUEEN>(target, enemyAttacks);
   int k = b.KingSquare[s];
   uint64_t to = KingAttacks[k] & target;
   while (to) {
     int t = PopLowestBit(&to);
-    AppendCapture<kMode>(MOVE_MAKE(k, t, KING, board[t]));
+    AppendCapture<kMode>(MOVE_MAKE(k, t, KING, board[t]), enemyAttacks);
   }
 }
 
@@ -232,11 +232,13 @@ static void PromotionsOf() {
   int s = b.SideToMove;
   uint64_t pawns = b.PieceBB[PAWN][s] & (s == WHITE ? RANK_7 : RANK_2);
   int step = s == WHITE ? 8 : -8;
+  const uint64_t enemyAttacks = kMode == BARE ? 0 : EnemyAttacks();
   while (pawns) {
     int f = PopHighestBit(&pawns);
     int t = f + step;
     if (b.Board[t] != NO_PIECE) continue;
-    for (int promo : {QUEEN, ROOK, KNIGHT, BISHOP}) AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, NO_PIECE, promo));
+    for (int promo : {QUEEN, ROOK, KNIGHT, BISHOP})
+      AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, NO_PIECE, promo), enemyAttacks);
   }
 }
 

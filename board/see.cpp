@@ -109,32 +109,4 @@ int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int prom
   }
 }
 
-int CaptureMoveScore(Move move, int32_t* seeFlag) {
-  // 1. En passant: neither captured piece nor promotion.
-  if (move < 0x8000) return EN_PASSANT_SCORE;
-
-  // 2. Success rate of such captures so far.
-  int key = CaptureStatsKey(move, thread_board.SideToMove, *seeFlag);
-  // Only the search's counting writes the statistics: tries stays at most
-  // 256 and hits at most tries, so the rate fits a 32-bit unsigned division.
-  int tries = CaptureHistoryTries[key];
-  int rate = tries <= 8 ? 0 : int(uint32_t(CaptureHistoryHits[key]) * 256u / uint32_t(tries));
-  int index = rate >> 4;
-
-  // 3. Victim and attacker.
-  int base = 10 * CaptureOrderValue[MOVE_CAPTURED(move)] - CaptureOrderValue[MOVE_PIECE(move)];
-
-  // 4, 5. Safe promotions and captures.
-  int promotion = MOVE_PROMOTION(move);
-  if (promotion != NO_PIECE) {
-    if (promotion != QUEEN) index = 0;
-    if (*seeFlag == SEE_SAFE) return base + SafeCaptureRateBonus[index] + GOOD_PROMOTION_CAPTURE_BASE;
-  } else if (*seeFlag == SEE_SAFE) {
-    return base + SafeCaptureRateBonus[index] + GOOD_CAPTURE_BASE;
-  }
-
-  // 6. Losing captures rank by how often they worked.
-  int score = base + LosingCaptureRateBonus[index];
-  if (score > 0) *seeFlag = SEE_LOSING_POSITIVE;
-  return score;
-}
+int CaptureMoveScore(Move move, int32_t* seeFlag) { return CaptureScoreOf(move, seeFlag); }
