@@ -62,19 +62,24 @@ static inline void AppendCapture(Move m, uint64_t enemyAttacks) {
   MoveCount++;
 }
 
-// What every quiet move of one generation reads: the opponent's attack set
-// of this ply, the history row of the context and the two follow-up slots
-// of the own previous move (none before the second ply of the game).
+// What every quiet move of one generation reads, read once: the side to
+// move, the opponent's attack set of this ply, the history context and the
+// two follow-up slots of the own previous move (none before the second ply
+// of the game); and where the generation writes its next move (kept here
+// rather than in MoveCount while the generation runs).
 struct QuietInputs {
   uint64_t enemyAttacks;
+  int side;
   int context;
   bool haveFollowUps;
   Move followUp[2];
+  MoveEntry* next;
 };
 
 static inline QuietInputs ReadQuietInputs(int context) {
   const int s = thread_board.SideToMove;
   QuietInputs in;
+  in.side = s;
   in.enemyAttacks = SearchStack[Ply].Attacks[1 - s];
   in.context = context & 1;
   in.haveFollowUps = GamePly > 1;
@@ -85,24 +90,26 @@ static inline QuietInputs ReadQuietInputs(int context) {
     in.followUp[0] = FollowUpMoves[0][pt][pi][s];
     in.followUp[1] = FollowUpMoves[1][pt][pi][s];
   }
+  in.next = &MoveStack[MoveCount];
   return in;
 }
 
 // MoveSeeFlag of a move that neither captures nor promotes nor takes en
 // passant, with the attack set read once per generation.
-static inline int QuietSeeFlag(Move m, uint64_t enemyAttacks) {
+static inline int QuietSeeFlag(Move m, const QuietInputs& in) {
   const int piece = MOVE_PIECE(m);
   if (piece == KING) return SEE_SAFE;
   const int from = MOVE_FROM(m), to = MOVE_TO(m);
-  if (enemyAttacks == 0 || (enemyAttacks & Bit(to)) || ((enemyAttacks & Bit(from)) && piece != KNIGHT))
-    return ExchangeSafeFor(thread_board.SideToMove, to, from, piece, NO_PIECE, NO_PIECE) ? SEE_SAFE : SEE_LOSING;
+  const uint64_t a = in.enemyAttacks;
+  if (a == 0 || (a & Bit(to)) || ((a & Bit(from)) && piece != KNIGHT))
+    return ExchangeSafeFor(in.side, to, from, piece, NO_PIECE, NO_PIECE) ? SEE_SAFE : SEE_LOSING;
   return SEE_SAFE;
 }
 
-// QuietMoveScore with the follow-up slots read once per generation.
+// QuietMoveScore with the follow-up slots read once per generation. The
+// low twelve bits of a move word are from + 64 * to.
 static inline int QuietScore(Move m, const QuietInputs& in, int seeFlag) {
-  const int s = thread_board.SideToMove;
-  const int h = HistoryTable[seeFlag][in.context][HistoryGroup[MOVE_PIECE(m)]][MOVE_FROM(m) + 64 * MOVE_TO(m)][s];
+  const int h = HistoryTable[seeFlag][in.context][HistoryGroup[MOVE_PIECE(m)]][m & 0xfff][in.side];
   if (in.haveFollowUps) {
     if (m == in.followUp[0]) return h + ((h * 148) >> 8);
     if (m == in.followUp[1]) return h + ((h * 138) >> 8);
@@ -114,18 +121,17 @@ int QuietMoveScore(Move move, int context, int seeFlag) { return QuietScore(move
 
 // A quiet move: the quiet score.
 template <int kMode>
-static inline void AppendQuiet(Move m, const QuietInputs& in) {
+static inline void AppendQuiet(Move m, QuietInputs& in) {
   if (kMode == BARE) {
-    MoveStack[MoveCount++].Move = m;
+    (in.next++)->Move = m;
     return;
   }
-  const int flag = QuietSeeFlag(m, in.enemyAttacks);
+  const int flag = QuietSeeFlag(m, in);
   if (kMode == SAFE_ONLY && flag == SEE_LOSING) return;
-  MoveEntry& e = MoveStack[MoveCount];
+  MoveEntry& e = *in.next++;
   e.Move = m;
   e.SeeFlag = flag;
   e.Score = QuietScore(m, in, flag);
-  MoveCount++;
 }
 
 // The squares a knight, bishop, rook or queen on f attacks under the current
@@ -247,7 +253,7 @@ void GeneratePromotionsBare() { PromotionsOf<BARE>(); }
 
 // Appends the non-capturing moves of one kind of piece to empty squares.
 template <int kMode, int kPiece>
-static inline void QuietPieceMoves(const QuietInputs& in) {
+static inline void QuietPieceMoves(QuietInputs& in) {
   const ThreadBoard& b = thread_board;
   uint64_t empty = ~b.AllPieces;
   uint64_t men = b.PieceBB[kPiece][b.SideToMove];
@@ -263,7 +269,11 @@ static void QuietMovesOf(int context) {
   const ThreadBoard& b = thread_board;
   int s = b.SideToMove;
   const int* board = b.Board;
-  const QuietInputs in = kMode == BARE ? QuietInputs{} : ReadQuietInputs(context);
+  QuietInputs in{};
+  if (kMode == BARE)
+    in.next = &MoveStack[MoveCount];
+  else
+    in = ReadQuietInputs(context);
 
   // 1, 2. Castling: the right, the empty squares, and the king's path not
   // attacked (its own square is not tested).
@@ -313,6 +323,7 @@ static void QuietMovesOf(int context) {
   int k = b.KingSquare[s];
   uint64_t to = KingAttacks[k] & empty;
   while (to) AppendQuiet<kMode>(MOVE_MAKE(k, PopLowestBit(&to), KING), in);
+  MoveCount = int(in.next - MoveStack);
 }
 
 void GenerateQuietMoves(int context) { QuietMovesOf<SCORED>(context); }
