@@ -29,7 +29,9 @@ constexpr int CaptureStatsKey(Move m, int side, int seeFlag) {
 }
 
 // 1 when a move of colour `own` does not lose material in the exchange on
-// its to-square, whoever is to move.
+// its to-square, whoever is to move. The man must reach `to` from `from`
+// with nothing between them, as every generated move and every square a
+// man attacks does: the men behind it are then the ones it uncovers.
 int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int promotion);
 // The same test for a move of the side to move.
 inline int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion) {
