@@ -75,8 +75,11 @@ void GenerateEvasions() {
   uint64_t steps = KingAttacks[k] & ~b.Pieces[s];
   while (steps) {
     int t = PopLowestBit(&steps);
+    // A slider lookup only where an enemy slider stands on the square's lines.
     if ((PawnAttacks[s][t] & b.PieceBB[PAWN][e]) || (KnightAttacks[t] & b.PieceBB[KNIGHT][e]) ||
-        (KingAttacks[t] & b.PieceBB[KING][e]) || (RookAttacks(t, all) & enemyRQ) || (BishopAttacks(t, all) & enemyBQ))
+        (KingAttacks[t] & b.PieceBB[KING][e]) ||
+        ((RookPseudoAttacks[t] & enemyRQ) && (RookAttacks(t, all) & enemyRQ)) ||
+        ((BishopPseudoAttacks[t] & enemyBQ) && (BishopAttacks(t, all) & enemyBQ)))
       continue;
     int d = Direction[t][k];
     bool away = false;

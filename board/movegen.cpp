@@ -15,9 +15,10 @@ constexpr uint64_t FILE_H = 0x8080808080808080ULL;
 constexpr uint64_t RANK_2 = 0xFFULL << 8;
 constexpr uint64_t RANK_7 = 0xFFULL << 48;
 
-// The flag MoveSeeFlag returns, inline for the capture generators, which
-// ask it for every capture they append.
-static inline int SeeFlagOf(Move move) {
+// The flag MoveSeeFlag returns, given the opponent's attack set of this ply
+// (a): inline for the capture generators, which read the set once and ask
+// for every capture they append.
+static inline int SeeFlagOf(Move move, uint64_t a) {
   int piece = MOVE_PIECE(move);
   // 1. King moves and castling.
   if (piece == KING) return SEE_SAFE;
@@ -25,7 +26,6 @@ static inline int SeeFlagOf(Move move) {
   // 2. En passant.
   if (piece == PAWN && move < 0x8000 && FileOf(from) != FileOf(to)) return SEE_SAFE;
   // 3. Without an attack map, or with a square under attack, test the exchange.
-  uint64_t a = SearchStack[Ply].Attacks[1 - thread_board.SideToMove];
   if (a == 0 || (a & Bit(to)) || ((a & Bit(from)) && piece != KNIGHT))
     return StaticExchangeSafe(to, from, piece, MOVE_CAPTURED(move), MOVE_PROMOTION(move)) ? SEE_SAFE : SEE_LOSING;
   // 4. Both squares quiet: only under-promotions lose.
@@ -33,51 +33,53 @@ static inline int SeeFlagOf(Move move) {
   return (promotion == NO_PIECE || promotion == QUEEN) ? SEE_SAFE : SEE_LOSING;
 }
 
-int MoveSeeFlag(Move move) { return SeeFlagOf(move); }
+// The opponent's attack set of this ply.
+static inline uint64_t EnemyAttacks() { return SearchStack[Ply].Attacks[1 - thread_board.SideToMove]; }
+
+int MoveSeeFlag(Move move) { return SeeFlagOf(move, EnemyAttacks()); }
 
 // How a generator appends: every move scored, only the moves that do not
 // lose material (scored), or the bare move words (for perft, which reads
 // nothing else).
 enum AppendMode { SCORED, SAFE_ONLY, BARE };
 
-// Appends a move with its exchange flag and the score that score(entry)
-// gives once the flag is in the entry; in SAFE_ONLY mode a losing move is
-// dropped before anything is written.
-template <int kMode, typename Scorer>
-static inline void AppendMove(Move m, Scorer score) {
+// Appends a capture or promotion with its exchange flag (enemyAttacks is
+// the opponent's attack set of this ply) and its capture score, which may
+// mark a losing capture SEE_LOSING_POSITIVE; in SAFE_ONLY mode a losing
+// move is dropped before anything is written.
+template <int kMode>
+static inline void AppendCapture(Move m, uint64_t enemyAttacks) {
   if (kMode == BARE) {
     MoveStack[MoveCount++].Move = m;
     return;
   }
-  int flag = SeeFlagOf(m);
+  int32_t flag = SeeFlagOf(m, enemyAttacks);
   if (kMode == SAFE_ONLY && flag == SEE_LOSING) return;
   MoveEntry& e = MoveStack[MoveCount];
   e.Move = m;
+  e.Score = CaptureScoreOf(m, &flag);
   e.SeeFlag = flag;
-  e.Score = score(e);
   MoveCount++;
 }
 
-// A capture or promotion: the capture score, which may mark a losing
-// capture SEE_LOSING_POSITIVE.
-template <int kMode>
-static inline void AppendCapture(Move m) {
-  AppendMove<kMode>(m, [m](MoveEntry& e) { return CaptureMoveScore(m, &e.SeeFlag); });
-}
-
-// What every quiet move of one generation reads: the opponent's attack set
-// of this ply, the history row of the context and the two follow-up slots
-// of the own previous move (none before the second ply of the game).
+// What every quiet move of one generation reads, read once: the side to
+// move, the opponent's attack set of this ply, the history context and the
+// two follow-up slots of the own previous move (none before the second ply
+// of the game); and where the generation writes its next move (kept here
+// rather than in MoveCount while the generation runs).
 struct QuietInputs {
   uint64_t enemyAttacks;
+  int side;
   int context;
   bool haveFollowUps;
   Move followUp[2];
+  MoveEntry* next;
 };
 
 static inline QuietInputs ReadQuietInputs(int context) {
   const int s = thread_board.SideToMove;
   QuietInputs in;
+  in.side = s;
   in.enemyAttacks = SearchStack[Ply].Attacks[1 - s];
   in.context = context & 1;
   in.haveFollowUps = GamePly > 1;
@@ -88,24 +90,26 @@ static inline QuietInputs ReadQuietInputs(int context) {
     in.followUp[0] = FollowUpMoves[0][pt][pi][s];
     in.followUp[1] = FollowUpMoves[1][pt][pi][s];
   }
+  in.next = &MoveStack[MoveCount];
   return in;
 }
 
 // MoveSeeFlag of a move that neither captures nor promotes nor takes en
 // passant, with the attack set read once per generation.
-static inline int QuietSeeFlag(Move m, uint64_t enemyAttacks) {
+static inline int QuietSeeFlag(Move m, const QuietInputs& in) {
   const int piece = MOVE_PIECE(m);
   if (piece == KING) return SEE_SAFE;
   const int from = MOVE_FROM(m), to = MOVE_TO(m);
-  if (enemyAttacks == 0 || (enemyAttacks & Bit(to)) || ((enemyAttacks & Bit(from)) && piece != KNIGHT))
-    return ExchangeSafeFor(thread_board.SideToMove, to, from, piece, NO_PIECE, NO_PIECE) ? SEE_SAFE : SEE_LOSING;
+  const uint64_t a = in.enemyAttacks;
+  if (a == 0 || (a & Bit(to)) || ((a & Bit(from)) && piece != KNIGHT))
+    return ExchangeSafeFor(in.side, to, from, piece, NO_PIECE, NO_PIECE) ? SEE_SAFE : SEE_LOSING;
   return SEE_SAFE;
 }
 
-// QuietMoveScore with the follow-up slots read once per generation.
+// QuietMoveScore with the follow-up slots read once per generation. The
+// low twelve bits of a move word are from + 64 * to.
 static inline int QuietScore(Move m, const QuietInputs& in, int seeFlag) {
-  const int s = thread_board.SideToMove;
-  const int h = HistoryTable[seeFlag][in.context][HistoryGroup[MOVE_PIECE(m)]][MOVE_FROM(m) + 64 * MOVE_TO(m)][s];
+  const int h = HistoryTable[seeFlag][in.context][HistoryGroup[MOVE_PIECE(m)]][m & 0xfff][in.side];
   if (in.haveFollowUps) {
     if (m == in.followUp[0]) return h + ((h * 148) >> 8);
     if (m == in.followUp[1]) return h + ((h * 138) >> 8);
@@ -117,18 +121,17 @@ int QuietMoveScore(Move move, int context, int seeFlag) { return QuietScore(move
 
 // A quiet move: the quiet score.
 template <int kMode>
-static inline void AppendQuiet(Move m, const QuietInputs& in) {
+static inline void AppendQuiet(Move m, QuietInputs& in) {
   if (kMode == BARE) {
-    MoveStack[MoveCount++].Move = m;
+    (in.next++)->Move = m;
     return;
   }
-  const int flag = QuietSeeFlag(m, in.enemyAttacks);
+  const int flag = QuietSeeFlag(m, in);
   if (kMode == SAFE_ONLY && flag == SEE_LOSING) return;
-  MoveEntry& e = MoveStack[MoveCount];
+  MoveEntry& e = *in.next++;
   e.Move = m;
   e.SeeFlag = flag;
   e.Score = QuietScore(m, in, flag);
-  MoveCount++;
 }
 
 // The squares a knight, bishop, rook or queen on f attacks under the current
@@ -145,7 +148,7 @@ static inline uint64_t PieceAttacks(int f) {
 // Appends the captures onto target of one kind of piece, men and targets
 // each from the lowest square upward.
 template <int kMode, int kPiece>
-static inline void PieceCaptures(uint64_t target) {
+static inline void PieceCaptures(uint64_t target, uint64_t enemyAttacks) {
   const ThreadBoard& b = thread_board;
   uint64_t men = b.PieceBB[kPiece][b.SideToMove];
   while (men) {
@@ -153,7 +156,7 @@ static inline void PieceCaptures(uint64_t target) {
     uint64_t to = PieceAttacks<kPiece>(f) & target;
     while (to) {
       int t = PopLowestBit(&to);
-      AppendCapture<kMode>(MOVE_MAKE(f, t, kPiece, b.Board[t]));
+      AppendCapture<kMode>(MOVE_MAKE(f, t, kPiece, b.Board[t]), enemyAttacks);
     }
   }
 }
@@ -164,6 +167,7 @@ static void CapturesOf(uint64_t target) {
   int s = b.SideToMove;
   const int* board = b.Board;
   uint64_t pawns = b.PieceBB[PAWN][s];
+  const uint64_t enemyAttacks = kMode == BARE ? 0 : EnemyAttacks();
 
   // 1. Pawn captures: White from a2 upward, Black from h7 downward.
   if (s == WHITE) {
@@ -175,9 +179,10 @@ static void CapturesOf(uint64_t target) {
         int t = PopLowestBit(&to);
         int x = board[t];
         if (f >= 48) {
-          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP}) AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x, promo));
+          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP})
+            AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x, promo), enemyAttacks);
         } else {
-          AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x));
+          AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x), enemyAttacks);
         }
       }
     }
@@ -190,9 +195,10 @@ static void CapturesOf(uint64_t target) {
         int t = PopLowestBit(&to);
         int x = board[t];
         if (f < 16) {
-          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP}) AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x, promo));
+          for (int promo : {QUEEN, KNIGHT, ROOK, BISHOP})
+            AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x, promo), enemyAttacks);
         } else {
-          AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x));
+          AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, x), enemyAttacks);
         }
       }
     }
@@ -204,21 +210,21 @@ static void CapturesOf(uint64_t target) {
     int lf = MOVE_FROM(last), lt = MOVE_TO(last);
     if (MOVE_PIECE(last) == PAWN && (s == WHITE ? lf - lt : lt - lf) == 16) {
       int behind = s == WHITE ? lt + 8 : lt - 8;
-      if (FileOf(lt) != 0 && (pawns & Bit(lt - 1))) AppendCapture<kMode>(MOVE_MAKE(lt - 1, behind, PAWN));
-      if (FileOf(lt) != 7 && (pawns & Bit(lt + 1))) AppendCapture<kMode>(MOVE_MAKE(lt + 1, behind, PAWN));
+      if (FileOf(lt) != 0 && (pawns & Bit(lt - 1))) AppendCapture<kMode>(MOVE_MAKE(lt - 1, behind, PAWN), enemyAttacks);
+      if (FileOf(lt) != 7 && (pawns & Bit(lt + 1))) AppendCapture<kMode>(MOVE_MAKE(lt + 1, behind, PAWN), enemyAttacks);
     }
   }
 
   // 3 - 7. Pieces by kind, each from the lowest square upward.
-  PieceCaptures<kMode, KNIGHT>(target);
-  PieceCaptures<kMode, BISHOP>(target);
-  PieceCaptures<kMode, ROOK>(target);
-  PieceCaptures<kMode, QUEEN>(target);
+  PieceCaptures<kMode, KNIGHT>(target, enemyAttacks);
+  PieceCaptures<kMode, BISHOP>(target, enemyAttacks);
+  PieceCaptures<kMode, ROOK>(target, enemyAttacks);
+  PieceCaptures<kMode, QUEEN>(target, enemyAttacks);
   int k = b.KingSquare[s];
   uint64_t to = KingAttacks[k] & target;
   while (to) {
     int t = PopLowestBit(&to);
-    AppendCapture<kMode>(MOVE_MAKE(k, t, KING, board[t]));
+    AppendCapture<kMode>(MOVE_MAKE(k, t, KING, board[t]), enemyAttacks);
   }
 }
 
@@ -232,11 +238,13 @@ static void PromotionsOf() {
   int s = b.SideToMove;
   uint64_t pawns = b.PieceBB[PAWN][s] & (s == WHITE ? RANK_7 : RANK_2);
   int step = s == WHITE ? 8 : -8;
+  const uint64_t enemyAttacks = kMode == BARE ? 0 : EnemyAttacks();
   while (pawns) {
     int f = PopHighestBit(&pawns);
     int t = f + step;
     if (b.Board[t] != NO_PIECE) continue;
-    for (int promo : {QUEEN, ROOK, KNIGHT, BISHOP}) AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, NO_PIECE, promo));
+    for (int promo : {QUEEN, ROOK, KNIGHT, BISHOP})
+      AppendCapture<kMode>(MOVE_MAKE(f, t, PAWN, NO_PIECE, promo), enemyAttacks);
   }
 }
 
@@ -245,7 +253,7 @@ void GeneratePromotionsBare() { PromotionsOf<BARE>(); }
 
 // Appends the non-capturing moves of one kind of piece to empty squares.
 template <int kMode, int kPiece>
-static inline void QuietPieceMoves(const QuietInputs& in) {
+static inline void QuietPieceMoves(QuietInputs& in) {
   const ThreadBoard& b = thread_board;
   uint64_t empty = ~b.AllPieces;
   uint64_t men = b.PieceBB[kPiece][b.SideToMove];
@@ -261,7 +269,11 @@ static void QuietMovesOf(int context) {
   const ThreadBoard& b = thread_board;
   int s = b.SideToMove;
   const int* board = b.Board;
-  const QuietInputs in = kMode == BARE ? QuietInputs{} : ReadQuietInputs(context);
+  QuietInputs in{};
+  if (kMode == BARE)
+    in.next = &MoveStack[MoveCount];
+  else
+    in = ReadQuietInputs(context);
 
   // 1, 2. Castling: the right, the empty squares, and the king's path not
   // attacked (its own square is not tested).
@@ -311,6 +323,7 @@ static void QuietMovesOf(int context) {
   int k = b.KingSquare[s];
   uint64_t to = KingAttacks[k] & empty;
   while (to) AppendQuiet<kMode>(MOVE_MAKE(k, PopLowestBit(&to), KING), in);
+  MoveCount = int(in.next - MoveStack);
 }
 
 void GenerateQuietMoves(int context) { QuietMovesOf<SCORED>(context); }

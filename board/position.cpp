@@ -139,20 +139,97 @@ static inline void MaterialIndexRemove(int code, int o) {
     RecomputeMaterialIndex();
 }
 
-// The rook's squares of a castling king move, or 0 when the move is not one.
-static inline uint64_t CastlingRookSquares(int from, int to, int* rookFrom, int* rookTo) {
-  if (from == 4 && to == 6) {
-    *rookFrom = 7, *rookTo = 5;
-  } else if (from == 4 && to == 2) {
-    *rookFrom = 0, *rookTo = 3;
-  } else if (from == 60 && to == 62) {
-    *rookFrom = 63, *rookTo = 61;
-  } else if (from == 60 && to == 58) {
-    *rookFrom = 56, *rookTo = 59;
-  } else {
-    return 0;
+// The rare parts of make_move and unmake_move live out of line, so that the
+// common moves keep their values in registers.
+
+// True for the king moves e1-g1, e1-c1, e8-g8 and e8-c8, which move a rook too.
+static inline bool IsCastlingKingMove(int from, int to) {
+  return (from == 4 || from == 60) && (to == from + 2 || to == from - 2);
+}
+
+// The rook of a castling king move of side s (from e1/e8 two files to the
+// side): moved to its castling square when making the move, back when
+// taking it back (Key and PstScore are then restored from the history).
+static __attribute__((noinline)) void MoveCastlingRook(int s, int from, int to, bool make) {
+  ThreadBoard& b = thread_board;
+  const int rookFrom = to > from ? from + 3 : from - 4, rookTo = to > from ? from + 1 : from - 1;
+  const uint64_t r = Bit(rookFrom) | Bit(rookTo);
+  b.Pieces[s] ^= r;
+  b.AllPieces ^= r;
+  b.PieceBB[ROOK][s] ^= r;
+  b.RooksQueens ^= r;
+  b.Board[make ? rookFrom : rookTo] = NO_PIECE;
+  b.Board[make ? rookTo : rookFrom] = ROOK;
+  if (make) {
+    b.Key ^= ZobristKeys[s][ROOK][rookFrom] ^ ZobristKeys[s][ROOK][rookTo];
+    b.PstScore += PstTerm(ROOK, s, rookTo) - PstTerm(ROOK, s, rookFrom);
   }
-  return Bit(*rookFrom) | Bit(*rookTo);
+}
+
+// The pawn of side s that reached to (from from) becomes a q.
+static __attribute__((noinline)) void MakePromotion(int s, int from, int to, int q) {
+  ThreadBoard& b = thread_board;
+  const uint64_t toBB = Bit(to);
+  b.PawnKey ^= ZobristKeys[s][PAWN][from];
+  b.PieceBB[PAWN][s] ^= toBB;
+  b.PieceCount[PAWN * 2 + s]--;
+  b.Board[to] = q;
+  b.Key ^= ZobristKeys[s][PAWN][to] ^ ZobristKeys[s][q][to];
+  b.PstScore += PstTerm(q, s, to) - PstTerm(PAWN, s, to);
+  b.PieceBB[q][s] |= toBB;
+  ToggleSliderSets(q, toBB);
+  b.Material[s] += PieceValue[q] - PieceValue[PAWN];
+  b.PieceMaterial[s] += PieceUnits[q];
+  if (b.MaterialIndex == MATERIAL_INDEX_NONE || b.PieceCount[q * 2 + s] >= 2)
+    b.MaterialIndex = MATERIAL_INDEX_NONE;
+  else
+    b.MaterialIndex += MaterialWeight[q][s] - MaterialWeight[PAWN][s];
+  b.PieceCount[q * 2 + s]++;
+}
+
+// Takes back the promotion of a pawn of side s (from from) to a q on to.
+static __attribute__((noinline)) void UnmakePromotion(int s, int from, int to, int q) {
+  ThreadBoard& b = thread_board;
+  const uint64_t toBB = Bit(to);
+  b.PawnKey ^= ZobristKeys[s][PAWN][from];
+  b.PieceCount[PAWN * 2 + s]++;
+  b.PieceBB[PAWN][s] &= ~toBB;
+  b.PieceBB[q][s] ^= toBB;
+  ToggleSliderSets(q, toBB);
+  b.PieceCount[q * 2 + s]--;
+  b.PieceMaterial[s] -= PieceUnits[q];
+  b.Material[s] -= PieceValue[q] - PieceValue[PAWN];
+}
+
+// Removes the pawn of colour o on e, taken en passant.
+static __attribute__((noinline)) void TakeEnPassantPawn(int o, int e) {
+  ThreadBoard& b = thread_board;
+  const uint64_t eBB = Bit(e);
+  b.PieceTotal--;
+  b.Pieces[o] ^= eBB;
+  b.PieceBB[PAWN][o] ^= eBB;
+  b.AllPieces ^= eBB;
+  b.Board[e] = NO_PIECE;
+  b.Key ^= ZobristKeys[o][PAWN][e];
+  b.PawnKey ^= ZobristKeys[o][PAWN][e];
+  b.Material[o] -= PieceValue[PAWN];
+  b.PieceCount[PAWN * 2 + o]--;
+  b.PstScore -= PstTerm(PAWN, o, e);
+  if (b.MaterialIndex != MATERIAL_INDEX_NONE) b.MaterialIndex -= MaterialWeight[PAWN][o];
+}
+
+// Puts back the pawn of colour o on e that was taken en passant.
+static __attribute__((noinline)) void PutBackEnPassantPawn(int o, int e) {
+  ThreadBoard& b = thread_board;
+  const uint64_t eBB = Bit(e);
+  b.Pieces[o] |= eBB;
+  b.PieceBB[PAWN][o] |= eBB;
+  b.AllPieces |= eBB;
+  b.Board[e] = PAWN;
+  b.Material[o] += PieceValue[PAWN];
+  b.PawnKey ^= ZobristKeys[o][PAWN][e];
+  b.PieceCount[PAWN * 2 + o]++;
+  b.PieceTotal++;
 }
 
 void make_move(Move move, int save) {
@@ -211,38 +288,10 @@ void make_move(Move move, int save) {
     b.Rule50 = 0;
     const int q = MOVE_PROMOTION(move);
     if (q != NO_PIECE) {
-      b.PawnKey ^= ZobristKeys[s][PAWN][from];
-      b.PieceBB[PAWN][s] ^= toBB;
-      b.PieceCount[PAWN * 2 + s]--;
-      b.Board[to] = q;
-      b.Key ^= ZobristKeys[s][PAWN][to] ^ ZobristKeys[s][q][to];
-      b.PstScore += PstTerm(q, s, to) - PstTerm(PAWN, s, to);
-      b.PieceBB[q][s] |= toBB;
-      ToggleSliderSets(q, toBB);
-      b.Material[s] += PieceValue[q] - PieceValue[PAWN];
-      b.PieceMaterial[s] += PieceUnits[q];
-      if (b.MaterialIndex == MATERIAL_INDEX_NONE || b.PieceCount[q * 2 + s] >= 2)
-        b.MaterialIndex = MATERIAL_INDEX_NONE;
-      else
-        b.MaterialIndex += MaterialWeight[q][s] - MaterialWeight[PAWN][s];
-      b.PieceCount[q * 2 + s]++;
+      MakePromotion(s, from, to, q);
     } else {
       b.PawnKey ^= ZobristKeys[s][PAWN][from] ^ ZobristKeys[s][PAWN][to];
-      if (x == NO_PIECE && FileOf(from) != FileOf(to)) {
-        const int e = (from & 56) | (to & 7);
-        const uint64_t eBB = Bit(e);
-        b.PieceTotal--;
-        b.Pieces[o] ^= eBB;
-        b.PieceBB[PAWN][o] ^= eBB;
-        b.AllPieces ^= eBB;
-        b.Board[e] = NO_PIECE;
-        b.Key ^= ZobristKeys[o][PAWN][e];
-        b.PawnKey ^= ZobristKeys[o][PAWN][e];
-        b.Material[o] -= PieceValue[PAWN];
-        b.PieceCount[PAWN * 2 + o]--;
-        b.PstScore -= PstTerm(PAWN, o, e);
-        if (b.MaterialIndex != MATERIAL_INDEX_NONE) b.MaterialIndex -= MaterialWeight[PAWN][o];
-      }
+      if (x == NO_PIECE && FileOf(from) != FileOf(to)) TakeEnPassantPawn(o, (from & 56) | (to & 7));
     }
   }
 
@@ -252,18 +301,7 @@ void make_move(Move move, int save) {
   } else if (p == KING) {
     b.CastlingRights &= CastleMask[from];
     b.KingSquare[s] = to;
-    int rf, rt;
-    const uint64_t r = CastlingRookSquares(from, to, &rf, &rt);
-    if (r) {
-      b.Pieces[s] ^= r;
-      b.AllPieces ^= r;
-      b.PieceBB[ROOK][s] ^= r;
-      b.RooksQueens ^= r;
-      b.Board[rf] = NO_PIECE;
-      b.Board[rt] = ROOK;
-      b.Key ^= ZobristKeys[s][ROOK][rf] ^ ZobristKeys[s][ROOK][rt];
-      b.PstScore += PstTerm(ROOK, s, rt) - PstTerm(ROOK, s, rf);
-    }
+    if (IsCastlingKingMove(from, to)) MoveCastlingRook(s, from, to, true);
   }
 
   // 7. Side to move and the history.
@@ -313,42 +351,15 @@ void unmake_move() {
   if (p == PAWN) {
     const int q = MOVE_PROMOTION(m);
     if (q != NO_PIECE) {
-      b.PawnKey ^= ZobristKeys[s][PAWN][from];
-      b.PieceCount[PAWN * 2 + s]++;
-      b.PieceBB[PAWN][s] &= ~toBB;
-      b.PieceBB[q][s] ^= toBB;
-      ToggleSliderSets(q, toBB);
-      b.PieceCount[q * 2 + s]--;
-      b.PieceMaterial[s] -= PieceUnits[q];
-      b.Material[s] -= PieceValue[q] - PieceValue[PAWN];
+      UnmakePromotion(s, from, to, q);
     } else {
       b.PawnKey ^= ZobristKeys[s][PAWN][from] ^ ZobristKeys[s][PAWN][to];
-      if (x == NO_PIECE && FileOf(from) != FileOf(to)) {
-        const int e = (from & 56) | (to & 7);
-        const uint64_t eBB = Bit(e);
-        b.Pieces[o] |= eBB;
-        b.PieceBB[PAWN][o] |= eBB;
-        b.AllPieces |= eBB;
-        b.Board[e] = PAWN;
-        b.Material[o] += PieceValue[PAWN];
-        b.PawnKey ^= ZobristKeys[o][PAWN][e];
-        b.PieceCount[PAWN * 2 + o]++;
-        b.PieceTotal++;
-      }
+      if (x == NO_PIECE && FileOf(from) != FileOf(to)) PutBackEnPassantPawn(o, (from & 56) | (to & 7));
     }
   } else if (p == KING) {
     // 5. King moves.
     b.KingSquare[s] = from;
-    int rf, rt;
-    const uint64_t r = CastlingRookSquares(from, to, &rf, &rt);
-    if (r) {
-      b.Pieces[s] ^= r;
-      b.AllPieces ^= r;
-      b.PieceBB[ROOK][s] ^= r;
-      b.RooksQueens ^= r;
-      b.Board[rt] = NO_PIECE;
-      b.Board[rf] = ROOK;
-    }
+    if (IsCastlingKingMove(from, to)) MoveCastlingRook(s, from, to, false);
   }
 
   // 6. The saved fields.

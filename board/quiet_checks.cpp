@@ -131,21 +131,24 @@ void GenerateQuietChecks(int context) {
     }
   }
 
-  // 9. Castling whose rook gives check from the f- or d-square.
-  int home = s == WHITE ? 4 : 60;
+  // 9. Castling whose rook gives check from the f- or d-square; most nodes
+  // have no right left and skip the rook lookups.
   int shortRight = s == WHITE ? CASTLE_WHITE_SHORT : CASTLE_BLACK_SHORT;
   int longRight = s == WHITE ? CASTLE_WHITE_LONG : CASTLE_BLACK_LONG;
+  if (!(b.CastlingRights & (shortRight | longRight))) return;
+  int home = s == WHITE ? 4 : 60;
   uint64_t kingBit = Bit(k);
   uint64_t backRank = 0xFFULL << (8 * RankOf(home));
-  bool throughHome = (RookAttacks(home, all) & kingBit & backRank) != 0;
+  // The rook also checks along the back rank through the square the king leaves.
+  auto throughHome = [&] { return (RookAttacks(home, all) & kingBit & backRank) != 0; };
   if ((b.CastlingRights & shortRight) && b.Board[home + 1] == NO_PIECE && b.Board[home + 2] == NO_PIECE) {
-    bool check = (FileOf(k) == 5 && (RookAttacks(home + 1, all) & kingBit)) || throughHome;
+    bool check = (FileOf(k) == 5 && (RookAttacks(home + 1, all) & kingBit)) || throughHome();
     if (check && !IsSquareAttacked(e, home + 1) && !IsSquareAttacked(e, home + 2))
       AppendCheck(MOVE_MAKE(home, home + 2, KING), context);
   }
   if ((b.CastlingRights & longRight) && b.Board[home - 1] == NO_PIECE && b.Board[home - 2] == NO_PIECE &&
       b.Board[home - 3] == NO_PIECE) {
-    bool check = (FileOf(k) == 3 && (RookAttacks(home - 1, all) & kingBit)) || throughHome;
+    bool check = (FileOf(k) == 3 && (RookAttacks(home - 1, all) & kingBit)) || throughHome();
     if (check && !IsSquareAttacked(e, home - 1) && !IsSquareAttacked(e, home - 2))
       AppendCheck(MOVE_MAKE(home, home - 2, KING), context);
   }

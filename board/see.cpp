@@ -40,22 +40,43 @@ int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int prom
 
   // 3. Early answers from the cheap attackers of the square.
   // The slider lookups wait until the pawn and knight answers are known.
-  int diff = p - gain;
-  if (diff > 1 && (PawnAttacks[own][to] & b.PieceBB[PAWN][enemy])) return 0;
-  if (diff > 3 && (KnightAttacks[to] & b.PieceBB[KNIGHT][enemy])) return 0;
-  const uint64_t bishopAtt = DiagonalAttackersOf(to);
+  const int diff = p - gain;
+  const uint64_t fromBB = Bit(from);
+  const uint64_t enemyPawns = PawnAttacks[own][to] & b.PieceBB[PAWN][enemy];
+  if (diff > 1 && enemyPawns) return 0;
+  const uint64_t knights = KnightAttacks[to] & (b.PieceBB[KNIGHT][WHITE] | b.PieceBB[KNIGHT][BLACK]);
+  if (diff > 3 && (knights & b.PieceBB[KNIGHT][enemy])) return 0;
+
+  // Most exchanges are settled by who could take part at all: the leapers
+  // that attack the square and the sliders on its lines, whatever stands
+  // between. With no enemy man among them nothing can take back.
+  const uint64_t ownPawns = PawnAttacks[enemy][to] & b.PieceBB[PAWN][own];
+  const uint64_t leapers =
+      enemyPawns | ownPawns | knights | (KingAttacks[to] & (b.PieceBB[KING][WHITE] | b.PieceBB[KING][BLACK]));
+  const uint64_t diagonal = BishopPseudoAttacks[to] & b.BishopsQueens;
+  const uint64_t straight = RookPseudoAttacks[to] & b.RooksQueens;
+  const uint64_t party = (leapers | diagonal | straight) & ~fromBB;
+  const uint64_t enemyParty = party & b.Pieces[enemy];
+  if (!enemyParty) return 1;
+  // With no own man among them the moving man is lost to the first enemy
+  // capture, so the move loses exactly when an enemy man attacks the square:
+  // a leaper, or a slider with nothing but the moving man between.
+  if (!(party & b.Pieces[own])) {
+    if (enemyParty & leapers) return 0;
+    const uint64_t blockers = b.AllPieces & ~(fromBB | Bit(to));
+    for (uint64_t s = enemyParty; s;)
+      if (!(InBetween[to][PopLowestBit(&s)] & blockers)) return 0;
+    return 1;
+  }
+  const uint64_t bishopAtt = diagonal ? BishopAttacks(to, b.AllPieces) & diagonal : 0;
   if (diff > 3 && (bishopAtt & b.PieceBB[BISHOP][enemy])) return 0;
-  const uint64_t rookAtt = StraightAttackersOf(to);
+  const uint64_t rookAtt = straight ? RookAttacks(to, b.AllPieces) & straight : 0;
   if (diff > 5 && (rookAtt & b.PieceBB[ROOK][enemy])) return 0;
-  if (p < 9 && gain > 0 && (PawnAttacks[enemy][to] & b.PieceBB[PAWN][own])) return 1;
+  if (p < 9 && gain > 0 && ownPawns) return 1;
 
   // 4. Every attacker of both colours, the moving man excluded, with the
   // slider behind it.
-  uint64_t a = (PawnAttacks[own][to] & b.PieceBB[PAWN][enemy]) | (PawnAttacks[enemy][to] & b.PieceBB[PAWN][own]) |
-               (KnightAttacks[to] & (b.PieceBB[KNIGHT][WHITE] | b.PieceBB[KNIGHT][BLACK])) |
-               bishopAtt | rookAtt |
-               (KingAttacks[to] & (b.PieceBB[KING][WHITE] | b.PieceBB[KING][BLACK]));
-  a &= ~(Bit(from) | Bit(to));
+  uint64_t a = (leapers | bishopAtt | rookAtt) & ~(fromBB | Bit(to));
   a = AddXrayAttackers(a, from, Direction[to][from]);
 
   // 5. The moving man is assumed lost.
@@ -88,32 +109,4 @@ int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int prom
   }
 }
 
-int CaptureMoveScore(Move move, int32_t* seeFlag) {
-  // 1. En passant: neither captured piece nor promotion.
-  if (move < 0x8000) return EN_PASSANT_SCORE;
-
-  // 2. Success rate of such captures so far.
-  int key = CaptureStatsKey(move, thread_board.SideToMove, *seeFlag);
-  // Only the search's counting writes the statistics: tries stays at most
-  // 256 and hits at most tries, so the rate fits a 32-bit unsigned division.
-  int tries = CaptureHistoryTries[key];
-  int rate = tries <= 8 ? 0 : int(uint32_t(CaptureHistoryHits[key]) * 256u / uint32_t(tries));
-  int index = rate >> 4;
-
-  // 3. Victim and attacker.
-  int base = 10 * CaptureOrderValue[MOVE_CAPTURED(move)] - CaptureOrderValue[MOVE_PIECE(move)];
-
-  // 4, 5. Safe promotions and captures.
-  int promotion = MOVE_PROMOTION(move);
-  if (promotion != NO_PIECE) {
-    if (promotion != QUEEN) index = 0;
-    if (*seeFlag == SEE_SAFE) return base + SafeCaptureRateBonus[index] + GOOD_PROMOTION_CAPTURE_BASE;
-  } else if (*seeFlag == SEE_SAFE) {
-    return base + SafeCaptureRateBonus[index] + GOOD_CAPTURE_BASE;
-  }
-
-  // 6. Losing captures rank by how often they worked.
-  int score = base + LosingCaptureRateBonus[index];
-  if (score > 0) *seeFlag = SEE_LOSING_POSITIVE;
-  return score;
-}
+int CaptureMoveScore(Move move, int32_t* seeFlag) { return CaptureScoreOf(move, seeFlag); }

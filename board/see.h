@@ -2,6 +2,7 @@
 #pragma once
 #include "board/attacks.h"
 #include "board/position.h"
+#include "board/search_stack.h"
 #include "board/types.h"
 
 #include <cstdint>
@@ -28,7 +29,9 @@ constexpr int CaptureStatsKey(Move m, int side, int seeFlag) {
 }
 
 // 1 when a move of colour `own` does not lose material in the exchange on
-// its to-square, whoever is to move.
+// its to-square, whoever is to move. The man must reach `to` from `from`
+// with nothing between them, as every generated move and every square a
+// man attacks does: the men behind it are then the ones it uncovers.
 int ExchangeSafeFor(int own, int to, int from, int piece, int captured, int promotion);
 // The same test for a move of the side to move.
 inline int StaticExchangeSafe(int to, int from, int piece, int captured, int promotion) {
@@ -68,5 +71,36 @@ inline uint64_t AddXrayAttackers(uint64_t attackers, int square, int step) {
   return attackers;
 }
 // Ordering score of a capture or promotion whose flag has been set by the
-// exchange test; may turn a losing flag into SEE_LOSING_POSITIVE.
+// exchange test; may turn a losing flag into SEE_LOSING_POSITIVE. Inline
+// for the capture generators, which score every capture they append.
+inline int CaptureScoreOf(Move move, int32_t* seeFlag) {
+  // 1. En passant: neither captured piece nor promotion.
+  if (move < 0x8000) return EN_PASSANT_SCORE;
+
+  // 2. Success rate of such captures so far.
+  int key = CaptureStatsKey(move, thread_board.SideToMove, *seeFlag);
+  // Only the search's counting writes the statistics: tries stays at most
+  // 256 and hits at most tries, so the rate fits a 32-bit unsigned division.
+  int tries = CaptureHistoryTries[key];
+  int rate = tries <= 8 ? 0 : int(uint32_t(CaptureHistoryHits[key]) * 256u / uint32_t(tries));
+  int index = rate >> 4;
+
+  // 3. Victim and attacker.
+  int base = 10 * CaptureOrderValue[MOVE_CAPTURED(move)] - CaptureOrderValue[MOVE_PIECE(move)];
+
+  // 4, 5. Safe promotions and captures.
+  int promotion = MOVE_PROMOTION(move);
+  if (promotion != NO_PIECE) {
+    if (promotion != QUEEN) index = 0;
+    if (*seeFlag == SEE_SAFE) return base + SafeCaptureRateBonus[index] + GOOD_PROMOTION_CAPTURE_BASE;
+  } else if (*seeFlag == SEE_SAFE) {
+    return base + SafeCaptureRateBonus[index] + GOOD_CAPTURE_BASE;
+  }
+
+  // 6. Losing captures rank by how often they worked.
+  int score = base + LosingCaptureRateBonus[index];
+  if (score > 0) *seeFlag = SEE_LOSING_POSITIVE;
+  return score;
+}
+// The same, out of line, for the other callers.
 int CaptureMoveScore(Move move, int32_t* seeFlag);

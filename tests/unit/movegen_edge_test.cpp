@@ -96,6 +96,11 @@ TEST(StaticExchange, EdgeCases) {
       {"4k3/8/8/1BN5/8/8/8/4K3 w - -", "c5d7", 1},          // defended: the king's capture is refuted
       {"4k3/8/3n4/8/8/8/3B4/3QK3 w - -", "d2a5", 1},
       {"4k3/8/8/3p4/4P3/8/8/4K3 w - -", "e4d5", 1},         // pawn takes pawn
+      // Nothing of the mover's side can take back: lost exactly when an
+      // enemy man reaches the square, also through the mover's own square.
+      {"4k3/8/8/8/R7/8/8/r3K3 w - -", "a4a5", 0},            // rook uncovers the enemy rook behind it
+      {"3rk3/3p4/8/8/8/2N5/8/4K3 w - -", "c3d5", 1},         // the enemy rook is blocked by its own pawn
+      {"4k3/8/8/8/8/8/3N2b1/4K3 w - -", "d2e4", 0},          // the enemy bishop's diagonal is open
   };
   for (const Case& c : cases) {
     Pos(c.fen);
