@@ -347,10 +347,15 @@ def callgrind_table(args, workdir):
         if e.ours:
             # Only the searches: collection is on inside the search driver.
             extra = ["--collect-atstart=no", "--toggle-collect=ThinkDepth*"]
-            base = 0
+            base = spread = 0
         else:
             extra = []
-            base, _, _ = callgrind(e.argv, e.setup(16) + ["isready"], workdir, (), lambda l: l.startswith("readyok"))
+            # Twice: a start-up that differs between runs says the
+            # subtraction below cannot be trusted.
+            starts = [callgrind(e.argv, e.setup(16) + ["isready"], workdir, (), lambda l: l.startswith("readyok"))[0]
+                      for _ in range(2)]
+            base = min(starts)
+            spread = max(starts) - base
         for fen in fens:
             lines = e.setup(16) + ["isready", "position fen " + fen, "go depth %d" % args.callgrind_depth]
             ir, stdout, out = callgrind(e.argv, lines, workdir, extra, lambda l: l.startswith("bestmove"))
@@ -360,11 +365,11 @@ def callgrind_table(args, workdir):
                 total_nodes += nodes
             if e.ours:
                 ours_out.append(out)
-        if total_ir <= 0:
-            # The start-up subtracted above cost more than the searches: the
-            # program's start-up is not repeatable under callgrind (glaurung's
-            # took 4.4 G instructions in one run, 7.9 G in the next), so no
-            # per-node figure is given.
+        if total_ir <= 0 or spread * len(fens) > total_ir // 10:
+            # The start-up subtracted above is not repeatable under callgrind
+            # (glaurung's took 4.4 G instructions in one run, 7.9 G in the
+            # next): when its spread over the searches could move the figure
+            # by a tenth, no per-node figure is given.
             print("%-22s %14s %12d %12s   start-up not repeatable under callgrind" % (e.name, "-", total_nodes, "-"))
             continue
         print("%-22s %14d %12d %12s" % (e.name, total_ir, total_nodes,
