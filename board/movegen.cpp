@@ -80,7 +80,7 @@ static inline QuietInputs ReadQuietInputs(int context) {
   const int s = thread_board.SideToMove;
   QuietInputs in;
   in.side = s;
-  in.enemyAttacks = SearchStack[Ply].Attacks[1 - s];
+  in.enemyAttacks = EnemyAttacks();
   in.context = context & 1;
   in.haveFollowUps = GamePly > 1;
   in.followUp[0] = in.followUp[1] = 0;

@@ -114,6 +114,9 @@ static inline uint64_t TableKey() {
 
 uint64_t HashPositionKey() { return TableKey(); }
 
+// True when there is a transposition table to probe and store in.
+static inline bool TableOn() { return TransTableEntries != 0 && TransTable; }
+
 // The first entry of the bucket of key for side (the table is on).
 static inline HashEntry* BucketOf(uint64_t key, int side) {
   uint32_t x = uint32_t(key ^ uint64_t(side * 4));
@@ -123,7 +126,7 @@ static inline HashEntry* BucketOf(uint64_t key, int side) {
 }
 
 HashEntry* HashBucket(uint64_t key) {
-  if (TransTableEntries == 0 || !TransTable) return nullptr;
+  if (!TableOn()) return nullptr;
   return BucketOf(key, thread_board.SideToMove);
 }
 
@@ -139,7 +142,7 @@ void PrefetchBucketAfter(Move m) {
   k ^= CastleKeys[b.CastlingRights & 15];
   // The evaluation cache is keyed the same way, without the side to move.
   if (EvalCache && EvalCacheEntries > 0) __builtin_prefetch(EvalCache + EvalCacheIndex(k));
-  if (TransTableEntries != 0 && TransTable) {
+  if (TableOn()) {
     // A bucket starts at any entry, so its 104 bytes (112 in the 32-bit
     // build) may touch three cache lines: the first, the one 64 bytes on and
     // the last byte's.
@@ -163,7 +166,7 @@ static inline HashEntry* FindEntry(uint64_t key) {
 }
 
 HashEntry* FindHashEntry() {
-  if (TransTableEntries == 0 || !TransTable) return nullptr;
+  if (!TableOn()) return nullptr;
   return FindEntry(TableKey());
 }
 
@@ -209,7 +212,7 @@ static inline int CutTest(const HashEntry* e, int d, int alpha, int beta, int ex
 int ProbeHash(int depth, int& alpha, int beta, int& mateThreat, int& move, int& nullAllowed, int& cut,
               int exactOnly) {
   // 1-3. Table off or a miss.
-  if (TransTableEntries == 0 || !TransTable) return 0;
+  if (!TableOn()) return 0;
   HashEntry* e = FindEntry(TableKey());
   if (!e) {
     HashScoreHint = -MATE;
@@ -258,7 +261,7 @@ int ProbeHash(int depth, int& alpha, int beta, int& mateThreat, int& move, int& 
 }
 
 int ProbeHashQuiesce(int qdepth, int& alpha, int beta, int& move, int& cut, int exactOnly) {
-  if (TransTableEntries == 0 || !TransTable) return 0;
+  if (!TableOn()) return 0;
   HashEntry* e = FindEntry(TableKey());
   if (!e) {
     HashScoreHint = -MATE;
@@ -321,7 +324,7 @@ static bool WriteBound(HashEntry* e, int kind, int score, int b) {
 
 void StoreHash(int depth, int move, int score, int kind, int mateThreat, int genFlags, int movesSearched) {
   // 1. Table off; depth byte.
-  if (TransTableEntries == 0 || !TransTable) return;
+  if (!TableOn()) return;
   int b = depth + 12;
   if (b > 255) b = 255;
   if (b < 0) b = 0;
