@@ -4,12 +4,17 @@ in a folder holding VALUES (a values.txt) against
   builtin   the same program in an empty folder (its built-in values),
   glaurung, toga2   Debian's UCI engines, one thread each,
   fairymax  Debian's xboard engine, through xboard -noGUI,
+  program:PATH      another build of the engine, in a folder with the same
+                    VALUES (an A/B match of two versions of the code),
 each opening of the opening set played with both colours. Prints for each
 opponent the games, the score, the Elo difference with its 95% interval and
 the games lost on time, by an illegal move or by no answer (by either side).
+With --record FILE every UCI game is appended to FILE as one line: the
+opponent, the engine's colour, the result, the start FEN and the moves.
 
   bench/strength.py [--values values.txt] [--opponents builtin,fairymax,glaurung,toga2]
                     [--games 200] [--tc 2000+20] [--workers 6] [--bindir build]
+                    [--record games.txt]
 
 --tc is clock+increment in milliseconds. 200 games at 2 s + 0.02 s take
 about four minutes per opponent with six workers on an idle machine.
@@ -68,8 +73,11 @@ def starts_for(games):
 def uci_match(engine, with_file, opponent, a):
     """Workers share the games out by pairs; returns the result line."""
     clock_ms, inc_ms = (int(x) for x in a.tc.split("+"))
+    cwd_b = None
     if opponent == "builtin":
         argv_b, options_b = [engine], []
+    elif opponent.startswith("program:"):
+        argv_b, options_b, cwd_b = [os.path.abspath(opponent[len("program:"):])], [], with_file
     else:
         argv, options_b = UCI_OPPONENTS[opponent]
         argv_b = [os.path.join(GAMES, argv[0])] + argv[1:]
@@ -86,9 +94,14 @@ def uci_match(engine, with_file, opponent, a):
                         return
                     pair = pairs.pop(0)
                 games = match([engine], argv_b, pair, clock_ms, inc_ms, cwd=with_file,
-                              options_b=options_b, cwd_b=empty)
+                              options_b=options_b, cwd_b=cwd_b or empty)
                 with lock:
                     for g in games:
+                        if a.record:
+                            with open(a.record, "a") as f:
+                                colour = "white" if g.first_white else "black"
+                                f.write(f"{opponent}\t{colour}\t{g.result}\t{g.reason}\t{g.start}\t"
+                                        f"{' '.join(g.moves)}\n")
                         pts = score([g])
                         tally["w" if pts == 1 else "l" if pts == 0 else "d"] += 1
                         tally["forfeits"] += g.forfeit
@@ -156,6 +169,7 @@ def main():
     ap.add_argument("--workers", type=int, default=6)
     ap.add_argument("--bindir", default=os.path.join(ROOT, "build"))
     ap.add_argument("--program", default="velmordex_x64_popcnt")
+    ap.add_argument("--record", help="append every UCI game to this file")
     a = ap.parse_args()
     engine = os.path.abspath(os.path.join(a.bindir, a.program))
     with_file = tempfile.mkdtemp(prefix="vmx_strength_values_")
@@ -166,7 +180,7 @@ def main():
         for opponent in a.opponents.split(","):
             if opponent == "fairymax":
                 line = fairymax_match(engine, a)
-            elif opponent == "builtin" or opponent in UCI_OPPONENTS:
+            elif opponent == "builtin" or opponent in UCI_OPPONENTS or opponent.startswith("program:"):
                 line = uci_match(engine, with_file, opponent, a)
             else:
                 sys.exit(f"unknown opponent {opponent}")

@@ -18,6 +18,9 @@ constexpr int STAGE_KILLER = 8;
 constexpr int STAGE_COUNTER1 = 7;
 constexpr int STAGE_COUNTER2 = 6;
 constexpr int STAGE_QUIETS = 2;
+// The losing captures and promotions that the capture stage put aside, searched
+// by the search itself after the quiet moves; NextMoves never returns it.
+constexpr int STAGE_LOSING_CAPTURES = 1;
 constexpr int STAGE_NONE = 0;
 
 // Generation flags kept with the position in the transposition table.

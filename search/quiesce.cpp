@@ -250,7 +250,9 @@ int Quiesce(int alpha, int beta, int qdepth, int nodeType) {
       if (!quietChecks && !childCheck) {
         const bool quiet = MOVE_CAPTURED(m) == NO_PIECE && !MOVE_IS_PROMOTION(m) && !ep;
         if (inCheck) {
-          if (quiet && MoveStack[i].SeeFlag == SEE_LOSING && made > 0) continue;
+          // Kept while every evasion so far is mated: the mate is proved
+          // only over all of them.
+          if (quiet && MoveStack[i].SeeFlag == SEE_LOSING && made > 0 && best >= -MATE_THRESHOLD) continue;
         } else {
           if (MOVE_IS_PROMOTION(m) && MOVE_PROMOTION(m) != QUEEN) continue;
           if (MOVE_CAPTURED(m) != NO_PIECE || ep) {

@@ -475,6 +475,8 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
       } else if (!restricted) {
         MoveCount = start;
         return 0;
+      } else if (best < -MATE_THRESHOLD) {
+        toEnd = true;  // no proof of a mate yet: the pass without restrictions follows
       } else {
         MoveCount = start;
         StoreHash(depth, 0, alpha, HASH_UPPER, mateThreat, genFlags, 0);
@@ -491,212 +493,243 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
 
   int quietCount = 0, reducibleCount = 0;
   int batchStart = start;
+  // The losing captures of the capture batch, put aside until the quiet
+  // moves are done; the second pass without restrictions when mated.
+  int losingFrom = -1, losingEnd = -1;
+  bool fullPass = false;
   // With the evasions generated up front the batch starts after nothing else.
-  while (!toEnd && stage != STAGE_NONE) {
-    const int batchEnd = MoveCount;
-    const int madeBeforeBatch = movesMade;
-    for (int i = batchStart; i < batchEnd; i++) {
-      // 28. Select the highest score of the rest of the batch.
-      SelectHighestScore(i, batchEnd);
-      const Move m = MoveStack[i].Move;
-      const int moveScore = MoveStack[i].Score;
-      // 28.1 Skips.
-      if (m == 0 || m == Move(hashMove)) continue;
-      if (stage == STAGE_QUIETS && MoveInTried(m)) continue;
-      // 28.2 Losing captures end the capture stage.
-      if (stage == STAGE_CAPTURES && moveScore < 0) break;
-      const int from = MOVE_FROM(m), to = MOVE_TO(m), piece = MOVE_PIECE(m), captured = MOVE_CAPTURED(m);
-      const bool ep = IsEnPassantMove(m);
-      const bool quiet = captured == NO_PIECE && !MOVE_IS_PROMOTION(m) && !ep;
-      // 28.3 Legality before the move.
-      if (piece == KING) {
-        if (IsSquareAttacked(o, to)) continue;
-      } else if (!ep && BreaksPinWith(checks, m)) {
-        continue;
-      }
-      // The child's entries start loading before the extension and the
-      // pruning tests, whose exchange tests then hide part of the wait; the
-      // fetches for the moves pruned below cost less than that (measured).
-      // A quiet move past the late-move count (lateQuiet, the count test of
-      // the late-move pruning below) is mostly pruned: it is fetched only
-      // when it is made.
-      const bool lateQuiet = stage == STAGE_QUIETS && quietCount + 1 >= lateMoveLimit;
-      if (!lateQuiet) PrefetchBucketAfter(m);
-      // 28.4 Extension.
-      int extra = 0;
-      int seeFlag = MoveStack[i].SeeFlag;
-      int ext = MoveExtension(checksAllowed, 0, depth, m == singleReply, m, moveScore, isPV, extra, evalGap, seeFlag,
-                              madeBeforeBatch == 0, checks);
-      MoveStack[i].SeeFlag = seeFlag;
-      // 28.5 Pawnless drawish node.
-      bool drawishMark = false;
-      if (pawnlessDrawish && quiet && madeBeforeBatch > 0) {
-        ext -= 4;
-        drawishMark = true;
-      }
-      // 28.6 Late-move pruning of quiet moves that do not meet the threat.
-      bool prunable = seeFlag == SEE_LOSING;
-      if (stage == STAGE_QUIETS) {
-        quietCount++;
-        prunable = !threat || seeFlag == SEE_LOSING || !MeetsThreat(m, threat);
-        if (lateQuiet && prunable && best > -30000 && moveScore < 30000 && node.MoveFlags == 0)
-          continue;
-      }
-      // 28.7 Futility.
-      if (futility && quiet && node.MoveFlags == 0 && (stage == STAGE_QUIETS || stage == STAGE_EVASIONS)) {
-        LoadMaterialInfo();
-        const int phase = b.current_phase;
-        const int estimate =
-            eval + FutilityMoveBonus[Min(quietCount, 7)] + (Max(moveScore, 0) * 26 >> 8) + (margin >> 3) +
-            (((MoveGainTableEg[piece][s][to] - MoveGainTableEg[piece][s][from]) * phase +
-              (MoveGainTableMg[piece][s][to] - MoveGainTableMg[piece][s][from]) * (256 - phase)) >>
-             8);
-        if (estimate < best) {
-          movesSearched++;
+  for (;;) {
+    while (!toEnd && stage != STAGE_NONE) {
+      const int batchEnd = MoveCount;
+      const int madeBeforeBatch = movesMade;
+      for (int i = batchStart; i < batchEnd; i++) {
+        // 28. Select the highest score of the rest of the batch.
+        SelectHighestScore(i, batchEnd);
+        const Move m = MoveStack[i].Move;
+        const int moveScore = MoveStack[i].Score;
+        // 28.1 Skips.
+        if (m == 0 || m == Move(hashMove)) continue;
+        if (stage == STAGE_QUIETS && MoveInTried(m)) continue;
+        // 28.2 Losing captures end the capture stage; they are put aside for
+        // a batch of their own after the quiet moves.
+        if (stage == STAGE_CAPTURES && moveScore < 0) {
+          losingFrom = i;
+          losingEnd = batchEnd;
+          break;
+        }
+        const int from = MOVE_FROM(m), to = MOVE_TO(m), piece = MOVE_PIECE(m), captured = MOVE_CAPTURED(m);
+        const bool ep = IsEnPassantMove(m);
+        const bool quiet = captured == NO_PIECE && !MOVE_IS_PROMOTION(m) && !ep;
+        // 28.3 Legality before the move.
+        if (piece == KING) {
+          if (IsSquareAttacked(o, to)) continue;
+        } else if (!ep && BreaksPinWith(checks, m)) {
           continue;
         }
-      }
-      // 28.8 Make the move.
-      if (lateQuiet) PrefetchBucketAfter(m);
-      const bool firstMade = movesMade == 0;
-      make_move(m, firstMade ? 1 : 0);
-      if (!inCheck && ep && IsSquareAttacked(b.SideToMove, b.KingSquare[s])) {
-        unmake_move();
-        continue;
-      }
-      movesSearched++;
-      movesMade++;
-      const int childType = firstMade ? -nodeType : CUT_NODE;
-      const PlyInfo& child = SearchStack[Ply + 1];
-      int score;
-      bool haveScore = false;
-      const int e = depth + ext;
-      // 28.9 / 29. Reduced search.
-      const bool reducible = (stage == STAGE_QUIETS || (stage == STAGE_EVASIONS && quiet)) && depth >= 8 && Ply > 0 &&
-                             m != singleReply;
-      if (reducible) reducibleCount++;
-      if (reducible && (reducibleCount >= 2 || winningCaptureFailed)) {
-        const int count = reducibleCount;
-        const int childEval = -Evaluate();
-        const int gain = Max(0, childEval - eval);
-        const int gap = best - childEval;
-        ReductionInputs in;
-        in.depth = depth;
-        in.ext = ext;
-        in.count = count;
-        in.gap = gap;
-        in.gain = gain;
-        in.nodeType = nodeType;
-        in.moveFlags = node.MoveFlags;
-        const bool ending = b.PieceMaterial[o] <= EndingThreshold ||
-                            (b.PieceBB[QUEEN][o] == 0 && b.PieceMaterial[o] <= EndingThresholdNoQueen);
-        in.pruneRate = PruneRate[ending ? 1 : 0][HistoryGroup[piece]][from + 64 * to][s];
-        in.losing = seeFlag == SEE_LOSING;
-        in.notPrunable = stage == STAGE_QUIETS ? !prunable : !in.losing;
-        in.improving = improving;
-        in.moveScore = moveScore;
-        in.deeperAllowed = Ply > 0 && -parent.StaticEval > childEval && stage != STAGE_EVASIONS && !grandparent.InCheck;
-        const int r = ReductionDepthChange(in);
-        const bool losing = in.losing;
-        if (losing) node.Reduced = 1;
-        node.MoveFlags |= MF_REDUCED;
-        Ply++;
-        const int v = Child(best, best + 1, depth + r, childType);
-        Ply--;
-        node.MoveFlags &= ~MF_REDUCED;
-        node.Reduced = 0;
+        // The child's entries start loading before the extension and the
+        // pruning tests, whose exchange tests then hide part of the wait; the
+        // fetches for the moves pruned below cost less than that (measured).
+        // A quiet move past the late-move count (lateQuiet, the count test of
+        // the late-move pruning below) is mostly pruned: it is fetched only
+        // when it is made.
+        const bool lateQuiet = stage == STAGE_QUIETS && quietCount + 1 >= lateMoveLimit;
+        if (!lateQuiet) PrefetchBucketAfter(m);
+        // 28.4 Extension.
+        int extra = 0;
+        int seeFlag = MoveStack[i].SeeFlag;
+        int ext = MoveExtension(checksAllowed, 0, depth, m == singleReply, m, moveScore, isPV, extra, evalGap, seeFlag,
+                                madeBeforeBatch == 0, checks);
+        MoveStack[i].SeeFlag = seeFlag;
+        // 28.5 Pawnless drawish node.
+        bool drawishMark = false;
+        if (pawnlessDrawish && quiet && madeBeforeBatch > 0) {
+          ext -= 4;
+          drawishMark = true;
+        }
+        // 28.6 Late-move pruning of quiet moves that do not meet the threat.
+        bool prunable = seeFlag == SEE_LOSING;
+        if (stage == STAGE_QUIETS) {
+          quietCount++;
+          prunable = !threat || seeFlag == SEE_LOSING || !MeetsThreat(m, threat);
+          if (lateQuiet && prunable && best > -30000 && moveScore < 30000 && node.MoveFlags == 0)
+            continue;
+        }
+        // 28.7 Futility.
+        if (futility && quiet && node.MoveFlags == 0 && (stage == STAGE_QUIETS || stage == STAGE_EVASIONS)) {
+          LoadMaterialInfo();
+          const int phase = b.current_phase;
+          const int estimate =
+              eval + FutilityMoveBonus[Min(quietCount, 7)] + (Max(moveScore, 0) * 26 >> 8) + (margin >> 3) +
+              (((MoveGainTableEg[piece][s][to] - MoveGainTableEg[piece][s][from]) * phase +
+                (MoveGainTableMg[piece][s][to] - MoveGainTableMg[piece][s][from]) * (256 - phase)) >>
+               8);
+          if (estimate < best) {
+            movesSearched++;
+            continue;
+          }
+        }
+        // 28.8 Make the move.
+        if (lateQuiet) PrefetchBucketAfter(m);
+        const bool firstMade = movesMade == 0;
+        make_move(m, firstMade ? 1 : 0);
+        if (!inCheck && ep && IsSquareAttacked(b.SideToMove, b.KingSquare[s])) {
+          unmake_move();
+          continue;
+        }
+        movesSearched++;
+        movesMade++;
+        const int childType = firstMade ? -nodeType : CUT_NODE;
+        const PlyInfo& child = SearchStack[Ply + 1];
+        int score;
+        bool haveScore = false;
+        const int e = depth + ext;
+        // 28.9 / 29. Reduced search.
+        const bool reducible = (stage == STAGE_QUIETS || (stage == STAGE_EVASIONS && quiet)) && depth >= 8 && Ply > 0 &&
+                               m != singleReply;
+        if (reducible) reducibleCount++;
+        if (reducible && (reducibleCount >= 2 || winningCaptureFailed)) {
+          const int count = reducibleCount;
+          const int childEval = -Evaluate();
+          const int gain = Max(0, childEval - eval);
+          const int gap = best - childEval;
+          ReductionInputs in;
+          in.depth = depth;
+          in.ext = ext;
+          in.count = count;
+          in.gap = gap;
+          in.gain = gain;
+          in.nodeType = nodeType;
+          in.moveFlags = node.MoveFlags;
+          const bool ending = b.PieceMaterial[o] <= EndingThreshold ||
+                              (b.PieceBB[QUEEN][o] == 0 && b.PieceMaterial[o] <= EndingThresholdNoQueen);
+          in.pruneRate = PruneRate[ending ? 1 : 0][HistoryGroup[piece]][from + 64 * to][s];
+          in.losing = seeFlag == SEE_LOSING;
+          in.notPrunable = stage == STAGE_QUIETS ? !prunable : !in.losing;
+          in.improving = improving;
+          in.moveScore = moveScore;
+          in.deeperAllowed = Ply > 0 && -parent.StaticEval > childEval && stage != STAGE_EVASIONS && !grandparent.InCheck;
+          const int r = ReductionDepthChange(in);
+          const bool losing = in.losing;
+          if (losing) node.Reduced = 1;
+          node.MoveFlags |= MF_REDUCED;
+          Ply++;
+          const int v = Child(best, best + 1, depth + r, childType);
+          Ply--;
+          node.MoveFlags &= ~MF_REDUCED;
+          node.Reduced = 0;
+          if (StopSearch) {
+            unmake_move();
+            MoveCount = start;
+            return 0;
+          }
+          if (v <= best) {
+            unmake_move();
+            continue;
+          }
+          // Fails high: the plain search at full depth follows.
+          if (losing) node.Reduced = 1;
+          Ply++;
+          score = Child(best, scout, e, childType);
+          Ply--;
+          node.Reduced = 0;
+          haveScore = true;
+        }
+        // 30. Full search.
+        if (!haveScore) {
+          const bool losing = seeFlag == SEE_LOSING;
+          if (losing) node.Reduced = 1;
+          bool done = false;
+          if (!(!losing && PieceValue[captured] + eval >= alpha - 20)) {
+            if (e >= 12 && childType != PV_NODE && scout == best + 1 && node.MoveFlags <= MF_THREAT &&
+                (node.MoveFlags == 0 || losing)) {
+              const int mm = ProbCutMoveMargin[Min(movesSearched - 1, 7)] + ProbCutDepthMargin[Min(e / 4, 15)];
+              Ply++;
+              int v = Search(-best - 1 + mm, -best + mm, 0, 1, CUT_NODE);
+              if (v >= -best + mm && !StopSearch) v = Search(-best - 1 + mm, -best + mm, e - 4 * (e / 24) - 8, 1, CUT_NODE);
+              Ply--;
+              if (v >= -best + mm) {
+                score = -v;
+                done = true;
+              }
+            }
+          }
+          if (!done) {
+            Ply++;
+            score = Child(best, scout, e, childType);
+            Ply--;
+          }
+          node.Reduced = 0;
+        }
+        // 31. Capture statistics.
+        if (captured != NO_PIECE && !inCheck && !child.InCheck) CountCapture(m, s, seeFlag, score > best);
+        // 32. Re-searches of a move that beat the best score.
         if (StopSearch) {
           unmake_move();
           MoveCount = start;
           return 0;
         }
-        if (v <= best) {
-          unmake_move();
-          continue;
-        }
-        // Fails high: the plain search at full depth follows.
-        if (losing) node.Reduced = 1;
-        Ply++;
-        score = Child(best, scout, e, childType);
-        Ply--;
-        node.Reduced = 0;
-        haveScore = true;
-      }
-      // 30. Full search.
-      if (!haveScore) {
-        const bool losing = seeFlag == SEE_LOSING;
-        if (losing) node.Reduced = 1;
-        bool done = false;
-        if (!(!losing && PieceValue[captured] + eval >= alpha - 20)) {
-          if (e >= 12 && childType != PV_NODE && scout == best + 1 && node.MoveFlags <= MF_THREAT &&
-              (node.MoveFlags == 0 || losing)) {
-            const int mm = ProbCutMoveMargin[Min(movesSearched - 1, 7)] + ProbCutDepthMargin[Min(e / 4, 15)];
+        if (score > best) {
+          if (extra == 0 && Ply > 1 && captured == NO_PIECE && !MOVE_IS_PROMOTION(m) &&
+              (parent.Reduced || ((parent.MoveFlags & MF_REDUCED) && i - batchStart >= 4)))
+            extra = 4;
+          if (extra || drawishMark) {
             Ply++;
-            int v = Search(-best - 1 + mm, -best + mm, 0, 1, CUT_NODE);
-            if (v >= -best + mm && !StopSearch) v = Search(-best - 1 + mm, -best + mm, e - 4 * (e / 24) - 8, 1, CUT_NODE);
+            score = Child(best, beta, e + extra + (drawishMark ? 4 : 0), isPV ? PV_NODE : ALL_NODE);
             Ply--;
-            if (v >= -best + mm) {
-              score = -v;
-              done = true;
-            }
+          } else if (score < beta && scout < beta) {
+            Ply++;
+            score = Child(score, beta, e, PV_NODE);
+            Ply--;
           }
         }
-        if (!done) {
-          Ply++;
-          score = Child(best, scout, e, childType);
-          Ply--;
-        }
-        node.Reduced = 0;
-      }
-      // 31. Capture statistics.
-      if (captured != NO_PIECE && !inCheck && !child.InCheck) CountCapture(m, s, seeFlag, score > best);
-      // 32. Re-searches of a move that beat the best score.
-      if (StopSearch) {
+        // 33. Take the move back; a new best or a cutoff.
         unmake_move();
-        MoveCount = start;
-        return 0;
-      }
-      if (score > best) {
-        if (extra == 0 && Ply > 1 && captured == NO_PIECE && !MOVE_IS_PROMOTION(m) &&
-            (parent.Reduced || ((parent.MoveFlags & MF_REDUCED) && i - batchStart >= 4)))
-          extra = 4;
-        if (extra || drawishMark) {
-          Ply++;
-          score = Child(best, beta, e + extra + (drawishMark ? 4 : 0), isPV ? PV_NODE : ALL_NODE);
-          Ply--;
-        } else if (score < beta && scout < beta) {
-          Ply++;
-          score = Child(score, beta, e, PV_NODE);
-          Ply--;
-        }
-      }
-      // 33. Take the move back; a new best or a cutoff.
-      unmake_move();
-      if (StopSearch) {
-        MoveCount = start;
-        return 0;
-      }
-      if (score > best) {
-        bestMove = m;
-        if (score >= beta) {
-          if (quiet) {
-            const int k = Max(0, Min(16, (depth + 4) / 4));
-            LowerEarlierQuiets(batchStart, i, HistoryPenaltyWeight[k], context, inCheck, stage == STAGE_EVASIONS);
-            UpdateHistory(depth, m, context, inCheck, seeFlag);
-          }
-          StoreHash(depth, int(m), score, HASH_LOWER, mateThreat, genFlags, movesSearched);
-          node.BestMove = m;
+        if (StopSearch) {
           MoveCount = start;
-          return score;
+          return 0;
         }
-        best = score;
+        if (score > best) {
+          bestMove = m;
+          if (score >= beta) {
+            if (quiet) {
+              const int k = Max(0, Min(16, (depth + 4) / 4));
+              LowerEarlierQuiets(batchStart, i, HistoryPenaltyWeight[k], context, inCheck, stage == STAGE_EVASIONS);
+              UpdateHistory(depth, m, context, inCheck, seeFlag);
+            }
+            StoreHash(depth, int(m), score, HASH_LOWER, mateThreat, genFlags, movesSearched);
+            node.BestMove = m;
+            MoveCount = start;
+            return score;
+          }
+          best = score;
+        }
+        scout = best + 1;
+        if (PieceValue[captured] > PieceValue[piece] && eval + 50 < alpha) winningCaptureFailed = true;
       }
-      scout = best + 1;
-      if (PieceValue[captured] > PieceValue[piece] && eval + 50 < alpha) winningCaptureFailed = true;
+      // 34. Next batch.
+      batchStart = MoveCount;
+      stage = stage == STAGE_LOSING_CAPTURES
+                  ? STAGE_NONE
+                  : NextMoves(stage, quietChecksOnly, context, genFlags, goodCapturesOnly, safeQuietsOnly);
+      // The losing captures and promotions come last. A sacrifice that refutes
+      // the opponent's last move (a capture with check that uncovers an attack,
+      // a promotion that decoys a defender) loses by exchange and would
+      // otherwise never be searched at all.
+      if (stage == STAGE_NONE && losingFrom >= 0) {
+        for (int j = losingFrom; j < losingEnd; j++) MoveStack[MoveCount++] = MoveStack[j];
+        losingFrom = -1;
+        if (MoveCount > batchStart) stage = STAGE_LOSING_CAPTURES;
+      }
     }
-    // 34. Next batch.
+    // A mated score proves the mate only when every move was searched: a node
+    // that held moves back (the restrictions of a futile node) searches all of
+    // them before it gives up.
+    if (best >= -MATE_THRESHOLD || !restricted || inCheck || fullPass) break;
+    fullPass = true;
+    futility = quietChecksOnly = goodCapturesOnly = safeQuietsOnly = false;
+    toEnd = false;
     batchStart = MoveCount;
-    stage = NextMoves(stage, quietChecksOnly, context, genFlags, goodCapturesOnly, safeQuietsOnly);
+    stage = NextMoves(STAGE_START, 0, context, genFlags, 0, 0);
   }
 
   // 35. End of the node.

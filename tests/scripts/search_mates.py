@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Mate problems (tests/data/mates.epd: mates in two and three, each checked
-with Debian's stockfish when the file was made) searched with "go depth 12":
+with Debian's stockfish when the file was made) searched with "go depth 13":
 the last thinking line must give "score mate N", and the best move, the
 ponder move and every move of every principal variation must be legal, which
 Debian's stockfish decides ("go perft 1" after the moves before it)."""
@@ -57,7 +57,7 @@ def main():
     for fen, n in problems:
         eng.send("ucinewgame")
         eng.send("position fen " + fen)
-        eng.send("go depth 12")
+        eng.send("go depth 13")
         out = eng.until(lambda l: l.startswith("bestmove"))
         infos = [l.split() for l in out if l.startswith("info depth") and " score " in l]
         best = out[-1].split()
