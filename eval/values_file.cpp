@@ -1,6 +1,7 @@
 // Reading "values.txt", the clean-up pass FixValues and LoadValues.
 #include "eval/values_file.h"
 
+#include "board/regular_file.h"
 #include "eval/material.h"
 #include "eval/params.h"
 #include "eval/wrap32.h"
@@ -482,7 +483,7 @@ void ReadRow(NumberReader& in, const ValueRow& row, int32_t (*imbalance)[54],
 
 int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImbalance)[486],
                    int32_t (*timeScale)[486]) {
-  FILE* file = std::fopen(path, "r");
+  FILE* file = OpenRegularFile(path, "r");
   // Load-time defaults, set whether or not the file opens.
   for (int c = 0; c < 8; c++) MaterialValueBase[c] = MaterialValueLow[c] = 0;
   for (int32_t& w : ImbalanceWeights) w = 0;

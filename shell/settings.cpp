@@ -2,6 +2,7 @@
 // option list.
 #include "shell/settings.h"
 
+#include "board/regular_file.h"
 #include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_entry.h"
@@ -219,7 +220,7 @@ static void HandleSettingsLine(int line) {
 }
 
 void ReadSettingsFile() {
-  std::FILE* f = std::fopen("Velmordex.ini", "r");
+  std::FILE* f = OpenRegularFile("Velmordex.ini", "r");
   if (!f) return;
   int line = 0;
   // 250 bytes at a time: a longer line comes back in pieces of at most 249
