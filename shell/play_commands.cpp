@@ -101,6 +101,10 @@ void CommandGo(int n) {
       GoPonder = 1;
     }
   }
+  if (PositionRefused) {
+    AnswerWithoutPosition();
+    return;
+  }
   ThinkAndMove();
 }
 
