@@ -417,7 +417,11 @@ void ClearAllTables() {
   ClearTransTable();
   ClearPawnHash();
   ClearEvalCache();
-  ClearKillers();
+  // The whole search stack, killers included: a quiescence node files its
+  // cut-off move under the threat move of its ply, which only the full
+  // search writes, so the records keep threats of the last search; a search
+  // of the same position would find them again and order its moves by them.
+  std::memset(static_cast<void*>(SearchStack), 0, sizeof SearchStack);
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   std::memset(EvasionSlots, 0, sizeof EvasionSlots);
   std::memset(FollowUpMoves, 0, sizeof FollowUpMoves);
