@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +28,7 @@ class ScratchFolder {
   ~ScratchFolder() {
     EXPECT_EQ(chdir(old_), 0);
     std::free(old_);
-    std::system(("rm -rf '" + path_ + "'").c_str());
+    std::filesystem::remove_all(path_);
   }
 
  private:
