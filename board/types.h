@@ -91,7 +91,10 @@ constexpr uint64_t Bit(int sq) { return uint64_t(1) << sq; }
 
 // A ScorePair packs a middlegame and an endgame value as (mg << 16) + eg
 // with ordinary addition (a negative eg borrows from the upper half).
+// Sums of pairs wrap round in 32 bits, so the split takes any 32-bit value:
+// the borrow is undone in unsigned arithmetic (the same mg as a plain
+// addition wherever that does not overflow).
 using ScorePair = int32_t;
 constexpr ScorePair MakeScorePair(int mg, int eg) { return int32_t(uint32_t(mg) * 65536u + uint32_t(eg)); }
 constexpr int ScorePairEg(ScorePair v) { return int16_t(uint16_t(uint32_t(v) & 0xffff)); }
-constexpr int ScorePairMg(ScorePair v) { return (int32_t(v) + 0x8000) >> 16; }
+constexpr int ScorePairMg(ScorePair v) { return int32_t(uint32_t(v) + 0x8000u) >> 16; }

@@ -9,6 +9,7 @@
 #include "eval/params.h"
 #include "eval/sigmoid.h"
 #include "eval/values_file.h"
+#include "eval/wrap32.h"
 
 #include <algorithm>
 
@@ -37,12 +38,17 @@ constexpr int64_t TruncDiv(int64_t a, int64_t b) { return a / b; }
 // ---------------------------------------------------------------------------
 // Working copies.
 
+// The largest piece-square value a table takes from the file: the sum over
+// 32 men stays within one 16-bit half of the incremental piece-square pair,
+// which make_move adds up without further checks.
+constexpr int32_t PST_VALUE_LIMIT = 1000;
+
 // Half-board source (entry f * 8 + r, relative rank r) to a full table in
 // Black's orientation.
 void ExpandHalfBoard(const int32_t* source, int16_t* table) {
   for (int s = 0; s < 64; s++) {
     const int f = s & 7, r = s >> 3;
-    table[s] = int16_t(source[std::min(f, 7 - f) * 8 + (7 - r)]);
+    table[s] = int16_t(Clamp32(source[std::min(f, 7 - f) * 8 + (7 - r)], -PST_VALUE_LIMIT, PST_VALUE_LIMIT));
   }
 }
 

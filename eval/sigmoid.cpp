@@ -2,6 +2,7 @@
 #include "eval/sigmoid.h"
 
 #include "eval/params.h"
+#include "eval/wrap32.h"
 
 #include <cmath>
 
@@ -54,8 +55,15 @@ void InitHorrorSigmoid() {
 
 // ---------------------------------------------------------------------------
 
+// A pair whose halves are each kept within 16 bits, so that it splits back
+// into the two values: a larger parameter would change the sign of its half
+// or spill into the other one. Every parameter of a sane file fits as it is.
+static ScorePair PackPair(int32_t mg, int32_t eg) {
+  return MakeScorePair(Clamp32(mg, INT16_MIN, INT16_MAX), Clamp32(eg, INT16_MIN, INT16_MAX));
+}
+
 static void PackPairs(const int32_t* mg, const int32_t* eg, ScorePair* dest, int count) {
-  for (int i = 0; i < count; i++) dest[i] = MakeScorePair(mg[i], eg[i]);
+  for (int i = 0; i < count; i++) dest[i] = PackPair(mg[i], eg[i]);
 }
 
 void PackPairs5(const int32_t* mg, const int32_t* eg, ScorePair* dest) { PackPairs(mg, eg, dest, 5); }
@@ -104,17 +112,17 @@ void PackScorePairs() {
   for (int i = 4; i <= 8; i++) rookVsMinors[i] = RookVsMinorsPasserSource[3];
   PackPairs9(rookVsMinors, rookVsMinors, RookVsMinorsPasser);
 
-  PawnEndingKingCutoff = MakeScorePair(PawnEndingKingCutoffMg, PawnEndingKingCutoffMg);
-  BackRankNoLuft = MakeScorePair(BackRankNoLuftMg, BackRankNoLuftEg);
-  RookTrappedByKing = MakeScorePair(RookTrappedByKingMg, RookTrappedByKingEg);
-  Rook7th = MakeScorePair(Rook7thMg, Rook7thEg);
-  Rook7thConnected = MakeScorePair(Rook7thConnectedMg, Rook7thConnectedEg);
-  Rook7thPasser = MakeScorePair(Rook7thPasserMg, Rook7thPasserEg);
-  RookBackRank = MakeScorePair(RookBackRankMg, RookBackRankEg);
-  QueenBackRank = MakeScorePair(QueenBackRankMg, QueenBackRankEg);
-  QueenRank7 = MakeScorePair(QueenRank7Mg, QueenRank7Eg);
-  BishopWingPawns = MakeScorePair(BishopWingPawnsMg, BishopWingPawnsEg);
-  Fianchetto = MakeScorePair(FianchettoMg, FianchettoEg);
+  PawnEndingKingCutoff = PackPair(PawnEndingKingCutoffMg, PawnEndingKingCutoffMg);
+  BackRankNoLuft = PackPair(BackRankNoLuftMg, BackRankNoLuftEg);
+  RookTrappedByKing = PackPair(RookTrappedByKingMg, RookTrappedByKingEg);
+  Rook7th = PackPair(Rook7thMg, Rook7thEg);
+  Rook7thConnected = PackPair(Rook7thConnectedMg, Rook7thConnectedEg);
+  Rook7thPasser = PackPair(Rook7thPasserMg, Rook7thPasserEg);
+  RookBackRank = PackPair(RookBackRankMg, RookBackRankEg);
+  QueenBackRank = PackPair(QueenBackRankMg, QueenBackRankEg);
+  QueenRank7 = PackPair(QueenRank7Mg, QueenRank7Eg);
+  BishopWingPawns = PackPair(BishopWingPawnsMg, BishopWingPawnsEg);
+  Fianchetto = PackPair(FianchettoMg, FianchettoEg);
 
   PackPairs64(PawnConnectedMg, PawnConnectedEg, PawnConnected);
   PackPairs64(PawnBlockedAdvancedMg, PawnBlockedAdvancedEg, PawnBlockedAdvanced);

@@ -1,8 +1,10 @@
 // Reading "values.txt", the clean-up pass FixValues and LoadValues.
 #include "eval/values_file.h"
 
+#include "board/regular_file.h"
 #include "eval/material.h"
 #include "eval/params.h"
+#include "eval/wrap32.h"
 
 #include <cstdio>
 #include <cstring>
@@ -393,6 +395,28 @@ class NumberReader {
   int count_ = 0;
 };
 
+// Reads the prune statistics, pairs of hits and total. Negative hits are
+// kept; a damaged file may hold thousands of them, so the load reports them
+// once: the first value, and how many there are when there is more than one.
+void ReadPruneStats(NumberReader& in) {
+  int64_t first = 0;
+  int negatives = 0;
+  for (int side = 0; side < 2; side++)
+    for (int code : PruneStatCodes)
+      for (int from = 0; from < 64; from++)
+        for (int to = 0; to < 64; to++) {
+          int64_t& hits = PruneStatsHits[side][code][from][to];
+          in.Read64(&hits, INT64_MIN, INT64_MAX);
+          in.Read64(&PruneStatsTotal[side][code][from][to], INT64_MIN, INT64_MAX);
+          if (in.failed()) goto report;
+          if (hits < 0 && negatives++ == 0) first = hits;
+        }
+report:
+  if (negatives == 1) std::printf("Error! Negative prune stats value: %lld\n", (long long)first);
+  if (negatives > 1)
+    std::printf("Error! Negative prune stats value: %lld (%d negative values in all)\n", (long long)first, negatives);
+}
+
 // Reads one row of the layout. The work tables stand in for the rows that
 // name them.
 void ReadRow(NumberReader& in, const ValueRow& row, int32_t (*imbalance)[54],
@@ -450,16 +474,7 @@ void ReadRow(NumberReader& in, const ValueRow& row, int32_t (*imbalance)[54],
       ForImbalanceCells(PAWN_IMBALANCE_WEIGHTS, [&](int w, int b) { in.Read32(&pawnImbalance[w][b]); });
       break;
     case ValueMode::PrunePairs:
-      for (int side = 0; side < 2; side++)
-        for (int code : PruneStatCodes)
-          for (int from = 0; from < 64; from++)
-            for (int to = 0; to < 64; to++) {
-              int64_t& hits = PruneStatsHits[side][code][from][to];
-              in.Read64(&hits, INT64_MIN, INT64_MAX);
-              in.Read64(&PruneStatsTotal[side][code][from][to], INT64_MIN, INT64_MAX);
-              if (in.failed()) return;
-              if (hits < 0) std::printf("Error! Negative prune stats value: %lld\n", (long long)hits);
-            }
+      ReadPruneStats(in);
       break;
   }
 }
@@ -468,7 +483,7 @@ void ReadRow(NumberReader& in, const ValueRow& row, int32_t (*imbalance)[54],
 
 int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImbalance)[486],
                    int32_t (*timeScale)[486]) {
-  FILE* file = std::fopen(path, "r");
+  FILE* file = OpenRegularFile(path, "r");
   // Load-time defaults, set whether or not the file opens.
   for (int c = 0; c < 8; c++) MaterialValueBase[c] = MaterialValueLow[c] = 0;
   for (int32_t& w : ImbalanceWeights) w = 0;
@@ -652,6 +667,9 @@ void FixValues() {
   for (int32_t& w : KingAttackTable) fix.FixNegative(&w);
   for (int32_t& w : ShelterScale) fix.AtLeastOne(&w);
   for (int32_t& w : Shelter) fix.FixNegative(&w);
+  // 12. The imbalance weights: the capture estimate of the quiescence search
+  // adds the first of them to scores, so none may lie beyond the score range.
+  for (int32_t& w : ImbalanceWeights) fix.Clamp(&w, -EVAL_SCORE_LIMIT, EVAL_SCORE_LIMIT);
 
   if (fix.printed) std::printf("\n");
   std::fflush(stdout);

@@ -51,18 +51,10 @@ void ResetLazyEvalMargins() {
 // (sleeping while none arrives).
 static void PonderWait() { AwaitPonderEnd(); }
 
-int SearchRootMove(int alpha, int beta, int depth, int seeFlag) {
-  // 1. Index of the move for the pre-search margin.
-  const int moveNumber = beta <= alpha + 1 ? RootMoveIndex : 0;
-  // 2. Mate-search window.
-  int lo = -INFINITE_SCORE, hi = INFINITE_SCORE;
-  if (MateInMoves > 0) {
-    lo = 2 * MateInMoves - 32700;
-    hi = 2 * MateInMoves - 32699;
-  }
-  alpha = Max(alpha, lo);
-  beta = Min(beta, hi);
-  if (alpha >= beta) return alpha;
+// The search of the root move on the board with the child's window (alpha,
+// beta): shallow searches directly, a later move of a null window after a
+// reduced pre-search with a margin.
+static int SearchRootWindow(int alpha, int beta, int depth, int seeFlag, int moveNumber) {
   // 3-4. Node type; shallow searches.
   const int nodeType = beta == alpha + 1 ? CUT_NODE : PV_NODE;
   if (depth < 20) return depth < 4 ? Quiesce(alpha, beta, 0, nodeType) : Search(alpha, beta, depth, 1, nodeType);
@@ -78,6 +70,51 @@ int SearchRootMove(int alpha, int beta, int depth, int seeFlag) {
   }
   // 6. The search.
   return Search(alpha, beta, depth, 1, nodeType);
+}
+
+// The child's score of being mated in k moves: the root's mate in k.
+static int MatedIn(int k) { return 2 * k - INFINITE_SCORE; }
+
+// "go mate n": the root move on the board is searched only for a mate within
+// n moves. That bound is proven with the null window at the score of a mate
+// in n moves, which tells whether such a mate exists but not its length; a
+// proven mate is then measured by proving shorter bounds, one move less at a
+// time (or down to what a proof's score already shows), until a proof
+// fails. (alpha, beta) is the child's window; returns the child's score:
+// the measured mate, or the bound of a failed proof, which shows as no mate.
+static int SearchMateRootMove(int alpha, int beta, int depth, int seeFlag, int moveNumber) {
+  const int n = MateInMoves;
+  // A window wholly below the score of a mate in n moves asks nothing that
+  // this search answers: it passes at once, and the driver re-searches with
+  // a window that reaches the mate scores.
+  if (alpha >= MatedIn(n) + 2) return alpha;
+  // A window above it asks whether the move beats a mate already found; the
+  // search does not look for shorter mates among the other moves, and a
+  // re-search of a measured move keeps its score.
+  if (beta <= MatedIn(n) + 1) return beta;
+  const int v = SearchRootWindow(MatedIn(n) + 1, MatedIn(n) + 2, depth, seeFlag, moveNumber);
+  if (StopSearch || v > MatedIn(n) + 1) return v;
+  int d = Max(1, Min(n, (v + INFINITE_SCORE) >> 1));
+  while (d > 1) {
+    const int k = d - 1;
+    const int w = SearchRootWindow(MatedIn(k) + 1, MatedIn(k) + 2, depth, seeFlag, moveNumber);
+    if (StopSearch) return 0;
+    if (w > MatedIn(k) + 1) break;
+    d = Max(1, Min(k, (w + INFINITE_SCORE) >> 1));
+  }
+  return MatedIn(d);
+}
+
+int SearchRootMove(int alpha, int beta, int depth, int seeFlag) {
+  // 1. Index of the move for the pre-search margin.
+  const int moveNumber = beta <= alpha + 1 ? RootMoveIndex : 0;
+  // 2. A mate search measures the mates it finds; other windows are kept
+  //    within the score range.
+  if (MateInMoves > 0) return SearchMateRootMove(alpha, beta, depth, seeFlag, moveNumber);
+  alpha = Max(alpha, -INFINITE_SCORE);
+  beta = Min(beta, INFINITE_SCORE);
+  if (alpha >= beta) return alpha;
+  return SearchRootWindow(alpha, beta, depth, seeFlag, moveNumber);
 }
 
 // Extends root move j with Ply 0 (its SeeFlag filled in when pending, and

@@ -12,6 +12,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "board/regular_file.h"
 #include "search/shell_link.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
@@ -115,17 +116,17 @@ void LoadBook(const char* path) {
 
   // 2. The file must exist; it is then reopened for reading and writing. A
   // book that may not be written is still played from, without learning.
-  FILE* probe = fopen(path, "rb");
+  FILE* probe = OpenRegularFile(path, "rb");
   if (!probe) {
     printf("Error opening \"%s\"!\n", path);
     fflush(stdout);
     return;
   }
   fclose(probe);
-  FILE* f = fopen(path, "r+b");
+  FILE* f = OpenRegularFile(path, "r+b");
   int readOnly = 0;
   if (!f) {
-    f = fopen(path, "rb");
+    f = OpenRegularFile(path, "rb");
     readOnly = 1;
   }
   struct stat st;

@@ -74,7 +74,12 @@ void CommandPgnEval(int) { ProcessPgnFile("c:\\work\\source.pgn"); }
 void CommandQuit(int) { ExitEngine(0); }
 void CommandClean(int) { ClearAllTables(); }
 void CommandReload(int) { ReloadValuesFrom("values.txt"); }
-void CommandNew(int) { NewGame(); }
+// "new", "loadfen" and "position" set up the position a later search is
+// for, also after a refused "position" line.
+void CommandNew(int) {
+  PositionRefused = 0;
+  NewGame();
+}
 
 void CommandReset(int) {
   // Book learning of the game being left: a draw for the engine's moves.
@@ -108,6 +113,7 @@ void CommandEdit(int) { EditBoard(); }
 
 // "loadfen <fen>": the text after the keyword and one blank.
 void CommandLoadFen(int) {
+  PositionRefused = 0;
   const char* line = CommandLine;
   while (*line == ' ') line++;
   SetUpPosition(std::strlen(line) > 8 ? line + 8 : "");
@@ -179,6 +185,7 @@ void CommandEgtbStat(int) {
 // "position startpos|fen <fen> [moves m1 m2 ...]".
 void CommandPosition(int n) {
   if (n < 2) return;
+  PositionRefused = 0;
   LastBestMove = 0;
   int setUp = 1;
   if (MatchKeyword("startpos", Tokens[1])) {
@@ -410,7 +417,11 @@ void ClearAllTables() {
   ClearTransTable();
   ClearPawnHash();
   ClearEvalCache();
-  ClearKillers();
+  // The whole search stack, killers included: a quiescence node files its
+  // cut-off move under the threat move of its ply, which only the full
+  // search writes, so the records keep threats of the last search; a search
+  // of the same position would find them again and order its moves by them.
+  std::memset(static_cast<void*>(SearchStack), 0, sizeof SearchStack);
   std::memset(HistoryTable, 0, sizeof HistoryTable);
   std::memset(EvasionSlots, 0, sizeof EvasionSlots);
   std::memset(FollowUpMoves, 0, sizeof FollowUpMoves);

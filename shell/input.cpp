@@ -13,6 +13,7 @@ char CommandLine[INPUT_BUFFER_SIZE];
 char* Tokens[TOKEN_COUNT];
 int32_t TokenOffsets[TOKEN_COUNT];
 int32_t InputEnded;
+int32_t PositionRefused;
 unsigned char LowerCaseMap[256];
 
 // 1 while the bytes of an over-long line are being dropped up to its newline.
@@ -22,6 +23,15 @@ void InitLowerCaseMap() {
   for (int c = 0; c < 256; c++) LowerCaseMap[c] = (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : (unsigned char)c;
 }
 
+// Refuses the line that fills the whole buffer (its first bytes are there):
+// it cannot be executed, and a client must learn that it was not. A refused
+// "position" line leaves an old position on the board.
+static void RefuseLongLine() {
+  std::printf("info string input line longer than %d bytes ignored\n", MAX_LINE_LENGTH);
+  std::fflush(stdout);
+  if (MatchKeyword("position", InputBuffer)) PositionRefused = 1;
+}
+
 int ReadInput() {
   static char block[READ_BLOCK_SIZE];
   if (InputEnded) return 0;
@@ -29,7 +39,8 @@ int ReadInput() {
   if (len >= sizeof InputBuffer - 1) {
     // A full buffer holding a line: let the caller take it first.
     if (std::memchr(InputBuffer, '\n', len)) return 1;
-    // One line fills the whole buffer: it cannot be executed, drop it.
+    // One line fills the whole buffer: it is dropped up to its newline.
+    RefuseLongLine();
     InputBuffer[0] = '\0';
     len = 0;
     DiscardingLine = 1;

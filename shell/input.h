@@ -5,6 +5,9 @@
 
 // A line holds a "position fen ... moves ..." of more than 6,000 plies.
 constexpr int INPUT_BUFFER_SIZE = 32768;
+// The longest line that is executed (the buffer holds it with its newline
+// and the terminating zero); longer lines are refused.
+constexpr int MAX_LINE_LENGTH = INPUT_BUFFER_SIZE - 2;
 constexpr int READ_BLOCK_SIZE = 4096;
 constexpr int TOKEN_COUNT = 8192;
 constexpr int LONG_TOKENS = 64;        // tokens 0..63 ...
@@ -20,6 +23,10 @@ extern char* Tokens[TOKEN_COUNT];
 extern int32_t TokenOffsets[TOKEN_COUNT];
 // 1 once standard input has ended (no later read brings anything).
 extern int32_t InputEnded;
+// 1 after a "position" line longer than MAX_LINE_LENGTH was refused, until
+// the next command that sets up a position: the board does not hold the
+// position the GUI sent, so no search may answer for it.
+extern int32_t PositionRefused;
 // Case folding of every text parser: 'A'..'Z' to 'a'..'z', other bytes unchanged.
 extern unsigned char LowerCaseMap[256];
 
@@ -28,7 +35,8 @@ void InitLowerCaseMap();
 
 // Appends what standard input has (at most the room left in InputBuffer);
 // 1 when the read succeeded, 0 at end of input. A line that does not fit into
-// the buffer is dropped up to its newline.
+// the buffer is dropped up to its newline, with an "info string" line that
+// says so (and PositionRefused set when it was a "position" line).
 int ReadInput();
 
 // Nonzero when a whole line is buffered or input (or its end) is waiting;

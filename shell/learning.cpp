@@ -14,6 +14,7 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "board/regular_file.h"
 #include "search/drivers.h"
 #include "search/root.h"
 #include "search/shell_link.h"
@@ -85,7 +86,7 @@ static int64_t BucketHeadOffset(uint32_t key1) { return LEARN_FILE_TEXT_LENGTH +
 static int CreateLearnFile(const char* path) {
   char temporary[4096];
   if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= int(sizeof temporary)) return 0;
-  FILE* f = fopen(temporary, "wb");
+  FILE* f = OpenRegularFile(temporary, "wb");
   if (!f) return 0;
   static const uint8_t zeros[4 * LEARN_BUCKETS] = {};
   int ok = fwrite(LEARN_FILE_TEXT, 1, LEARN_FILE_TEXT_LENGTH, f) == size_t(LEARN_FILE_TEXT_LENGTH);
@@ -102,7 +103,7 @@ static int CreateLearnFile(const char* path) {
 void OpenLearnFile(const char* path) {
   CloseLearnFile();
   // 1. Create the file when it does not exist.
-  FILE* f = fopen(path, "rb");
+  FILE* f = OpenRegularFile(path, "rb");
   if (!f) {
     if (errno != ENOENT || !CreateLearnFile(path)) return;
   } else {
@@ -110,7 +111,7 @@ void OpenLearnFile(const char* path) {
   }
 
   // 2. Open it for reading and writing; refuse a file that is not ours.
-  f = fopen(path, "r+b");
+  f = OpenRegularFile(path, "r+b");
   if (!f) return;
   struct stat st;
   char text[LEARN_FILE_TEXT_LENGTH];
@@ -198,10 +199,16 @@ int RewriteLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval
 }
 
 // Appends one line to "learn.log"; the line is skipped when the log cannot
-// be opened.
+// be opened. A "learn.log" that is no regular file is reported once, not
+// with every record (again only after it has been a file in between).
 void LogLearning(const char* label, int32_t depth, int32_t oldScore, int32_t newScore, const char* text) {
-  FILE* log = fopen("learn.log", "a");
-  if (!log) return;
+  static bool refused = false;
+  FILE* log = OpenRegularFile("learn.log", "a", refused);
+  if (!log) {
+    if (errno == EINVAL) refused = true;
+    return;
+  }
+  refused = false;
   fprintf(log, "%d%c%s Depth = %d%cOldEvaluation = %d%cEvaluaton = %d%cFEN = %s\n", LearnLogCounter, '\t', label,
           depth, '\t', oldScore, '\t', newScore, '\t', text);
   fclose(log);

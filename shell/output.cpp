@@ -84,10 +84,11 @@ void PrintPV(int rootIndex) {
 void PrintUciInfo(int force, int bound, int withPV) {
   // 1. Early in the search only every 30000 nodes.
   if (Nodes != 0 && (uint64_t)(Nodes - LastInfoNodes) <= 30000 && !force && Iteration <= 1) return;
-  // 2. A "go mate" search shows 0 until it has the mate it was asked for.
+  // 2. A "go mate" search shows 0 until it has found a mate within the moves
+  //    it was asked for, and then that mate with its own distance.
   LastInfoNodes = Nodes;
   int s = RootScores[0];
-  if (MateInMoves != 0 && MateInMoves != (INFINITE_SCORE - s) >> 1) s = 0;
+  if (MateInMoves != 0 && !(s > TB_WIN_SCORE && (INFINITE_SCORE - s) >> 1 <= MateInMoves)) s = 0;
   // 3.
   char score[32];
   FormatUciScore(score, sizeof score, s);

@@ -4,6 +4,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "board/regular_file.h"
 #include "board/search_stack.h"
 #include "eval/eval_inputs.h"
 #include "search/drivers.h"
@@ -99,6 +100,10 @@ void CommandGo(int n) {
     } else if (MatchKeyword("ponder", t)) {
       GoPonder = 1;
     }
+  }
+  if (PositionRefused) {
+    AnswerWithoutPosition();
+    return;
   }
   ThinkAndMove();
 }
@@ -312,7 +317,7 @@ static int InsufficientMaterial() {
 
 // The engine plays both sides of every position in "openings.epd".
 void CommandDemo(int) {
-  std::FILE* f = std::fopen("openings.epd", "r");
+  std::FILE* f = OpenRegularFile("openings.epd", "r");
   if (!f) {
     std::printf("Error opening file openings.epd...\n");
     std::fflush(stdout);

@@ -2,6 +2,7 @@
 // option list.
 #include "shell/settings.h"
 
+#include "board/regular_file.h"
 #include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_entry.h"
@@ -33,6 +34,12 @@ int32_t VarietyOfPlay;
 char tb_path[TB_PATH_SIZE];
 
 static constexpr char DEFAULT_TB_PATH[] = "c:\\tablebases\\";
+static constexpr int32_t DEFAULT_AGGRESSIVITY = 100;
+static constexpr int32_t DEFAULT_COWARDICE = 100;
+static constexpr int32_t DEFAULT_RESIGN_VALUE = 800;
+static constexpr int32_t DEFAULT_RESIGN_TIMES = 3;
+static constexpr int32_t DEFAULT_BOOK_LEARNING_BOUND = 400;
+static constexpr int32_t DEFAULT_VARIETY_OF_PLAY = 10;
 
 void SetEarlyDefaults() {
   OwnBook = 1;
@@ -50,17 +57,17 @@ void SetTableDefaults() {
   EvalCacheEntries = DEFAULT_EVAL_CACHE_ENTRIES;
   TransTableEntries = DEFAULT_TT_ENTRIES;
   PawnHashEntries = DEFAULT_PAWN_HASH_ENTRIES;
-  Aggressivity = 100;
-  Cowardice = 100;
-  ResignValue = 800;
-  ResignTimes = 3;
+  Aggressivity = DEFAULT_AGGRESSIVITY;
+  Cowardice = DEFAULT_COWARDICE;
+  ResignValue = DEFAULT_RESIGN_VALUE;
+  ResignTimes = DEFAULT_RESIGN_TIMES;
   AggressivityHalf = Aggressivity / 2;
   CowardiceHalf = Cowardice / 2;
   BookLearningMode = BOOK_LEARNING_KILL;
   UseBookLearning = 1;
   UseBookWeights = 1;
-  BookLearningBound = 400;
-  VarietyOfPlay = 10;
+  BookLearningBound = DEFAULT_BOOK_LEARNING_BOUND;
+  VarietyOfPlay = DEFAULT_VARIETY_OF_PLAY;
 }
 
 // The leading decimal integer of a text, 0 when there is none; values beyond
@@ -75,6 +82,13 @@ int32_t ReadDecimal(const char* text) {
 
 // The same read as an unsigned 32-bit number: "-1" is 4294967295.
 static uint32_t ReadUnsigned(const char* text) { return uint32_t(ReadDecimal(text)); }
+
+// 1 when the text begins with a decimal integer (an optional sign, then a
+// digit): a value without one is no setting, not a 0.
+static int BeginsWithNumber(const char* text) {
+  if (*text == '+' || *text == '-') text++;
+  return *text >= '0' && *text <= '9';
+}
 
 int CopyTrimmed(char* out, size_t size, const char* text) {
   size_t n = std::strlen(text);
@@ -110,12 +124,15 @@ static void SetFlag(int32_t* setting, int line, const char* value) {
 // The largest centipawn value a settings-file score bound may take.
 constexpr int32_t MAX_SCORE_SETTING = 32767;
 
-// Clamps a setting to low..high with the warning that names it.
-static int32_t ReadClamped(int line, const char* value, int32_t low, int32_t high, const char* name) {
-  int32_t n = ReadDecimal(value);
-  char text[96];
-  if (n < low || n > high) {
-    n = n < low ? low : high;
+// Clamps a setting to low..high with the warning that names it; a value
+// that is no number gives the same warning and the setting's default.
+static int32_t ReadClamped(int line, const char* value, int32_t low, int32_t high, int32_t fallback,
+                           const char* name) {
+  const bool number = BeginsWithNumber(value);
+  int32_t n = number ? ReadDecimal(value) : fallback;
+  if (!number || n < low || n > high) {
+    if (number) n = n < low ? low : high;
+    char text[96];
     std::snprintf(text, sizeof text, "Incorrect %s setting; set to %d", name, n);
     Warn(line, text);
   }
@@ -140,7 +157,7 @@ static void HandleSettingsLine(int line) {
 
   if (MatchKeyword("TranspositionSizeMb", text)) {
     uint32_t n = ReadUnsigned(value);
-    if (n <= 1024) {
+    if (BeginsWithNumber(value) && n <= 1024) {
       TransTableEntries = int32_t((uint64_t(n) << 20) / HASH_ENTRY_SIZE);
     } else {
       Warn(line, "Incorrect hash size setting in Velmordex.ini; set to default");
@@ -148,7 +165,7 @@ static void HandleSettingsLine(int line) {
     }
   } else if (MatchKeyword("TranspositionSize", text)) {
     uint32_t n = ReadUnsigned(value);
-    if (n <= 25) {
+    if (BeginsWithNumber(value) && n <= 25) {
       TransTableEntries = int32_t(1) << n;
     } else {
       Warn(line, "Incorrect hash size setting in Velmordex.ini; set to default");
@@ -157,13 +174,13 @@ static void HandleSettingsLine(int line) {
   } else if (MatchKeyword("ResignValue", text)) {
     // Scores never fall below -32701, so the top of the range turns
     // resignation off.
-    ResignValue = ReadClamped(line, value, 0, MAX_SCORE_SETTING, "ResignValue");
+    ResignValue = ReadClamped(line, value, 0, MAX_SCORE_SETTING, DEFAULT_RESIGN_VALUE, "ResignValue");
   } else if (MatchKeyword("ResignTimes", text)) {
     // The engine remembers its last ten moves: more could never be counted.
-    ResignTimes = ReadClamped(line, value, 1, 10, "ResignTimes");
+    ResignTimes = ReadClamped(line, value, 1, 10, DEFAULT_RESIGN_TIMES, "ResignTimes");
   } else if (MatchKeyword("PawnHashSizeMb", text)) {
     uint32_t n = ReadUnsigned(value);
-    if (n <= 1024) {
+    if (BeginsWithNumber(value) && n <= 1024) {
       PawnHashEntries = int32_t((uint64_t(n) << 20) / sizeof(PawnHashEntry));
     } else {
       Warn(line, "Incorrect pawn hash size setting in Velmordex.ini; set to default");
@@ -171,22 +188,22 @@ static void HandleSettingsLine(int line) {
     }
   } else if (MatchKeyword("PawnHashSize", text)) {
     int32_t n = ReadDecimal(value);
-    if (n >= 12 && n <= 23) {
+    if (BeginsWithNumber(value) && n >= 12 && n <= 23) {
       PawnHashEntries = int32_t(1) << n;
     } else {
       Warn(line, "Incorrect pawn hash size setting in Velmordex.ini; set to default");
       PawnHashEntries = DEFAULT_PAWN_HASH_ENTRIES;
     }
   } else if (MatchKeyword("Aggressivity", text)) {
-    Aggressivity = ReadClamped(line, value, 0, 300, "AGGRESSIVITY");
+    Aggressivity = ReadClamped(line, value, 0, 300, DEFAULT_AGGRESSIVITY, "AGGRESSIVITY");
     AggressivityHalf = Aggressivity / 2;
   } else if (MatchKeyword("Cowardice", text)) {
-    Cowardice = ReadClamped(line, value, 0, 300, "COWARDICE");
+    Cowardice = ReadClamped(line, value, 0, 300, DEFAULT_COWARDICE, "COWARDICE");
     CowardiceHalf = Cowardice / 2;
   } else if (MatchKeyword("VarietyOfPlay", text)) {
-    VarietyOfPlay = ReadClamped(line, value, 0, 100, "VarietyOfPlay");
+    VarietyOfPlay = ReadClamped(line, value, 0, 100, DEFAULT_VARIETY_OF_PLAY, "VarietyOfPlay");
   } else if (MatchKeyword("BookLearningBound", text)) {
-    BookLearningBound = ReadClamped(line, value, 0, MAX_SCORE_SETTING, "BookLearningBound");
+    BookLearningBound = ReadClamped(line, value, 0, MAX_SCORE_SETTING, DEFAULT_BOOK_LEARNING_BOUND, "BookLearningBound");
   } else if (MatchKeyword("Learning", text)) {
     SetFlag(&UseLearning, line, value);
   } else if (MatchKeyword("UseBookLearning", text)) {
@@ -219,7 +236,7 @@ static void HandleSettingsLine(int line) {
 }
 
 void ReadSettingsFile() {
-  std::FILE* f = std::fopen("Velmordex.ini", "r");
+  std::FILE* f = OpenRegularFile("Velmordex.ini", "r");
   if (!f) return;
   int line = 0;
   // 250 bytes at a time: a longer line comes back in pieces of at most 249

@@ -150,6 +150,14 @@ static void AnswerNoMove() {
   std::fflush(stdout);
 }
 
+void AnswerWithoutPosition() {
+  std::printf("info string no position to search: the last position line was refused\n");
+  std::fflush(stdout);
+  StopSearch = 0;
+  if (UciMode) WaitForUciRelease();
+  AnswerNoMove();
+}
+
 void ThinkAndMove() {
   // 1.
   PonderMove = 0;

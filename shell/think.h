@@ -9,6 +9,11 @@
 // Thinks about the current position and plays (and announces) the move.
 void ThinkAndMove();
 
+// Answers a "go" while no position may be searched (the last "position"
+// line was refused): an "info string" line saying so, then "bestmove 0000",
+// after "stop" or "ponderhit" for "go infinite" and "go ponder".
+void AnswerWithoutPosition();
+
 // The move the transposition table holds for the current position, 0 if none.
 Move ProbePonderMove();
 

@@ -5,6 +5,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "board/regular_file.h"
 #include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "search/drivers.h"
@@ -43,9 +44,9 @@ static int LoadEpdLine(const char* line) {
 
 void EpdEvaluate(const char* path) {
   // 1. Both files, or nothing.
-  FILE* in = fopen(path, "r");
+  FILE* in = OpenRegularFile(path, "r");
   if (!in) return;
-  FILE* out = fopen(EPD_OUTPUT_FILE, "w");
+  FILE* out = OpenRegularFile(EPD_OUTPUT_FILE, "w");
   if (!out) {
     fclose(in);
     return;
@@ -280,7 +281,7 @@ static int PieceOfLetter(int c) {
 // Appends the training line of the current position and the quiet move to
 // be played; the result is from the side to move's point of view.
 static void WriteTrainingLine(Move move) {
-  if (!TrainingFile) TrainingFile = fopen(PGN_TRAINING_FILE, "a");
+  if (!TrainingFile) TrainingFile = OpenRegularFile(PGN_TRAINING_FILE, "a");
   if (!TrainingFile) return;
   int result = 0;
   if (PgnResult == PGN_RESULT_WHITE_WINS) result = thread_board.SideToMove == WHITE ? 1 : 2;
@@ -411,7 +412,7 @@ static void ClosePgnFiles() {
 // Plays through every game of a PGN file.
 void ProcessPgnFile(const char* path) {
   // 1. The file.
-  PgnFile = fopen(path, "rb");
+  PgnFile = OpenRegularFile(path, "rb");
   if (!PgnFile) {
     printf("Error opening file %s...\n", path);
     fflush(stdout);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Input the engine must survive: an over-long line, thousands of tokens,
-upper-case move text, a game longer than the history, and end of input in
-the middle of a line. Each run must end by itself with code 0, print what is
+"""Input the engine must survive: over-long lines (refused visibly; after a
+refused "position" line no search answers for the old position), thousands
+of tokens, upper-case move text, a game longer than the history, and end of
+input in the middle of a line. Each run must end by itself with code 0, print what is
 expected, and (in the sanitizer build) report nothing on standard error."""
 import os, subprocess, sys, tempfile
 
@@ -19,10 +20,44 @@ def shuffle(count):
     return [cycle[i % 4] for i in range(count)]
 
 
+MAX_LINE = 32766  # bytes of the longest line the engine executes
+REFUSED = "info string input line longer than %d bytes ignored" % MAX_LINE
+NO_POSITION = "info string no position to search: the last position line was refused"
+
+
+def bestmoves(out):
+    return [line.split()[1] for line in out if line.startswith("bestmove")]
+
+
+def padded_position(length):
+    """A "position" line of exactly length bytes that plays e2e4 (the padding
+    is a token that is no move)."""
+    line = "position startpos moves e2e4 "
+    return line + "x" * (length - len(line))
+
+
 def cases():
-    # 1. A 100 KB line (no keyword survives it) between two commands.
+    # 1. A 100 KB line (no keyword survives it) between two commands: it is
+    # refused with a line that says so.
     yield ("long line", b"mvd\n" + b"x" * 100000 + b"\nmvd\nq\n",
-           lambda out: out.count("castling flags = 15") == 2)
+           lambda out: out.count("castling flags = 15") == 2 and out.count(REFUSED) == 1)
+    # A "position" line that is refused leaves an old position on the board:
+    # every "go" answers "bestmove 0000" (with a line that says why) until
+    # the next position, "go infinite" only after "stop". 6,600 plies take
+    # 33,023 bytes.
+    game = "position startpos moves " + " ".join(["e2e4"] + shuffle(6599))
+    yield ("6600-ply position line", ("uci\nposition startpos\ngo depth 1\n" + game + "\ngo depth 2\n"
+                                      "go infinite\nisready\nstop\nposition startpos moves e2e4\ngo depth 1\nq\n").encode(),
+           lambda out: REFUSED in out and out.count(NO_POSITION) == 2 and bestmoves(out)[1:3] == ["0000", "0000"]
+           and out.index("readyok") < len(out) - 1 - out[::-1].index("bestmove 0000")
+           and len(bestmoves(out)) == 4 and "0000" not in (bestmoves(out)[0], bestmoves(out)[3]))
+    # The longest line is executed, one byte more is refused; either way the
+    # position after it is searched again.
+    for length, refused in ((MAX_LINE, False), (MAX_LINE + 1, True)):
+        yield (f"position line of {length} bytes",
+               ("uci\n" + padded_position(length) + "\ngo depth 1\nposition startpos\ngo depth 1\nq\n").encode(),
+               lambda out, refused=refused: (REFUSED in out) == refused and len(bestmoves(out)) == 2
+               and (bestmoves(out)[0] == "0000") == refused and bestmoves(out)[1] != "0000")
     # 2. 17000 tokens do not fit into one line of the buffer (the line is
     # dropped); 8500 one-letter tokens do, and their count is capped.
     yield ("17000 tokens", ("loadfen 4k3/8/8/8/8/8/8/4K2R w K -" + " x" * 17000 + "\nmvd\nq\n").encode(),

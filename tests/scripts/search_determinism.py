@@ -57,21 +57,25 @@ def main():
     os.makedirs(workdir, exist_ok=True)
     failures = 0
     argv = command_for(main_exe)
-    for pos in POSITIONS:
-        for go in ("go depth 8", "go nodes 20000"):
-            a = run(argv, workdir, [(pos, go), (pos, go)], 120)
-            b = run(argv, workdir, [(pos, go)], 120)
-            if len(a) != 2 or len(b) != 1 or not a[0]:
-                print("FAIL %s / %s: missing output" % (pos, go))
-                failures += 1
-                continue
-            if a[0] != b[0]:
-                print("FAIL %s / %s: two fresh processes differ:\n  %s\n  %s" % (pos, go, a[0][-2:], b[0][-2:]))
-                failures += 1
-            # After "clean" the search repeats itself line by line.
-            if a[1] != a[0]:
-                print("FAIL %s / %s: the search after clean differs:\n  %s\n  %s" % (pos, go, a[0][-2:], a[1][-2:]))
-                failures += 1
+    # The same search twice in one process, with "clean" between them. At
+    # depth 9 the second position's quiescence search files replies under
+    # the threat moves its plies kept from the first search, unless "clean"
+    # empties the search stack.
+    same = [(pos, go) for pos in POSITIONS for go in ("go depth 8", "go nodes 20000")] + [(POSITIONS[1], "go depth 9")]
+    for pos, go in same:
+        a = run(argv, workdir, [(pos, go), (pos, go)], 120)
+        b = run(argv, workdir, [(pos, go)], 120)
+        if len(a) != 2 or len(b) != 1 or not a[0]:
+            print("FAIL %s / %s: missing output" % (pos, go))
+            failures += 1
+            continue
+        if a[0] != b[0]:
+            print("FAIL %s / %s: two fresh processes differ:\n  %s\n  %s" % (pos, go, a[0][-2:], b[0][-2:]))
+            failures += 1
+        # After "clean" the search repeats itself line by line.
+        if a[1] != a[0]:
+            print("FAIL %s / %s: the search after clean differs:\n  %s\n  %s" % (pos, go, a[0][-2:], a[1][-2:]))
+            failures += 1
     # "clean" after a search of another position: nothing of that search
     # (its lazy-evaluation margins, the pacing of the info lines) may reach
     # the next one.

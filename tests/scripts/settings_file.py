@@ -87,6 +87,21 @@ CASES = [
     ("over-long line counts as two", ";" + "x" * 299 + "\nAggressivity = 301\n",
      [W % 3 + "Incorrect AGGRESSIVITY setting; set to 300"], {"Aggressivity": "300 (150)"}),
     ("bytes above 127 end the line", "Aggressivity = 12\xe9 = 999\n", [], {"Aggressivity": "12 (6)"}),
+    # A value that is no number gives the warning and the default, whatever
+    # an earlier line set; a number with text glued on counts as the number.
+    ("sizes that are no numbers",
+     "TranspositionSizeMb = 1\nTranspositionSizeMb = abc\nTranspositionSize = -\n"
+     "PawnHashSizeMb = x1\nPawnHashSize = +\n",
+     [HASH_W % 2, HASH_W % 3, PAWN_W % 4, PAWN_W % 5], {}),
+    ("settings that are no numbers",
+     "Aggressivity = 20\nAggressivity = abc\nCowardice = ?\nResignValue = abc\nResignTimes = x\n"
+     "VarietyOfPlay = abc\nBookLearningBound = -x\n",
+     [W % 2 + "Incorrect AGGRESSIVITY setting; set to 100", W % 3 + "Incorrect COWARDICE setting; set to 100",
+      W % 4 + "Incorrect ResignValue setting; set to 800", W % 5 + "Incorrect ResignTimes setting; set to 3",
+      W % 6 + "Incorrect VarietyOfPlay setting; set to 10", W % 7 + "Incorrect BookLearningBound setting; set to 400"],
+     {}),
+    ("numbers with text glued on", "Aggressivity = 12abc\nTranspositionSizeMb = 1MB\n", [],
+     {"Aggressivity": "12 (6)", "Transposition size": str((1 << 20) // 26)}),
 ]
 
 SUMMARY = re.compile(r"^(Transposition size|Pawn hash size) is (\d+) entries \(\d+ bytes\)$|^([A-Za-z ]+?) = (.*?)%?$")

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """A "values.txt" a user may write by hand never crashes the engine nor makes
-the evaluation report a mate. Four hostile files (random 32-bit numbers;
-every number INT32_MAX; every number INT32_MIN; random numbers with the scale
-tables at the 32-bit limits) are each loaded at start-up and by "reload";
-"evl" on 100 positions, "perft 3", "epdevl" and "go depth 5" on a few
-positions must end cleanly (no sanitizer report in the sanitizer build) and
-print no score beyond +-31000 except a real mate."""
+the evaluation report a mate. Hostile files (random 32-bit numbers; every
+number INT32_MAX, INT32_MIN, 10^23 or 32767; random numbers with the scale
+tables at the 32-bit limits) are each loaded at start-up and by "reload"
+(then "selftest" builds the piece-square tables from the file too); "evl"
+on 100 positions, "perft 3", "epdevl" and searches of a few positions must
+end cleanly (no sanitizer report in the sanitizer build) and print no score
+beyond +-31000 except a real mate."""
 import os, random, re, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -24,6 +25,16 @@ MATE = 32700
 # BishopEndingScale, MaterialScale.
 SCALE_LINES = [(3075, 3115), (3132, 3135), (4726, 4789), (140114, 140115), (141591, 141596),
                (168113, 168184), (168199, 168214)]
+
+# Searches run with every file (FEN, depth): two middlegames, two endings,
+# and two positions whose searches with the extreme files reach the split of
+# large score-pair sums and the capture estimate of the quiescence search
+# (which adds an imbalance weight to scores).
+def searches(corpus):
+    return [(corpus[0], 5), (corpus[len(corpus) // 2], 5), (EXTRA_FENS[0], 5), (EXTRA_FENS[1], 5),
+            ("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 5),
+            ("rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", 9)]
+
 
 # Positions where the endgame rules, the races and the bitbases decide.
 EXTRA_FENS = [
@@ -49,6 +60,11 @@ def hostile_files(seed):
         "random": rand,
         "all INT32_MAX": [INT32_MAX] * NUMBERS,
         "all INT32_MIN": [INT32_MIN] * NUMBERS,
+        # Saturated by the reader: INT32_MAX, and INT64_MAX for the prune
+        # statistics.
+        "all 10^23": [10**23] * NUMBERS,
+        # In range for every 16-bit half, but not for sums of them.
+        "all 32767": [32767] * NUMBERS,
         "random, scale tables at the limits": scaled,
     }
 
@@ -65,7 +81,7 @@ def console_session(exe, work, fens):
     lines = []
     for fen in fens:
         lines += ["new", "loadfen " + fen, "evl"]
-    lines += ["new", "perft 3", "reload"]
+    lines += ["new", "perft 3", "reload", "selftest"]
     for fen in fens[::4]:
         lines += ["new", "loadfen " + fen, "evl"]
     lines += ["epdevl positions.epd", "q"]
@@ -74,16 +90,16 @@ def console_session(exe, work, fens):
     return proc.returncode, proc.stdout, proc.stderr
 
 
-def search_session(exe, work, fens):
+def search_session(exe, work, searched):
     eng = LineProcess(command_for(exe), cwd=work)
     out = []
     ended = ""
     try:
         eng.send("uci")
         out += eng.until(lambda l: l == "uciok")
-        for fen in fens:
+        for fen, depth in searched:
             eng.send("position fen " + fen + " 0 1")
-            eng.send("go depth 5")
+            eng.send("go depth %d" % depth)
             out += eng.until(lambda l: l.startswith("bestmove"))
     except (ProgramEnded, OSError) as e:
         ended = f"ended early ({e}); "
@@ -97,7 +113,7 @@ def main():
     exe = os.path.abspath(os.path.join(a.bindir, "velmordex_x64_popcnt"))
     corpus = corpus_fens()
     fens = corpus[::len(corpus) // (100 - len(EXTRA_FENS))][:100 - len(EXTRA_FENS)] + EXTRA_FENS
-    searched = [corpus[0], corpus[len(corpus) // 2], EXTRA_FENS[0], EXTRA_FENS[1]]
+    searched = searches(corpus)
     failures = []
     for name, numbers in hostile_files(13).items():
         with tempfile.TemporaryDirectory() as work:
@@ -128,6 +144,11 @@ def main():
             bad = [v for v in epd if out_of_range(v, True)]
             if bad:
                 failures.append(f"{name}: epdevl scores {bad[:5]}")
+            # Negative prune statistics are reported once per load (start-up
+            # and "reload"), however many the file holds.
+            negative = out.count("Error! Negative prune stats value")
+            if negative > 2:
+                failures.append(f"{name}: {negative} negative prune statistics messages for two loads")
             if "total moves = 8902" not in out:
                 failures.append(f"{name}: no perft 3 count of 8902")
             code, lines, err = search_session(exe, work, searched)
@@ -136,13 +157,13 @@ def main():
             cps = [int(m.group(1)) for l in lines for m in re.finditer(r" score cp (-?\d+)", l)]
             if not cps:
                 failures.append(f"{name}: no search scores")
-            # None of the searched positions has a mate within five plies.
+            # None of the searched positions has a mate within nine plies.
             bad = [v for v in cps if out_of_range(v, False)] + [l for l in lines if " score mate " in l]
             if bad:
                 failures.append(f"{name}: search scores {bad[:5]}")
     for f in failures:
         print("FAIL", f)
-    print(f"4 hostile files, {len(fens)} positions, {len(failures)} failures")
+    print(f"{len(hostile_files(13))} hostile files, {len(fens)} positions, {len(failures)} failures")
     return 1 if failures else 0
 
 

@@ -257,23 +257,63 @@ TEST(ValuesFileErrors, ExtraNumbersAndOutOfRangeValues) {
   EXPECT_EQ(PruneStatsTotal[0][KING][0][1], INT64_MIN);
 }
 
-TEST(ValuesFileErrors, NegativePruneHitsAreReportedAndKept) {
+// Negative hits are kept and reported once per load, however many there are:
+// the first value, and the count when there is more than one.
+TEST(ValuesFileErrors, NegativePruneHitsAreReportedOnceAndKept) {
+  struct Case {
+    const char* name;
+    std::map<int, int64_t> lines;  // file line -> number
+    int lastLine;                  // the file ends after this line (0: complete)
+    std::string message;
+  };
+  constexpr int kFirstPair = 39578;  // hits of side 0, king, a1-a1
+  const Case cases[] = {
+      {"none", {}, 0, ""},
+      {"a negative total alone", {{kFirstPair + 1, -1}}, 0, ""},
+      {"one", {{kFirstPair, -5}}, 0, "Error! Negative prune stats value: -5\n"},
+      {"two, the first 64-bit", {{kFirstPair + 2, -123456789012LL}, {kFirstPair + 4, -7}}, 0,
+       "Error! Negative prune stats value: -123456789012 (2 negative values in all)\n"},
+      {"the file ends inside the block", {{kFirstPair, -5}, {kFirstPair + 2, -6}}, kFirstPair + 4,
+       "Error! Negative prune stats value: -5 (2 negative values in all)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParameterSnapshot snapshot;
+    std::vector<int64_t> numbers = CurrentValuesFileNumbers();
+    for (const auto& [line, value] : c.lines) numbers[line - 1] = value;
+    if (c.lastLine) numbers.resize(c.lastLine);
+    const std::string path = WriteNumbersFile("prune", numbers);
+    const std::string out = CaptureOutput(
+        [&] { ReadValuesFile(path.c_str(), ImbalanceTable, PawnImbalanceTable, TimeScaleTable); });
+    std::remove(path.c_str());
+    EXPECT_EQ(out, c.message);
+    for (const auto& [line, value] : c.lines) {
+      const int pair = (line - kFirstPair) / 2, to = pair % 64, from = pair / 64;
+      const int64_t kept =
+          (line - kFirstPair) % 2 ? PruneStatsTotal[0][KING][from][to] : PruneStatsHits[0][KING][from][to];
+      EXPECT_EQ(kept, value) << "line " << line;
+    }
+  }
+}
+
+// A file of numbers at the 32-bit limits: every packed pair still splits
+// back into two values of its 16-bit halves with their signs, and each
+// imbalance weight is brought into the score range with its message.
+TEST(ValuesFileErrors, ExtremeNumbersKeepPackedPairsInRange) {
   ParameterSnapshot snapshot;
-  std::vector<int64_t> numbers = CurrentValuesFileNumbers();
-  numbers[39578 - 1] = -5;                   // hits of side 0, king, a1-a1
-  numbers[39578 - 1 + 2] = -123456789012LL;  // hits of a1-b1 (64-bit)
-  numbers[39578 - 1 + 3] = -1;               // a total: no message
-  const std::string path = WriteNumbersFile("prune", numbers);
-  int n = 0;
-  const std::string out = CaptureOutput([&] {
-    n = ReadValuesFile(path.c_str(), ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
-  });
-  std::remove(path.c_str());
-  EXPECT_EQ(out,
-            "Error! Negative prune stats value: -5\n"
-            "Error! Negative prune stats value: -123456789012\n");
-  EXPECT_EQ(PruneStatsHits[0][KING][0][1], -123456789012LL);
-  EXPECT_EQ(PruneStatsTotal[0][KING][0][1], -1);
+  for (int64_t v : {int64_t(INT32_MAX), int64_t(INT32_MIN)}) {
+    SCOPED_TRACE(v);
+    std::vector<int64_t> numbers(VALUES_FILE_NUMBERS, v);
+    const std::string out = LoadNumbersFile("extreme", numbers);
+    const int sign = v > 0 ? 1 : -1, half = v > 0 ? INT16_MAX : INT16_MIN;
+    EXPECT_EQ(ScorePairMg(KnightMobility[3]), half);
+    EXPECT_EQ(ScorePairEg(KnightMobility[3]), half);
+    EXPECT_EQ(ScorePairMg(Rook7th), half);
+    EXPECT_EQ(ScorePairEg(QueenSafeMobility[28]), half);
+    for (int32_t w : ImbalanceWeights) EXPECT_EQ(w, sign * 30000);
+    const std::string fix = ", " + std::to_string(v) + " to " + std::to_string(sign * 30000) + "]; ";
+    EXPECT_NE(out.find(fix), std::string::npos) << fix;
+  }
 }
 
 // After a reload with a shorter file the parameters beyond its end keep the
@@ -325,6 +365,9 @@ TEST(FixValues, CorrectionsAndMessages) {
        "fix [663, -1 to 0]; fix [678, -2 to 0]; \n"},
       {"shelter scale", {{4726, 0}}, "fix [" + std::to_string(663 + 16 + 64 + 512 + 12 + 1 + 32 + 128) +
                                          ", 0 to 1]; \n"},
+      {"imbalance weights beyond the score range", {{9, 30001}, {20, -2147483648LL}},
+       "fix [" + std::to_string(663 + 16 + 64 + 512 + 12 + 1 + 32 + 128 + 64 + 64) + ", 30001 to 30000]; fix [" +
+           std::to_string(663 + 16 + 64 + 512 + 12 + 1 + 32 + 128 + 64 + 64 + 11) + ", -2147483648 to -30000]; \n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
