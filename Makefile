@@ -51,7 +51,9 @@ test-deps:
 bench-deps:
 	@$(call install_missing,$(BENCH_PACKAGES))
 
-bench: all bench-deps
+# Every bench/*.sh in turn (the fairymax match needs xboard and fairymax,
+# the 32-bit perft qemu-user: the test programs).
+bench: all test-deps bench-deps
 	@for b in bench/*.sh; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
