@@ -102,7 +102,7 @@ class Search:
         waited = "unknown" if self.waited is None else f"{self.waited:.0f} ms"
         own = "none" if self.own is None else f"{self.own} ms"
         wall = "no answer" if self.wall is None else f"{self.wall:.0f} ms"
-        return (f"game {self.game} ply {self.ply}: own clock {own} (waiting for a processor {waited}), "
+        return (f"game {self.game} ply {self.ply}: own clock {own}, waited for a processor {waited}, "
                 f"wall {wall}, hard limit {self.limit} ms, clock {self.clock} ms ({self.go})")
 
 

@@ -122,9 +122,9 @@ def play_game(programs, start, clock_ms, inc_ms, oracle, max_plies=400, first_wh
         wall = (t1 - t0) * 1000
         after = p.waited_ms()
         waited = after - before if before is not None and after is not None else None
-        measured = (f"{wall:.1f} ms wall, the program counted {p.own_time} ms "
-                    f"(of which {'an unknown time' if waited is None else f'{waited:.0f} ms'} waiting for a "
-                    f"processor), clock {clocks[colour]:.1f} ms")
+        measured = (f"{wall:.1f} ms wall, the program counted {p.own_time} ms, it waited "
+                    f"{'an unknown time' if waited is None else f'{waited:.0f} ms'} for a processor, "
+                    f"clock {clocks[colour]:.1f} ms")
         if charge == "engine":
             if p.own_time is None:
                 g.detail = f"no info line with the time used before {line!r}; {measured}"
