@@ -1,5 +1,6 @@
-# Velmordex: `make` builds the five programs into build/, `make run` starts the
-# engine, `make test` builds everything and runs every test (release and
+# Velmordex: `make` builds the five programs into build/ (with a copy of
+# values.txt beside them), `make run` builds the one program it starts and
+# starts it, `make test` builds everything and runs every test (release and
 # sanitizer builds).
 
 # Compile and test jobs: one per core unless JOBS=N is given.
@@ -20,18 +21,24 @@ install_missing = missing=""; for p in $(1); do \
 
 .PHONY: all run test deps test-deps bench-deps configure asan clean bench
 
-all: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+all: configure
 	cmake --build build -j $(JOBS)
 
-run: all
+configure: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+# Only the program it starts (and values.txt beside it): the unit tests and
+# the other programs follow with `make`.
+run: configure
+	cmake --build build -j $(JOBS) --target $(notdir $(ENGINE))
 	./$(ENGINE)
 
+# Both suites run whatever the first gives; both summaries come last, and
+# the target fails when either suite failed.
 test: all test-deps
 	cmake -S . -B build-asan -DVMX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	cmake --build build-asan -j $(JOBS)
-	cd build && ctest --output-on-failure -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	@sh tests/tools/run_suites.sh $(JOBS) build build-asan
 
 # The packages the build needs.
 deps:
@@ -44,7 +51,9 @@ test-deps:
 bench-deps:
 	@$(call install_missing,$(BENCH_PACKAGES))
 
-bench: all bench-deps
+# Every bench/*.sh in turn (the fairymax match needs xboard and fairymax,
+# the 32-bit perft qemu-user: the test programs).
+bench: all test-deps bench-deps
 	@for b in bench/*.sh; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:

@@ -4,15 +4,18 @@
 at 0.5 s + 0.005 s between two copies of the popcnt program. Prints for each
 time control the results, the games lost on time (or by an illegal move or
 no answer) and the lowest clock left when a move arrived; fails on any
-forfeit. Wall time: about ten minutes with the defaults.
+forfeit. These are real clocks: a loaded machine delays answers and costs
+games on time, so the load average is printed before and after each time
+control. Wall time: about ten minutes with the defaults.
 
   bench/clock_match.py [--bindir build] [--games 100] [--controls 1000+10,500+5]
                        [--workers 2] [--opponent PROGRAM] [--option-a 'setoption ...']
 """
-import argparse, os, sys, threading
+import argparse, os, shutil, sys, tempfile, threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "tools"))
+from clock_games import load  # noqa: E402
 from clock_match import match, openings, score  # noqa: E402
 from transcript import command_for  # noqa: E402
 
@@ -33,14 +36,17 @@ def main():
     argv_a = command_for(exe)
     argv_b = [a.opponent] if a.opponent else argv_a
     book = os.path.join(HERE, "..", "tests", "data", "openings", "openings.epd")
+    # A scratch folder: the engine plays with its built-in values.
+    work = tempfile.mkdtemp(prefix="vmx_clock_match_")
     failed = False
     for control in a.controls.split(","):
         clock_ms, inc_ms = (int(x) for x in control.split("+"))
+        before = load()
         starts = openings(book, a.games)
         games, lock = [], threading.Lock()
 
         def worker(part):
-            got = match(argv_a, argv_b, part, clock_ms, inc_ms, a.max_plies, cwd=os.path.dirname(exe),
+            got = match(argv_a, argv_b, part, clock_ms, inc_ms, a.max_plies, cwd=work,
                         options_a=a.option_a, options_b=a.option_b)
             with lock:
                 games.extend(got)
@@ -66,8 +72,9 @@ def main():
         for g in forfeits:
             print(f"  FORFEIT {g.reason} ({g.detail}): game from {g.start} after {len(g.moves)} plies: "
                   f"{' '.join(g.moves[-6:])}")
+        print(f"  {before} before, {load()} after")
         failed = failed or bool(forfeits)
-    print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
+    shutil.rmtree(work, ignore_errors=True)
     return 1 if failed else 0
 
 

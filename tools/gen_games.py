@@ -6,7 +6,10 @@ fast fixed-node or fixed-depth limits.
 Games run in bounded chunks: every call plays --games games (at most --cores
 at a time) and appends them to DIR/games-NNNN.pgn, the next free chunk
 number, so that an interrupted or repeated run never overwrites finished
-games. Stockfish serves as the referee (legal moves, check, the position
+games. A game that is dropped (an engine answered no move or a wrong one)
+or lost when the engines had to be restarted is played again, so the chunk
+holds --games games; the counts of both are printed at the end (after as
+many replacements as --games, the run gives up on replacing and says so). Stockfish serves as the referee (legal moves, check, the position
 after each move); the games are written with coordinate moves, which the
 engine's "pgneval" reads, and tools/pgn_to_training.sh turns them into
 training lines.
@@ -16,6 +19,7 @@ training lines.
 import argparse
 import glob
 import os
+import queue
 import random
 import re
 import shutil
@@ -30,35 +34,46 @@ GAMES = "/usr/games"
 
 
 class Uci:
-    """One UCI engine process."""
+    """One UCI engine process. Its output is read by a thread of its own, so
+    that an engine that falls silent is noticed (wait_for's timeout)."""
 
     def __init__(self, cmd, cwd, options=()):
         self.proc = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
         self.send("uci")
         self.wait_for("uciok")
         for name, value in options:
             self.send(f"setoption name {name} value {value}")
         self.ready()
 
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
     def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
+        try:
+            self.proc.stdin.write(line + "\n")
+            self.proc.stdin.flush()
+        except OSError:
+            raise RuntimeError("engine ended")
 
     def wait_for(self, prefix, timeout=60.0):
         """Lines up to and including the first that starts with prefix."""
         lines = []
         deadline = time.time() + timeout
         while True:
-            line = self.proc.stdout.readline()
-            if not line:
+            try:
+                line = self.lines.get(timeout=max(0.0, deadline - time.time()))
+            except queue.Empty:
+                raise RuntimeError("engine stalled")
+            if line is None:
                 raise RuntimeError("engine ended")
-            line = line.rstrip("\n")
             lines.append(line)
             if line.startswith(prefix):
                 return lines
-            if time.time() > deadline:
-                raise RuntimeError("engine stalled")
 
     def ready(self):
         self.send("isready")
@@ -209,11 +224,25 @@ def random_start(referee, openings, rng, plies):
     return now if legal else fen
 
 
+def replace_game(args, jobs, lock, stats, kind):
+    """Counts a game that was not played out (kind: "dropped" or
+    "restarts") and puts it back in the queue, unless as many games as the
+    chunk holds have been replaced already."""
+    with lock:
+        stats[kind] += 1
+        if stats["dropped"] + stats["restarts"] <= max(args.games, 1):
+            jobs[0] += 1
+        elif not stats.get("gave_up"):
+            stats["gave_up"] = True
+            print("too many games dropped or lost to restarts: no more replacements", file=sys.stderr)
+
+
 def worker(index, args, openings, specs, jobs, lock, out_path, stats):
     rng = random.Random(args.seed * 1000 + index + int(time.time()))
     scratch = tempfile.mkdtemp(prefix="vmx_games_")  # built-in values unless --values names a file
     if args.values:
         shutil.copy(args.values, os.path.join(scratch, "values.txt"))
+    players, referee = {}, None
     try:
         players = {name: Player(name, cmd, scratch, go, opts) for name, (cmd, go, opts) in specs.items()}
         referee = Referee(scratch)
@@ -233,15 +262,19 @@ def worker(index, args, openings, specs, jobs, lock, out_path, stats):
                 moves, result, reason = play_game(pair[0], pair[1], referee, start, args.max_plies,
                                                   args.adjudicate)
             except RuntimeError as e:
-                print(f"worker {index}: {e}; restarting engines", file=sys.stderr)
-                for p in players.values():
+                print(f"worker {index}: {e}; restarting the engines, the game is played again", file=sys.stderr)
+                for p in list(players.values()) + [referee]:
                     p.uci.proc.kill()
+                    p.uci.proc.wait()
                 players = {name: Player(name, cmd, scratch, go, opts) for name, (cmd, go, opts) in specs.items()}
+                referee = Referee(scratch)
+                replace_game(args, jobs, lock, stats, "restarts")
                 continue
             if reason.startswith("illegal move"):
                 # An engine that answers no move or a wrong one has a fault, not a lost
                 # position: its game would teach the tuner a false result.
-                print(f"worker {index}: dropped a game: {reason}", file=sys.stderr)
+                print(f"worker {index}: dropped a game, played again: {reason}", file=sys.stderr)
+                replace_game(args, jobs, lock, stats, "dropped")
                 continue
             text = [f'[Event "training"]', f'[White "{pair[0].name}"]', f'[Black "{pair[1].name}"]',
                     f'[Result "{result}"]', f'[PlyCount "{len(moves)}"]', f'[SetUp "1"]',
@@ -266,10 +299,9 @@ def worker(index, args, openings, specs, jobs, lock, out_path, stats):
                     print(f"{stats['games']} games, {stats['plies']} plies, "
                           f"1-0 {stats.get('1-0', 0)} 0-1 {stats.get('0-1', 0)} "
                           f"draws {stats.get('1/2-1/2', 0)}, {time.time() - stats['t0']:.0f} s", flush=True)
-        for p in players.values():
-            p.uci.close()
-        referee.uci.close()
     finally:
+        for p in list(players.values()) + ([referee] if referee else []):
+            p.uci.close()
         shutil.rmtree(scratch, ignore_errors=True)
 
 
@@ -302,15 +334,20 @@ def main():
     print(f"chunk {out_path}: {args.games} games on {args.cores} cores, players {', '.join(specs)}", flush=True)
 
     jobs, lock = [args.games], threading.Lock()
-    stats = {"games": 0, "plies": 0, "t0": time.time()}
+    stats = {"games": 0, "plies": 0, "dropped": 0, "restarts": 0, "t0": time.time()}
     threads = [threading.Thread(target=worker, args=(i, args, openings, specs, jobs, lock, out_path, stats))
                for i in range(args.cores)]
     for t in threads:
         t.start()
     for t in threads:
         t.join()
-    print(f"done: {stats['games']} games, {stats['plies']} plies in {time.time() - stats['t0']:.0f} s -> {out_path}")
+    print(f"done: {stats['games']} games, {stats['plies']} plies in {time.time() - stats['t0']:.0f} s -> {out_path}; "
+          f"played again: {stats['dropped']} dropped, {stats['restarts']} lost to restarts")
+    if stats["games"] < args.games:
+        print(f"{args.games - stats['games']} of the {args.games} games are missing", file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

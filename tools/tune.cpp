@@ -4,6 +4,7 @@
 //        [--positions MAX] [--jacobian-positions MAX] [--min-touches M] [--reg L]
 //        [--max-step S] [--start FILE] CSV...
 //   tune --bench-loads CSV...   prints the cost of one load and one evaluation
+//   tune --help                 prints the options and their defaults
 //
 // The training lines are the engine's "pgneval" CSV (FEN;move;plies left;
 // plies;result for the side to move: 1 won, 2 lost, 0 draw). Positions in
@@ -774,13 +775,49 @@ std::vector<int64_t> WithValues(const std::vector<int64_t>& numbers, const std::
   return out;
 }
 
-void Usage() {
-  std::fprintf(stderr,
+// The usage text with the defaults of Options; to stdout for --help (exit
+// 0), to stderr after a bad command line (exit 2).
+[[noreturn]] void Usage(bool asked) {
+  const Options d;
+  std::FILE* f = asked ? stdout : stderr;
+  std::fprintf(f,
                "usage: tune [--threads N] [--state DIR] [--out FILE] [--rounds R] [--epochs E]\n"
                "            [--positions MAX] [--jacobian-positions MAX] [--min-touches M] [--reg L]\n"
                "            [--max-step S] [--start FILE] CSV...\n"
-               "       tune --bench-loads CSV...\n");
-  std::exit(2);
+               "       tune --bench-loads CSV...\n"
+               "       tune --help\n"
+               "Fits the numbers of values.txt to the game results of the CSV files (the lines of\n"
+               "the engine's \"pgneval\"); every tenth game is held out to accept or reject a round.\n"
+               "  --threads N               worker processes (default %d)\n"
+               "  --state DIR               the numbers after each round; a new run resumes there\n"
+               "                            (default %s)\n"
+               "  --out FILE                the parameter file written after each round (default %s)\n"
+               "  --rounds R                rounds in this run (default %d)\n"
+               "  --epochs E                epochs of the linearised fit per round (default %d)\n"
+               "  --positions MAX           positions kept from the CSV files, drawn at random\n"
+               "                            (default %zu)\n"
+               "  --jacobian-positions MAX  fitted positions whose Jacobian is measured (default %zu)\n"
+               "  --min-touches M           positions that must read a number before it moves (default %d)\n"
+               "  --reg L                   pull back towards the round's start (default %g)\n"
+               "  --max-step S              largest change of a number in one round (default %g)\n"
+               "  --start FILE              start from this file's numbers instead of the built-in values\n"
+               "                            (ignored when DIR holds a saved round)\n"
+               "  --bench-loads             print the cost of one load and one evaluation, then stop\n",
+               d.threads, d.state.c_str(), d.out.c_str(), d.rounds, d.epochs, d.positions, d.jacobianPositions,
+               d.minTouches, d.reg, d.maxStep);
+  std::exit(asked ? 0 : 2);
+}
+
+// The number an option's argument gives, within [lo, hi]; anything else
+// ends the program with a message.
+double OptionNumber(const std::string& option, const std::string& text, double lo, double hi) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != 0 || !(v >= lo && v <= hi)) {
+    std::fprintf(stderr, "tune: %s needs a number from %g to %g, not \"%s\"\n", option.c_str(), lo, hi, text.c_str());
+    std::exit(2);
+  }
+  return v;
 }
 
 }  // namespace
@@ -789,29 +826,36 @@ int main(int argc, char** argv) {
   bool benchLoads = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
+    if (a == "--help" || a == "-h") Usage(true);
     if (a == "--bench-loads") {
       benchLoads = true;
       continue;
     }
     auto next = [&]() -> std::string {
-      if (i + 1 >= argc) Usage();
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "tune: %s needs a value\n", a.c_str());
+        Usage(false);
+      }
       return argv[++i];
     };
-    if (a == "--threads") opt.threads = std::max(1, std::atoi(next().c_str()));
+    auto count = [&](double lo, double hi) { return OptionNumber(a, next(), lo, hi); };
+    if (a == "--threads") opt.threads = int(count(1, 1024));
     else if (a == "--state") opt.state = next();
     else if (a == "--out") opt.out = next();
     else if (a == "--start") opt.start = next();
-    else if (a == "--rounds") opt.rounds = std::atoi(next().c_str());
-    else if (a == "--epochs") opt.epochs = std::atoi(next().c_str());
-    else if (a == "--positions") opt.positions = size_t(std::atoll(next().c_str()));
-    else if (a == "--min-touches") opt.minTouches = std::atoi(next().c_str());
-    else if (a == "--reg") opt.reg = std::atof(next().c_str());
-    else if (a == "--max-step") opt.maxStep = std::atof(next().c_str());
-    else if (a == "--jacobian-positions") opt.jacobianPositions = size_t(std::atoll(next().c_str()));
-    else if (a.rfind("--", 0) == 0) Usage();
-    else opt.csv.push_back(a);
+    else if (a == "--rounds") opt.rounds = int(count(0, 1e6));
+    else if (a == "--epochs") opt.epochs = int(count(1, 1e9));
+    else if (a == "--positions") opt.positions = size_t(count(1, 1e12));
+    else if (a == "--min-touches") opt.minTouches = int(count(0, 2e9));
+    else if (a == "--reg") opt.reg = count(0, 1e9);
+    else if (a == "--max-step") opt.maxStep = count(0, 1e9);
+    else if (a == "--jacobian-positions") opt.jacobianPositions = size_t(count(1, 1e12));
+    else if (a.rfind("--", 0) == 0) {
+      std::fprintf(stderr, "tune: unknown option %s\n", a.c_str());
+      Usage(false);
+    } else opt.csv.push_back(a);
   }
-  if (opt.csv.empty()) Usage();
+  if (opt.csv.empty()) Usage(false);
   for (std::string* p : {&opt.state, &opt.out, &opt.start})
     if (!p->empty() && (*p)[0] != '/') *p = std::string(getcwd(nullptr, 0)) + "/" + *p;
   for (std::string& p : opt.csv)

@@ -128,9 +128,18 @@ def acceptable(text):
     return True
 
 
+def scratch(exe):
+    """The folder the engine runs in: a scratch folder, where the files the
+    commands write ("epdevl", "pgneval", learning) land and no parameter
+    file is found."""
+    workdir = os.path.join(os.path.dirname(exe), "testwork", "fuzz_commands")
+    os.makedirs(workdir, exist_ok=True)
+    return workdir
+
+
 def run(exe, data, timeout):
     p = subprocess.Popen(command_for(exe), stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                         cwd=os.path.dirname(exe))
+                         cwd=scratch(exe))
     try:
         out, err = p.communicate(data, timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -179,7 +188,7 @@ def stream_phase(exe, rng, pool, count):
 class Session:
     def __init__(self, exe):
         self.p = subprocess.Popen(command_for(exe), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, cwd=os.path.dirname(exe))
+                                  stderr=subprocess.PIPE, cwd=scratch(exe))
         self.lines, self.cond = [], threading.Condition()
         self.err, self.sent = [], []
         threading.Thread(target=self._read, args=(self.p.stdout, self.lines), daemon=True).start()

@@ -33,10 +33,13 @@ def read_set(path):
 
 
 def run(exe, cases):
-    """Feeds every case to one engine process; returns the counts it printed and its stderr."""
+    """Feeds every case to one engine process, started in a scratch folder;
+    returns the counts it printed and its stderr."""
     text = "".join(f"position fen {fen} 0 1\nperft {d}\n" for _, fen, d, _ in cases) + "q\n"
+    workdir = os.path.join(os.path.dirname(exe), "testwork", "perft_random")
+    os.makedirs(workdir, exist_ok=True)
     p = subprocess.run(command_for(exe), input=text.encode(), capture_output=True, timeout=600,
-                       cwd=os.path.dirname(exe))
+                       cwd=workdir)
     counts = [int(l.split()[3]) for l in p.stdout.decode("latin-1").splitlines()
               if l.startswith("total moves = ")]
     return p.returncode, counts, p.stderr.decode("latin-1")

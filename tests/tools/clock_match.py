@@ -1,13 +1,19 @@
-"""Games on real clocks between two UCI programs in their own processes, as
-a tournament manager plays them: each move is timed from the "go" to the
-"bestmove" and taken off the mover's clock, the increment is added after
-it, and a move that comes after the clock ran out loses on time. Debian's
-stockfish is the rules oracle (legal moves, and the FEN for the draw rules);
-a game ends by mate, stalemate, repetition, the fifty-move rule, bare kings
-or after max_plies (a draw)."""
+"""Games on clocks between two UCI programs in their own processes. By
+default as a tournament manager plays them, on real clocks: each move is
+timed from the "go" to the "bestmove" and taken off the mover's clock, the
+increment is added after it, and a move that comes after the clock ran out
+loses on time. With charge="engine" (two copies of this engine) a move is
+charged what the engine itself decided: its own count of the time (the
+"time" of its last info line) less the time it waited for a processor, and
+a move that took more than its clock, or searched past the hard limit of its
+budget, is a fault of the engine. Debian's stockfish is the rules oracle
+(legal moves, and the FEN for the draw rules); a game ends by mate,
+stalemate, repetition, the fifty-move rule, bare kings or after max_plies
+(a draw)."""
 import queue
 from dataclasses import dataclass, field
 
+from clock_games import SLACK_MS, hard_limit_ms
 from engine_session import Stockfish, TimedProgram, find_stockfish
 
 
@@ -22,13 +28,6 @@ class UciProgram(TimedProgram):
         for o in options:
             self.send(o)
         self.ready()
-
-    def seen(self, line):
-        """Keeps in own_time the last "time" an info line reported (the
-        program's own count of milliseconds since the "go")."""
-        if line.startswith("info") and " time " in line:
-            words = line.split()
-            self.own_time = int(words[words.index("time") + 1])
 
     def wait_for(self, prefix, timeout=60):
         return super().wait_for(prefix, timeout)
@@ -57,10 +56,11 @@ class Game:
     answers: list = field(default_factory=lambda: [0, 0])   # moves by program
     detail: str = ""
     lowest_in_time: float = 1e9  # the same over the moves that came in time
+    faults: list = field(default_factory=list)  # moves past the hard limit (charge="engine")
 
     @property
     def forfeit(self):
-        return self.reason in ("time", "illegal move", "no answer")
+        return self.reason in ("time", "illegal move", "no answer", "no time reported")
 
 
 def draw_by_rule(fen, seen):
@@ -78,8 +78,9 @@ def draw_by_rule(fen, seen):
     return None
 
 
-def play_game(programs, start, clock_ms, inc_ms, oracle, max_plies=400, first_white=True):
-    """One game from the FEN start; programs[0] plays White when first_white."""
+def play_game(programs, start, clock_ms, inc_ms, oracle, max_plies=400, first_white=True, charge="wall"):
+    """One game from the FEN start; programs[0] plays White when first_white.
+    charge: "wall" or "engine" (see above)."""
     g = Game(start)
     clocks = [float(clock_ms), float(clock_ms)]   # by colour: 0 White, 1 Black
     colour = 0 if start.split()[1] == "w" else 1
@@ -107,22 +108,44 @@ def play_game(programs, start, clock_ms, inc_ms, oracle, max_plies=400, first_wh
         p = programs[mover]
         p.send(f"position fen {start}" + (" moves " + " ".join(g.moves) if g.moves else ""))
         p.own_time = None
+        before = p.waited_ms()
         t0 = p.send(f"go wtime {int(clocks[0])} btime {int(clocks[1])} winc {inc_ms} binc {inc_ms}")
+        # A loaded machine may hold an answer back for seconds: the engine's
+        # own count decides, so its answer is awaited longer.
+        grace = 60 if charge == "engine" else 10
         try:
-            t1, line = p.wait_for("bestmove", timeout=clocks[colour] / 1000 + 10)
+            t1, line = p.wait_for("bestmove", timeout=max(clocks[colour], 0) / 1000 + grace)
         except queue.Empty:
+            g.detail = f"no answer within {max(clocks[colour], 0) / 1000 + grace:.0f} s"
             g.result, g.reason = ("0-1" if colour == 0 else "1-0"), "no answer"
             return g
-        left = clocks[colour] - (t1 - t0) * 1000
-        g.used[mover] += (t1 - t0) * 1000
+        wall = (t1 - t0) * 1000
+        after = p.waited_ms()
+        waited = after - before if before is not None and after is not None else None
+        measured = (f"{wall:.1f} ms wall, the program counted {p.own_time} ms, it waited "
+                    f"{'an unknown time' if waited is None else f'{waited:.0f} ms'} for a processor, "
+                    f"clock {clocks[colour]:.1f} ms")
+        if charge == "engine":
+            if p.own_time is None:
+                g.detail = f"no info line with the time used before {line!r}; {measured}"
+                g.result, g.reason = ("0-1" if colour == 0 else "1-0"), "no time reported"
+                return g
+            used = max(0.0, p.own_time - (waited or 0.0))
+            limit = hard_limit_ms(clocks[colour], inc_ms, 0)
+            if used - limit > SLACK_MS:
+                g.faults.append(f"ply {len(g.moves) + 1}: past the hard limit {limit} ms by more than "
+                                f"{SLACK_MS} ms: {measured}")
+        else:
+            used = wall
+        left = clocks[colour] - used
+        g.used[mover] += used
         g.answers[mover] += 1
         if left < g.lowest_left:
             g.lowest_left, g.lowest_mover = left, mover
         if left >= 0:
             g.lowest_in_time = min(g.lowest_in_time, left)
         if left < 0:
-            g.detail = (f"{(t1 - t0) * 1000:.1f} ms used with {clocks[colour]:.1f} ms on the clock, "
-                        f"the program counted {p.own_time} ms")
+            g.detail = measured
             g.result, g.reason = ("0-1" if colour == 0 else "1-0"), "time"
             return g
         move = line.split()[1] if len(line.split()) > 1 else "0000"
@@ -157,10 +180,11 @@ def openings(path, count):
 
 
 def match(argv_a, argv_b, starts, clock_ms, inc_ms, max_plies=400, cwd=None, options_a=(), options_b=(),
-          progress=None, cwd_b=None):
+          progress=None, cwd_b=None, charge="wall"):
     """Plays a game from each start, the programs taking turns at White;
     the second program runs in cwd_b when given (its own parameter file).
-    Returns the games."""
+    charge: how a move is taken off the clock (see above). Returns the
+    games."""
     exe = find_stockfish()
     if exe is None:
         raise RuntimeError("stockfish (the rules oracle) is not installed")
@@ -170,7 +194,8 @@ def match(argv_a, argv_b, starts, clock_ms, inc_ms, max_plies=400, cwd=None, opt
     games = []
     try:
         for i, start in enumerate(starts):
-            g = play_game(programs, start, clock_ms, inc_ms, oracle, max_plies, first_white=(i % 2 == 0))
+            g = play_game(programs, start, clock_ms, inc_ms, oracle, max_plies, first_white=(i % 2 == 0),
+                          charge=charge)
             g.first_white = i % 2 == 0
             games.append(g)
             if progress:

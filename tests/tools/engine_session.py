@@ -105,11 +105,14 @@ class TimedProgram:
     """A program in its own process whose output lines carry the time they
     arrived: send() writes a line and returns the time it was written,
     wait_for() returns the first line that starts with a prefix, with its
-    arrival time, and shows every line it passes to seen()."""
+    arrival time, and shows every line it passes to seen(), which keeps in
+    own_time the last "time" an info line reported (the program's own count
+    of milliseconds since its "go")."""
 
     def __init__(self, argv, cwd=None):
         self.p = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, cwd=cwd)
+        self.own_time = None
         self.q = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
 
@@ -124,7 +127,12 @@ class TimedProgram:
         return time.monotonic()
 
     def seen(self, line):
-        pass
+        if line.startswith("info") and " time " in line:
+            words = line.split()
+            try:
+                self.own_time = int(words[words.index("time") + 1])
+            except (IndexError, ValueError):
+                pass
 
     def wait_for(self, prefix, timeout=30):
         end = time.monotonic() + timeout
@@ -136,12 +144,26 @@ class TimedProgram:
             if line.startswith(prefix):
                 return t, line
 
+    def waited_ms(self):
+        """Milliseconds the process has so far spent ready to run but
+        waiting for a processor (the kernel's run delay in
+        /proc/PID/schedstat), or None where the kernel does not keep it.
+        The difference over a search is the part of the program's own
+        count of time that the scheduler, not the program, decided."""
+        try:
+            with open(f"/proc/{self.p.pid}/schedstat") as f:
+                return int(f.read().split()[1]) / 1e6
+        except (OSError, IndexError, ValueError):
+            return None
+
 
 class Engine(TimedProgram):
-    """The engine program exe, run in its own directory."""
+    """The engine program exe, run in the scratch folder workdir (created
+    when missing), so that no parameter or settings file is picked up."""
 
-    def __init__(self, exe):
-        super().__init__(command_for(exe), os.path.dirname(exe))
+    def __init__(self, exe, workdir):
+        os.makedirs(workdir, exist_ok=True)
+        super().__init__(command_for(exe), workdir)
 
     def quit(self):
         self.send("quit")
