@@ -2,7 +2,7 @@
 """Playing strength of a parameter file on real clocks: the engine started
 in a folder holding VALUES (a values.txt) against
   builtin   the same program in an empty folder (its built-in values),
-  glaurung, toga2   Debian's UCI engines, one thread each,
+  glaurung, toga2, ethereal   Debian's UCI engines, one thread each,
   fairymax  Debian's xboard engine, through xboard -noGUI,
   program:PATH      another build of the engine, in a folder with the same
                     VALUES (an A/B match of two versions of the code),
@@ -39,6 +39,7 @@ UCI_OPPONENTS = {
     "glaurung": (["glaurung"], ["setoption name Threads value 1", "setoption name Hash value 16",
                                 "setoption name OwnBook value false"]),
     "toga2": (["toga2"], ["setoption name Hash value 16", "setoption name OwnBook value false"]),
+    "ethereal": (["ethereal-chess"], ["setoption name Threads value 1", "setoption name Hash value 16"]),
 }
 
 
