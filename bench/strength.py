@@ -6,6 +6,8 @@ in a folder holding VALUES (a values.txt) against
   fairymax  Debian's xboard engine, through xboard -noGUI,
   program:PATH      another build of the engine, in a folder with the same
                     VALUES (an A/B match of two versions of the code),
+  values:FILE       the same program in a folder holding FILE as its
+                    values.txt (an A/B match of two parameter files),
 each opening of the opening set played with both colours. Prints for each
 opponent the games, the score, the Elo difference with its 95% interval and
 the games lost on time, by an illegal move or by no answer (by either side).
@@ -75,10 +77,15 @@ def uci_match(engine, with_file, opponent, a):
     """Workers share the games out by pairs; returns the result line."""
     clock_ms, inc_ms = (int(x) for x in a.tc.split("+"))
     cwd_b = None
+    other_values = None
     if opponent == "builtin":
         argv_b, options_b = [engine], []
     elif opponent.startswith("program:"):
         argv_b, options_b, cwd_b = [os.path.abspath(opponent[len("program:"):])], [], with_file
+    elif opponent.startswith("values:"):
+        other_values = tempfile.mkdtemp(prefix="vmx_strength_other_")
+        shutil.copy(opponent[len("values:"):], os.path.join(other_values, "values.txt"))
+        argv_b, options_b, cwd_b = [engine], [], other_values
     else:
         argv, options_b = UCI_OPPONENTS[opponent]
         argv_b = [os.path.join(GAMES, argv[0])] + argv[1:]
@@ -118,10 +125,14 @@ def uci_match(engine, with_file, opponent, a):
 
     t0 = time.monotonic()
     threads = [threading.Thread(target=worker) for _ in range(a.workers)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    try:
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    finally:
+        if other_values:
+            shutil.rmtree(other_values, ignore_errors=True)
     return summary(f"with {a.values} vs {opponent} at {a.tc} ms", tally["w"], tally["d"], tally["l"],
                    tally["forfeits"], time.monotonic() - t0)
 
@@ -173,6 +184,9 @@ def main():
     ap.add_argument("--record", help="append every UCI game to this file")
     a = ap.parse_args()
     engine = os.path.abspath(os.path.join(a.bindir, a.program))
+    for opponent in a.opponents.split(","):
+        if opponent.startswith("values:") and not os.path.isfile(opponent[len("values:"):]):
+            sys.exit(f"{opponent[len('values:'):]}: no such parameter file")
     with_file = tempfile.mkdtemp(prefix="vmx_strength_values_")
     shutil.copy(a.values, os.path.join(with_file, "values.txt"))
     print(f"load average {os.getloadavg()[0]:.1f}", flush=True)
@@ -181,7 +195,8 @@ def main():
         for opponent in a.opponents.split(","):
             if opponent == "fairymax":
                 line = fairymax_match(engine, a)
-            elif opponent == "builtin" or opponent in UCI_OPPONENTS or opponent.startswith("program:"):
+            elif (opponent == "builtin" or opponent in UCI_OPPONENTS or opponent.startswith("program:")
+                  or opponent.startswith("values:")):
                 line = uci_match(engine, with_file, opponent, a)
             else:
                 sys.exit(f"unknown opponent {opponent}")

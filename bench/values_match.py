@@ -6,7 +6,10 @@ node count (or depth for toga2) per move. Prints the score, the Elo
 difference and its 95% interval.
 
   bench/values_match.py VALUES [--opponent velmordex|stockfish|glaurung|toga2]
-                        [--pairs 50] [--cores 3] [--nodes 20000]
+                        [--pairs 50] [--cores 3] [--nodes 20000] [--base FILE]
+
+With --base FILE the engine opponent plays with FILE instead of its built-in
+values (an A/B match of two parameter files).
 """
 import argparse
 import math
@@ -38,10 +41,13 @@ def main():
     ap.add_argument("--stockfish-skill", type=int, default=3)
     ap.add_argument("--engine", default=os.path.join(ROOT, "build", "velmordex_x64_popcnt"))
     ap.add_argument("--random-plies", type=int, default=2)
+    ap.add_argument("--base", help="parameter file of the engine opponent (default: its built-in values)")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--openings", default=os.path.join(ROOT, "tests", "data", "openings", "openings.epd"))
     args = ap.parse_args()
 
+    if args.base and not os.path.isfile(args.base):
+        sys.exit(f"{args.base}: no such parameter file")
     specs = gen_games.player_specs(args)
     if args.opponent not in specs:
         sys.exit(f"no {args.opponent}")
@@ -55,6 +61,8 @@ def main():
 
     def worker(index):
         without = tempfile.mkdtemp(prefix="vmx_without_")
+        if args.base and args.opponent == "velmordex":
+            shutil.copy(args.base, os.path.join(without, "values.txt"))
         cmd, go, opts = specs["velmordex"]
         tuned = gen_games.Player("tuned", cmd, with_file, go, opts)
         ocmd, ogo, oopts = specs[args.opponent]
@@ -96,7 +104,7 @@ def main():
     # Per-game variance of the score gives the interval of the mean.
     var = (tally["w"] * (1 - score) ** 2 + tally["d"] * (0.5 - score) ** 2 + tally["l"] * score ** 2) / n
     half = 1.96 * math.sqrt(var / n)
-    print(f"values {args.values} vs {args.opponent}: {n} games, +{tally['w']} ={tally['d']} -{tally['l']}, "
+    print(f"values {args.values} vs {args.opponent}{' with ' + args.base if args.base else ''}: {n} games, +{tally['w']} ={tally['d']} -{tally['l']}, "
           f"score {100 * score:.1f}%, Elo {elo(score):+.0f} "
           f"[{elo(max(score - half, 0)):+.0f}, {elo(min(score + half, 1)):+.0f}]")
 

@@ -18,6 +18,7 @@
 #include "search/extensions.h"
 #include "search/hash.h"
 #include "search/picker.h"
+#include "search/prune_stats.h"
 #include "search/quiesce.h"
 #include "search/repetition.h"
 #include "search/shell_link.h"
@@ -587,6 +588,9 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
         const bool reducible = (stage == STAGE_QUIETS || (stage == STAGE_EVASIONS && quiet)) && depth >= 8 && Ply > 0 &&
                                m != singleReply;
         if (reducible) reducibleCount++;
+#ifdef VMX_PRUNE_STATS
+        PruneCount* counted = nullptr;  // the cell of a move that reached the reduced search
+#endif
         if (reducible && (reducibleCount >= 2 || winningCaptureFailed)) {
           const int count = reducibleCount;
           const int childEval = -Evaluate();
@@ -603,6 +607,10 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
           const bool ending = b.PieceMaterial[o] <= EndingThreshold ||
                               (b.PieceBB[QUEEN][o] == 0 && b.PieceMaterial[o] <= EndingThresholdNoQueen);
           in.pruneRate = PruneRate[ending ? 1 : 0][HistoryGroup[piece]][from + 64 * to][s];
+#ifdef VMX_PRUNE_STATS
+          counted = &PruneCounts[ending ? 1 : 0][piece][s == BLACK ? from ^ 56 : from][s == BLACK ? to ^ 56 : to];
+          counted->total++;
+#endif
           in.losing = seeFlag == SEE_LOSING;
           in.notPrunable = stage == STAGE_QUIETS ? !prunable : !in.losing;
           in.improving = improving;
@@ -627,6 +635,9 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
             continue;
           }
           // Fails high: the plain search at full depth follows.
+#ifdef VMX_PRUNE_STATS
+          counted->failHigh++;
+#endif
           if (losing) node.Reduced = 1;
           Ply++;
           score = Child(best, scout, e, childType);
@@ -690,6 +701,12 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
         }
         if (score > best) {
           bestMove = m;
+#ifdef VMX_PRUNE_STATS
+          if (counted) {
+            counted->best++;
+            if (score >= beta) counted->cutoff++;
+          }
+#endif
           if (score >= beta) {
             if (quiet) {
               const int k = Max(0, Min(16, (depth + 4) / 4));
