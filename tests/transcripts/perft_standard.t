@@ -19,8 +19,9 @@
 > position fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10
 > perft 4
 ~ total moves = 3894594 time = [0-9]+\.[0-9]{2}
-# A depth below 1 counts nothing; no depth prints nothing.
+# A depth below 1 counts nothing; no depth prints nothing. (The time is
+# the wall clock's: a loaded machine may show 0.01 or more.)
 > perft 0
-< total moves = 0 time = 0.00
+~ total moves = 0 time = [0-9]+\.[0-9]{2}
 > perft
 > q
