@@ -6,7 +6,7 @@ limit of the time budget by the wall clock (from writing "go" to reading
 time exceeded the mover's clock, or when the engine's own count failed the
 test's checks. Wall time: run it on a quiet machine (the load average is
 printed with the figures)."""
-import os, sys, tempfile
+import os, shutil, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
 from clock_games import SLACK_MS, load, play  # noqa: E402
@@ -19,7 +19,9 @@ def main():
         print("timing is measured with the release build only")
         return 0
     before = load()
-    searches = play(exe, tempfile.mkdtemp(prefix="vmx_time_control_"))
+    work = tempfile.mkdtemp(prefix="vmx_time_control_")
+    searches = play(exe, work)
+    shutil.rmtree(work, ignore_errors=True)
     answered = [s for s in searches if s.wall is not None]
     late = [s for s in answered if s.wall_overrun > SLACK_MS]
     lost = [s for s in answered if s.wall > s.clock]
