@@ -7,6 +7,7 @@
 #include "board/table_index.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
+#include "eval/pawn_entry.h"
 #include "search/shell_link.h"
 
 #include <cstdio>
@@ -150,6 +151,18 @@ void PrefetchBucketAfter(Move m) {
     __builtin_prefetch(first);
     __builtin_prefetch(first + 64);
     __builtin_prefetch(first + 4 * sizeof(HashEntry) - 1);
+  }
+  // A move of or onto a pawn gives the child a new pawn structure, whose
+  // pawn-hash slot is most likely not in the cache: without this the child's
+  // evaluation waits for it. En passant is left out (rare); an entry may
+  // straddle two cache lines.
+  if ((piece == PAWN || captured == PAWN) && PawnHashTable && PawnHashEntries > 0) {
+    uint64_t pk = b.PawnKey;
+    if (captured == PAWN) pk ^= ZobristKeys[1 - s][PAWN][to];
+    if (piece == PAWN) pk ^= ZobristKeys[s][PAWN][from] ^ (promo != NO_PIECE ? 0 : ZobristKeys[s][PAWN][to]);
+    const char* slot = reinterpret_cast<const char*>(&PawnHashSlot(pk));
+    __builtin_prefetch(slot);
+    __builtin_prefetch(slot + sizeof(PawnHashEntry) - 1);
   }
 }
 

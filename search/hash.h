@@ -90,8 +90,9 @@ int64_t EntriesForMb(int mb, int entrySize);
 // pawn stands beside a double-stepped pawn, castling rights).
 uint64_t HashPositionKey();
 // Starts loading the transposition bucket and the evaluation-cache slot that
-// the position after move m (of the side to move) will probe, so that the
-// child finds them in the processor's cache. No effect on the search.
+// the position after move m (of the side to move) will probe, and its
+// pawn-hash slot when m moves or takes a pawn, so that the child finds them
+// in the processor's cache. No effect on the search.
 void PrefetchBucketAfter(Move m);
 // First entry of the bucket of key for the side to move, or nullptr when the
 // table is off. The bucket is the four entries from there on.

@@ -88,9 +88,13 @@ static int CreateLearnFile(const char* path) {
   if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= int(sizeof temporary)) return 0;
   FILE* f = OpenRegularFile(temporary, "wb");
   if (!f) return 0;
-  static const uint8_t zeros[4 * LEARN_BUCKETS] = {};
+  // The empty bucket table is written in pieces: a zero block of its full
+  // size would add 256 KB to the program's read-only data.
+  static const uint8_t zeros[4096] = {};
+  static_assert(4 * LEARN_BUCKETS % sizeof zeros == 0);
   int ok = fwrite(LEARN_FILE_TEXT, 1, LEARN_FILE_TEXT_LENGTH, f) == size_t(LEARN_FILE_TEXT_LENGTH);
-  ok = fwrite(zeros, 1, sizeof zeros, f) == sizeof zeros && ok;
+  for (int i = 0; i < 4 * LEARN_BUCKETS / int(sizeof zeros); i++)
+    ok = fwrite(zeros, 1, sizeof zeros, f) == sizeof zeros && ok;
   ok = fclose(f) == 0 && ok;
   if (!ok || rename(temporary, path) != 0) {
     remove(temporary);
