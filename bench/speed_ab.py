@@ -34,10 +34,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "tools"))
 from transcript import command_for  # noqa: E402
-
-
-def load():
-    return "load average %.2f %.2f %.2f (%d cores)" % (os.getloadavg() + (os.cpu_count(),))
+from peers import find, load, stop_engine  # noqa: E402
 
 
 def cpu_ns(pid):
@@ -58,7 +55,7 @@ class Program:
 
 
 def peer(name):
-    exe = shutil.which(name) or ("/usr/games/" + name if os.path.exists("/usr/games/" + name) else None)
+    exe = find(name)
     if not exe:
         sys.exit("%s is not installed (make bench-deps)" % name)
     options = {"toga2": [("OwnBook", "false")], "glaurung": [("Threads", "1"), ("OwnBook", "false")]}
@@ -88,16 +85,7 @@ def search(prog, fen, depth, workdir, cpu, hash_mb):
         elif line.startswith("bestmove"):
             spent = (cpu_ns(p.pid) - start) / 1e9
             break
-    try:
-        p.stdin.write("quit\n")
-        p.stdin.close()
-    except OSError:
-        pass
-    try:
-        p.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        p.wait()
+    stop_engine(p)
     if spent is None:
         sys.exit("%s gave no bestmove for %s" % (prog.name, fen))
     return nodes, spent
