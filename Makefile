@@ -19,7 +19,7 @@ install_missing = missing=""; for p in $(1); do \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
-.PHONY: all run test deps test-deps bench-deps configure asan clean bench
+.PHONY: all run test deps test-deps bench-deps configure clean bench
 
 all: configure
 	cmake --build build -j $(JOBS)

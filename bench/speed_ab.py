@@ -109,10 +109,10 @@ def main():
     if args.values:
         shutil.copy(args.values, os.path.join(workdir, "values.txt"))
     progs = []
-    for spec in args.program:
-        name, _, path = spec.partition("=")
+    for given in args.program:
+        name, _, path = given.partition("=")
         if not path or not os.path.exists(path):
-            sys.exit("no program at %r (give NAME=PATH)" % spec)
+            sys.exit("no program at %r (give NAME=PATH)" % given)
         # Each build runs from its own copy in the scratch folder, the A/A
         # copy included, so no two programs share a file's page cache.
         copy = os.path.join(workdir, "prog_" + name)
