@@ -117,6 +117,15 @@ int SearchRootMove(int alpha, int beta, int depth, int seeFlag) {
   return SearchRootWindow(alpha, beta, depth, seeFlag, moveNumber);
 }
 
+// 1 when a "go mate n" search has its answer after the iteration that
+// searched iteration + 1 plies: the best move mates within n moves, and in
+// fewer plies than were searched, so no shorter mate is left to be found
+// (the rule by which a normal search stops at a mate score).
+static bool MateSearchAnswered(int iteration) {
+  const int s = RootScores[0];
+  return MateInMoves > 0 && s >= INFINITE_SCORE - 2 * MateInMoves && s > INFINITE_SCORE - iteration;
+}
+
 // Extends root move j with Ply 0 (its SeeFlag filled in when pending, and
 // returned in seeFlag), makes it with the child's check flag at Ply 1, and
 // returns the depth in quarter plies at which its subtree is searched.
@@ -365,8 +374,9 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
     // 8. The root result goes into the table.
     Ply = 0;
     StoreHash(Iteration * 4 + 6, int(MoveStack[0].Move), RootScores[0], HASH_EXACT, 0, 0, RootMoveIndex);
-    // 9. A mate score ends the search.
-    if (MateInMoves == 0 && std::abs(RootScores[0]) > 32701 - i) {
+    // 9. A mate score ends the search; a mate search ends once its mate
+    //    is measured.
+    if ((MateInMoves == 0 && std::abs(RootScores[0]) > 32701 - i) || MateSearchAnswered(i)) {
       PonderWait();
       break;
     }
@@ -468,6 +478,10 @@ int ThinkMultiPV(int depthLimit) {
     // 6. Next iteration.
     MultiPVDepth = Iteration + 1;
     if (StopSearch) return 0;
+    if (MateSearchAnswered(Iteration)) {
+      PonderWait();
+      return 0;
+    }
     const int i = Iteration + 1;
     if (i >= depthLimit) return 0;
     Iteration = i;

@@ -182,21 +182,35 @@ void CommandEgtbStat(int) {
   std::fflush(stdout);
 }
 
-// "position startpos|fen <fen> [moves m1 m2 ...]".
+// Reports a line of the "position" command and, in UCI mode, says so as an
+// "info string".
+void ReportPositionLine(const char* format, const char* text) {
+  if (UciMode) std::printf("info string ");
+  std::printf(format, text);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+// "position startpos|fen <fen> [moves m1 m2 ...]". A line that sets up no
+// position (none named, an illegal FEN) leaves no position to search: the
+// board does not hold what the GUI sent, so every "go" answers without a
+// move until the next position. The moves are played up to the first token
+// that is not a legal move, which is reported: the moves after it were
+// meant for a position the board does not hold.
 void CommandPosition(int n) {
-  if (n < 2) return;
-  PositionRefused = 0;
   LastBestMove = 0;
-  int setUp = 1;
-  if (MatchKeyword("startpos", Tokens[1])) {
+  PositionRefused = 1;
+  int setUp = 0;
+  if (n >= 2 && MatchKeyword("startpos", Tokens[1])) {
     NewGame();
-  } else if (MatchKeyword("fen", Tokens[1])) {
+    setUp = 1;
+  } else if (n >= 2 && MatchKeyword("fen", Tokens[1])) {
     // The FEN runs from token 2 up to a "moves" token (or the end).
     static char fen[INPUT_BUFFER_SIZE];
     fen[0] = '\0';
     if (n > 2) {
       size_t end = std::strlen(CommandLine);
-      for (int i = 3; i < n; i++)
+      for (int i = 2; i < n; i++)
         if (MatchKeyword("moves", Tokens[i])) {
           end = size_t(TokenOffsets[i]);
           break;
@@ -207,14 +221,21 @@ void CommandPosition(int n) {
       for (size_t k = end - start; k > 0 && fen[k - 1] == ' '; k--) fen[k - 1] = '\0';
     }
     setUp = SetUpPosition(fen);
+  } else {
+    ReportPositionLine("Illegal position line (neither startpos nor fen): %s", CommandLine);
   }
-  // The moves of a text that was not set up would go to the wrong position.
-  if (!setUp || n <= 3) return;
+  if (!setUp) return;
+  PositionRefused = 0;
+  if (n <= 3) return;
   int i = 2;
   while (i < n && !MatchKeyword("moves", Tokens[i])) i++;
   for (i++; i < n; i++) {
     const Move move = MoveFromText(Tokens[i]);
-    if (GameMoveAllowed(move)) PlayGameMove(move);
+    if (!GameMoveAllowed(move)) {
+      ReportPositionLine("Illegal move in position line: %s (it and the moves after it are not played)", Tokens[i]);
+      return;
+    }
+    PlayGameMove(move);
   }
 }
 
@@ -295,6 +316,7 @@ int IsRankDigit(char c) { return c >= '1' && c <= '8'; }
 
 void ExecuteCommand() {
   const char* line = CommandLine;
+  if (RefusedLine(line)) return;
   const int n = MatchKeyword("level", line) ? Tokenize(line, " :") : Tokenize(line, " ");
 
   // An exact match of the first word wins ("uci" is not "ucinewgame").

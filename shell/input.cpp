@@ -19,17 +19,26 @@ unsigned char LowerCaseMap[256];
 // 1 while the bytes of an over-long line are being dropped up to its newline.
 static int DiscardingLine;
 
+// Lines read during a search that the search did not act on, in the order
+// they came, each ended by '\n'; the readers of the command loop take them
+// before any newer input.
+static char HeldLines[HELD_LINES_SIZE];
+static size_t HeldLength;
+
 void InitLowerCaseMap() {
   for (int c = 0; c < 256; c++) LowerCaseMap[c] = (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : (unsigned char)c;
 }
 
 // Refuses the line that fills the whole buffer (its first bytes are there):
-// it cannot be executed, and a client must learn that it was not. A refused
-// "position" line leaves an old position on the board.
+// it cannot be executed, and a client must learn that it was not. The line
+// is replaced by a marked stand-in that keeps its place among the other
+// lines, so that a refused "position" line takes effect in order (a command
+// read before it that sets up a position must not cancel the refusal).
 static void RefuseLongLine() {
   std::printf("info string input line longer than %d bytes ignored\n", MAX_LINE_LENGTH);
   std::fflush(stdout);
-  if (MatchKeyword("position", InputBuffer)) PositionRefused = 1;
+  std::snprintf(InputBuffer, sizeof InputBuffer, "%c%s", REFUSED_MARK,
+                MatchKeyword("position", InputBuffer) ? "position" : "");
 }
 
 int ReadInput() {
@@ -41,8 +50,7 @@ int ReadInput() {
     if (std::memchr(InputBuffer, '\n', len)) return 1;
     // One line fills the whole buffer: it is dropped up to its newline.
     RefuseLongLine();
-    InputBuffer[0] = '\0';
-    len = 0;
+    len = std::strlen(InputBuffer);
     DiscardingLine = 1;
   }
   size_t room = sizeof InputBuffer - 1 - len;
@@ -57,16 +65,18 @@ int ReadInput() {
     DiscardingLine = 0;
     return 0;
   }
-  // A NUL byte would end the buffered text early.
+  // A NUL byte would end the buffered text early; it marks its line as one
+  // that is refused.
   for (ssize_t i = 0; i < n; i++)
-    if (block[i] == '\0') block[i] = ' ';
+    if (block[i] == '\0') block[i] = REFUSED_MARK;
   const char* p = block;
   size_t count = size_t(n);
   if (DiscardingLine) {
     const char* nl = static_cast<const char*>(std::memchr(p, '\n', count));
     if (!nl) return 1;
-    count -= size_t(nl + 1 - p);
-    p = nl + 1;
+    // The newline ends the stand-in of the dropped line.
+    count -= size_t(nl - p);
+    p = nl;
     DiscardingLine = 0;
   }
   std::memcpy(InputBuffer + len, p, count);
@@ -108,7 +118,26 @@ int InputAvailable() {
   return r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ? 1 : 0;
 }
 
+// Moves the first held line into dest.
+static void CutHeldLine(char* dest) {
+  const char* nl = static_cast<const char*>(std::memchr(HeldLines, '\n', HeldLength));
+  const size_t lineLength = size_t(nl - HeldLines);
+  std::memcpy(dest, HeldLines, lineLength);
+  dest[lineLength] = '\0';
+  HeldLength -= lineLength + 1;
+  std::memmove(HeldLines, nl + 1, HeldLength);
+}
+
 int GetLine(int blocking, char* buffer) {
+  buffer[0] = '\0';
+  if (HeldLength > 0) {
+    CutHeldLine(buffer);
+    return 1;
+  }
+  return GetNewLine(blocking, buffer);
+}
+
+int GetNewLine(int blocking, char* buffer) {
   buffer[0] = '\0';
   if (LineBuffered()) {
     CutLine(buffer);
@@ -128,16 +157,34 @@ int GetLine(int blocking, char* buffer) {
   return 1;
 }
 
-void UngetLine(const char* line) {
-  const size_t rest = std::strlen(InputBuffer);
-  size_t length = std::strlen(line);
-  // The line was taken from this buffer, so it fits again; the cut keeps
-  // the buffer terminated whatever a caller hands in.
-  if (rest + 2 > sizeof InputBuffer) return;
-  if (length + 1 + rest > sizeof InputBuffer - 1) length = sizeof InputBuffer - 2 - rest;
-  std::memmove(InputBuffer + length + 1, InputBuffer, rest + 1);
-  std::memcpy(InputBuffer, line, length);
-  InputBuffer[length] = '\n';
+void HoldLine(const char* line) {
+  const size_t length = std::strlen(line);
+  if (HeldLength + length + 1 > sizeof HeldLines) {
+    // Only a client that floods a running search gets here: the line is
+    // refused visibly, as an over-long one is.
+    std::printf("info string input line held during the search dropped: too many lines wait\n");
+    std::fflush(stdout);
+    if (MatchKeyword("position", line)) PositionRefused = 1;
+    return;
+  }
+  std::memcpy(HeldLines + HeldLength, line, length);
+  HeldLines[HeldLength + length] = '\n';
+  HeldLength += length + 1;
+}
+
+int HeldLinesWaiting() { return HeldLength > 0; }
+
+int RefusedLine(const char* line) {
+  if (line[0] == REFUSED_MARK) {
+    // The stand-in of an over-long line, reported when it was read.
+    if (MatchKeyword("position", line + 1)) PositionRefused = 1;
+    return 1;
+  }
+  if (!std::strchr(line, REFUSED_MARK)) return 0;
+  std::printf("info string input line with a NUL byte ignored\n");
+  std::fflush(stdout);
+  if (MatchKeyword("position", line)) PositionRefused = 1;
+  return 1;
 }
 
 static inline int TokenSize(int index) { return index < LONG_TOKENS ? LONG_TOKEN_SIZE : SHORT_TOKEN_SIZE; }
@@ -201,6 +248,11 @@ void FreeTokenBuffers() {
 }
 
 int GetInputChar() {
+  if (HeldLength > 0) {
+    const unsigned char c = (unsigned char)HeldLines[0];
+    std::memmove(HeldLines, HeldLines + 1, --HeldLength);
+    return c;
+  }
   while (InputBuffer[0] == '\0')
     if (!ReadInput()) return -1;
   const unsigned char c = (unsigned char)InputBuffer[0];

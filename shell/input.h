@@ -13,6 +13,11 @@ constexpr int TOKEN_COUNT = 8192;
 constexpr int LONG_TOKENS = 64;        // tokens 0..63 ...
 constexpr int LONG_TOKEN_SIZE = 512;   // ... hold 511 characters,
 constexpr int SHORT_TOKEN_SIZE = 16;   // the others 15
+// Room for the lines held during a search (see HoldLine).
+constexpr int HELD_LINES_SIZE = 4 * INPUT_BUFFER_SIZE;
+// The byte that marks a refused line: it stands for a NUL byte in the input
+// and begins the stand-in of an over-long line.
+constexpr char REFUSED_MARK = '\x01';
 
 // Bytes read from standard input and not yet taken as lines; NUL-terminated.
 extern char InputBuffer[INPUT_BUFFER_SIZE];
@@ -23,9 +28,10 @@ extern char* Tokens[TOKEN_COUNT];
 extern int32_t TokenOffsets[TOKEN_COUNT];
 // 1 once standard input has ended (no later read brings anything).
 extern int32_t InputEnded;
-// 1 after a "position" line longer than MAX_LINE_LENGTH was refused, until
-// the next command that sets up a position: the board does not hold the
-// position the GUI sent, so no search may answer for it.
+// 1 after a "position" line was refused (too long, a NUL byte, no position
+// named, an illegal FEN), until the next command that sets up a position:
+// the board does not hold the position the GUI sent, so no search may
+// answer for it.
 extern int32_t PositionRefused;
 // Case folding of every text parser: 'A'..'Z' to 'a'..'z', other bytes unchanged.
 extern unsigned char LowerCaseMap[256];
@@ -36,22 +42,38 @@ void InitLowerCaseMap();
 // Appends what standard input has (at most the room left in InputBuffer);
 // 1 when the read succeeded, 0 at end of input. A line that does not fit into
 // the buffer is dropped up to its newline, with an "info string" line that
-// says so (and PositionRefused set when it was a "position" line).
+// says so, and replaced by a stand-in line that RefusedLine recognises. A NUL
+// byte becomes REFUSED_MARK.
 int ReadInput();
 
 // Nonzero when a whole line is buffered or input (or its end) is waiting;
 // after the end of input always nonzero.
 int InputAvailable();
 
-// Takes the next line into buffer (at least INPUT_BUFFER_SIZE bytes); buffer
-// is set to the empty text first. Returns 1 when a line was taken, 0 when
-// none is ready (non-blocking), -1 at end of input. After the end of input a
-// last line without newline is still returned once.
+// Takes the next line into buffer (at least INPUT_BUFFER_SIZE bytes): a held
+// line first (HoldLine), else one from the input (GetNewLine).
 int GetLine(int blocking, char* buffer);
 
-// Puts a line that was taken but not executed back in front of the buffered
-// input, so that the next reader of lines gets it first.
-void UngetLine(const char* line);
+// Takes the next line of the input, passing over the held lines: the
+// reader of a running search. buffer is set to the empty text first.
+// Returns 1 when a line was taken, 0 when none is ready (non-blocking), -1
+// at end of input. After the end of input a last line without newline is
+// still returned once.
+int GetNewLine(int blocking, char* buffer);
+
+// Keeps a line that a running search read but does not act on: GetLine and
+// GetInputChar hand it out, in order, before newer input, so the command
+// loop carries it out once the search has answered. A line that finds no
+// room is dropped with an "info string" line.
+void HoldLine(const char* line);
+
+// 1 while held lines wait for the command loop.
+int HeldLinesWaiting();
+
+// 1 when line was refused on reading (a NUL byte in it, or the stand-in of
+// an over-long line): it is not executed. A NUL line is reported here; a
+// refused "position" line sets PositionRefused.
+int RefusedLine(const char* line);
 
 // Cuts text at the separator characters into Tokens; returns the count
 // (1 for an empty text; a trailing separator adds no empty token). Tokens
@@ -65,6 +87,7 @@ int MatchKeyword(const char* keyword, const char* text);
 void AllocTokenBuffers();
 void FreeTokenBuffers();
 
-// Takes the next character of input (what InputBuffer holds first); -1 at
-// end of input. Used by readers that work character by character.
+// Takes the next character of input (held lines first, then what
+// InputBuffer holds); -1 at end of input. Used by readers that work
+// character by character.
 int GetInputChar();

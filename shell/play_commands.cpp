@@ -12,6 +12,7 @@
 #include "search/search.h"
 #include "search/shell_link.h"
 #include "shell/book.h"
+#include "shell/commands.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
 #include "shell/poll.h"
@@ -126,6 +127,8 @@ static void ReleaseHeldMove() {
     std::printf("bestmove %s\n", MoveToString(text, move));
   }
   std::fflush(stdout);
+  // In UCI mode the board keeps the position the client sent.
+  if (played && UciMode) unmake_move();
 }
 
 void CommandStop(int) { ReleaseHeldMove(); }
@@ -227,15 +230,25 @@ void CommandProtover(int) {
   std::fflush(stdout);
 }
 
+// A new game starts from a fresh engine: a suite or a match gets the same
+// searches as from a new process with the same options.
 void CommandUciNewGame(int) {
   LastBestMove = 0;
-  // The game being left is learned as a draw unless it was learned already.
-  if (UseBookLearning && BookFile != nullptr && !BookLearnedThisGame && thread_board.SideToMove != ComputerSide &&
-      GamePly > SetupPly) {
-    unmake_move();
-    LearnBookGame(2);
+  // The game being left is learned as a draw unless it was learned already,
+  // from the position in which the engine chose its last move: the board
+  // keeps the position a UCI client sent, which is that one when the
+  // engine searched it last; a move the engine played (in another mode)
+  // is taken back first.
+  if (UseBookLearning && BookFile != nullptr && !BookLearnedThisGame && GamePly > SetupPly) {
+    if (thread_board.SideToMove != ComputerSide) {
+      unmake_move();
+      LearnBookGame(2);
+    } else if (UciMode) {
+      LearnBookGame(2);
+    }
   }
   ForgetPreviousGame();
+  ClearAllTables();
 }
 
 void CommandSetOption(int n) { SetUciOption(n); }

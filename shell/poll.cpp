@@ -109,14 +109,17 @@ static int SearchHasNoLimit() {
   return NodeLimit == 0 && TargetTime >= NO_TIME_LIMIT && DepthLimit >= DEFAULT_MAX_DEPTH;
 }
 
-// A ponder search keeps every command it does not handle itself: the line
-// ends the ponder search as a miss would (the predicted move is taken back)
-// and is then executed by the command loop. Lines the interpreter would
-// ignore (xboard's "draw", "computer", ...) leave the ponder search alone.
-static void DeferToCommandLoop(const char* line) {
-  if (!IsCommand(line)) return;
-  UngetLine(line);
-  StopForCommand();
+// A line the search does not act on is kept for the command loop, which
+// carries it out once the search has answered ("position" and "go" sent
+// before "stop", "setoption", "ucinewgame", ...). A ponder search on the
+// opponent's time has no answer to wait for: a command ends it as a miss
+// would (the predicted move is taken back) and then runs; lines the
+// interpreter ignores (xboard's "draw", "computer", ...) leave it alone.
+// Analyze mode keeps its own rule: what it does not know is ignored.
+static void KeepForCommandLoop(const char* line) {
+  if (AnalyzeActive) return;
+  HoldLine(line);
+  if (PonderSearch && (line[0] == REFUSED_MARK || IsCommand(line))) StopForCommand();
 }
 
 // The '.' status line of xboard's analyze mode.
@@ -161,7 +164,7 @@ static void HandleTypedMove(const char* line) {
 
 void HandleSearchInput() {
   for (;;) {
-    const int got = GetLine(0, SearchCommandLine);
+    const int got = GetNewLine(0, SearchCommandLine);
     if (got < 0) {
       // The input has ended: a search with a depth or node limit may finish
       // and answer, a timed one gets at most another half second for its
@@ -177,6 +180,13 @@ void HandleSearchInput() {
     if (got == 0) return;
     const char* line = SearchCommandLine;
     const unsigned char c = LowerCaseMap[(unsigned char)line[0]];
+    // A line refused on reading is no command here either; the command
+    // loop reports it in its place among the other lines.
+    if (std::strchr(line, REFUSED_MARK)) {
+      KeepForCommandLoop(line);
+      if (StopSearch) return;
+      continue;
+    }
     if (line[0] == '?' || MatchKeyword("stop", line)) {
       StopForCommand();
       GoPonder = 0;
@@ -198,7 +208,7 @@ void HandleSearchInput() {
     if (MatchKeyword("undo", line)) {
       // While pondering the predicted move comes off the board first.
       if (PonderSearch) {
-        DeferToCommandLoop(line);
+        KeepForCommandLoop(line);
         return;
       }
       UndoRequest = 1;
@@ -259,10 +269,8 @@ void HandleSearchInput() {
       HandleTypedMove(line);
       return;
     }
-    if (PonderSearch) {
-      DeferToCommandLoop(line);
-      if (StopSearch) return;
-    }
+    KeepForCommandLoop(line);
+    if (StopSearch) return;
   }
 }
 

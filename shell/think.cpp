@@ -265,9 +265,13 @@ void ThinkAndMove() {
     // 13. Position learning looks at the engine's last moves.
     if (UseLearning) LearnFromLastMoves();
     std::fflush(stdout);
+    // A UCI client sends the position before each "go": the board keeps the
+    // one it sent, so a "go" without a new one answers for it again.
+    if (UciMode && !GoPonder) unmake_move();
 
-    // 14. Pondering on the opponent's time (xboard only).
-    if (!PonderActive || UciMode || GoPonder) break;
+    // 14. Pondering on the opponent's time (xboard only), unless lines that
+    //     came during the search wait to be carried out.
+    if (!PonderActive || UciMode || GoPonder || HeldLinesWaiting()) break;
     // The predicted move, too, must leave a search its room.
     if (GamePly >= MAX_GAME_MOVES) break;
     GenerateLegalMoves(PONDER_LIST_START);

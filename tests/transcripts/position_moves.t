@@ -1,8 +1,8 @@
-# "position ... moves" plays the legal coordinate moves and skips the rest;
-# typed moves are checked; "undo" and "remove" never go below the set-up
+# "position ... moves" plays the moves up to the first token that is not a
+# legal move and names that one; typed moves are checked; "undo" and "remove" never go below the set-up
 # position (here one with an en-passant field). "force" keeps the engine
 # from answering the typed moves.
-> position startpos moves e2e4 e7e9 E7E5 g1f3 zz c7c5 g1f3
+> position startpos moves e2e4 c7c5 g1f3 e7e9 g1f3
 > force
 > brd
 > e2e5
@@ -19,6 +19,7 @@
 > undo
 > undo
 > brd
+< Illegal move in position line: e7e9 (it and the moves after it are not played)
 < *R*N*B*Q*K*B*N*R
 < *P*P .*P*P*P*P*P
 <  . . . . . . . .

@@ -123,13 +123,56 @@ TEST_F(PipeInput, LinesPartialLinesAndTheEnd) {
   EXPECT_NE(InputAvailable(), 0);
 }
 
-TEST_F(PipeInput, AnOverLongLineIsDroppedUpToItsNewline) {
+// A dropped line keeps its place as a stand-in that is refused, so that a
+// refused "position" line takes effect after the lines read before it; a NUL
+// byte refuses its line the same way.
+TEST_F(PipeInput, RefusedLinesKeepTheirPlace) {
   static char line[INPUT_BUFFER_SIZE];
-  Write(std::string(INPUT_BUFFER_SIZE + 20000, 'x') + "\nnext\n");
+  Write("position startpos\nposition " + std::string(INPUT_BUFFER_SIZE + 20000, 'x') + "\nnext\n");
+  const char nulLine[] = "position fen 8/8\0/8 w\ngo\n";
+  Write(std::string(nulLine, sizeof nulLine - 1));
   CloseWriter();
-  EXPECT_EQ(GetLine(1, line), 1);
-  EXPECT_STREQ(line, "next");
+  PositionRefused = 0;
+  struct {
+    const char* line;
+    int refused;
+    int positionRefused;
+  } expected[] = {{"position startpos", 0, 0}, {"\x01position", 1, 1}, {"next", 0, 1},
+                  {"position fen 8/8\x01/8 w", 1, 1}, {"go", 0, 1}};
+  for (const auto& e : expected) {
+    PositionRefused = 0;
+    EXPECT_EQ(GetLine(1, line), 1);
+    EXPECT_STREQ(line, e.line);
+    EXPECT_EQ(RefusedLine(line), e.refused) << e.line;
+    EXPECT_EQ(PositionRefused, e.refused && e.positionRefused) << e.line;
+  }
   EXPECT_EQ(GetLine(1, line), -1);
+  PositionRefused = 0;
+}
+
+// Lines held during a search come before newer input for the command loop's
+// readers (lines and characters), in the order they were held, while the
+// search's own reader passes over them.
+TEST_F(PipeInput, HeldLinesComeFirst) {
+  static char line[INPUT_BUFFER_SIZE];
+  Write("position startpos\ngo depth 2\nstop\n");
+  ASSERT_EQ(GetNewLine(0, line), 1);
+  HoldLine(line);
+  ASSERT_EQ(GetNewLine(0, line), 1);
+  HoldLine(line);
+  EXPECT_NE(HeldLinesWaiting(), 0);
+  EXPECT_EQ(GetNewLine(0, line), 1);
+  EXPECT_STREQ(line, "stop");
+  Write("Ke1\n");
+  HoldLine("edit");
+  EXPECT_EQ(GetLine(0, line), 1);
+  EXPECT_STREQ(line, "position startpos");
+  EXPECT_EQ(GetLine(1, line), 1);
+  EXPECT_STREQ(line, "go depth 2");
+  std::string chars;
+  for (int c; (c = GetInputChar()) != '1';) chars += char(c);
+  EXPECT_EQ(chars, "edit\nKe");
+  EXPECT_EQ(HeldLinesWaiting(), 0);
 }
 
 TEST_F(PipeInput, CharactersComeFromTheBufferFirst) {
