@@ -11,6 +11,12 @@ lines in all.
    random moment ("stop", "ponderhit", nothing), with random lines in
    between. Every "go" must get exactly one "bestmove" (and none after
    "quit").
+3. UCI sessions with commands sent during the searches: positions (some of
+   them refused), "go", "setoption", "ucinewgame", "stop", "ponderhit" and
+   "isready" at random moments. Every "go" must get exactly one
+   "bestmove", in order, legal in the last position sent before it (with a
+   legal ponder move), or "0000" when that position line was refused or
+   the position has no legal move; stockfish's perft is the oracle.
 
 Lines that begin with "q" (which end the program), deep "perft" runs and
 huge hash sizes are left out of the random stream. The seed is printed so
@@ -19,7 +25,7 @@ import glob, os, random, re, subprocess, sys, threading, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
-from engine_session import script_args  # noqa: E402
+from engine_session import Stockfish, find_stockfish, script_args  # noqa: E402
 
 KEYWORDS = ["pgneval", "clean", "reload", "help", "new", "post", "reset", "level", "moves", "edit", "loadfen",
             "epdevl", "selftest", "nopost", "perft", "sd", "stop", "st", "go", "ponderhit", "white", "remove",
@@ -279,10 +285,115 @@ def session_phase(exe, rng, pool, count):
     return problems, gos
 
 
+START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+# "position" lines with the position each leaves (fen, moves), or None
+# when the line is refused.
+HELD_POSITIONS = [("position startpos", (START, ())), ("position startpos moves e2e4", (START, ("e2e4",))),
+                  ("position startpos moves e2e4 e2e4 e7e5", (START, ("e2e4",))),
+                  ("position startpos moves g1f3 g8f6 f3g1 f6g8 e2e4 e7e5", (START, ("g1f3", "g8f6", "f3g1", "f6g8",
+                                                                                   "e2e4", "e7e5")))] \
+    + [("position " + f, (f[4:], ())) for f in FENS if f.startswith("fen ")] \
+    + [("position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", None), ("position garbage", None), ("position", None),
+       ("position fen 3Pk3/8/8/8/8/8/8/4K3 w - - 0 1", None), ("position fen moves e7e5", None),
+       ("position fen 4k3/8/8/8/8/8/8/4K2R\x00 w K - 0 1", None)]
+HELD_GOS = ["depth 1", "depth 2", "nodes 2000", "movetime 20", "infinite", "ponder depth 2", "mate 2 movetime 30",
+            "wtime 300 btime 300 winc 10 binc 10"]
+HELD_OTHERS = [b"setoption name MultiPV value 1", b"setoption name MultiPV value 3", b"ucinewgame", b"isready",
+               b"stop", b"ponderhit", b"bogus line", b"setoption name Hash value 2"]
+
+
+class LegalMoves:
+    """Legal moves of a position after some moves, from stockfish."""
+
+    def __init__(self, sf):
+        self.sf, self.cache = sf, {}
+
+    def __call__(self, fen, moves):
+        key = (fen, tuple(moves))
+        if key not in self.cache:
+            self.cache[key] = set(self.sf.divide(fen, list(moves), 1))
+        return self.cache[key]
+
+
+def answer_problem(legal, position, line):
+    """What is wrong with a "bestmove" line for position (None: refused)."""
+    words = line.split()
+    move = words[1] if len(words) > 1 else ""
+    if position is None:
+        return None if move == "0000" else "a move for a refused position"
+    fen, moves = position
+    moves_now = legal(fen, moves)
+    if not moves_now:
+        return None if move == "0000" else "a move in a position without one"
+    if move not in moves_now:
+        return f"{move} is not legal"
+    if len(words) == 4 and words[3] not in legal(fen, list(moves) + [move]):
+        return f"ponder move {words[3]} is not legal after {move}"
+    return None
+
+
+def held_phase(exe, rng, legal, count):
+    """Phase 3: rounds of a search with commands sent while it runs."""
+    s = Session(exe)
+    s.send(b"uci")
+    sent, problems, expected = 1, [], []
+    current = None
+    while sent < count:
+        line, current = rng.choice(HELD_POSITIONS)
+        s.send(line.encode("latin-1"))
+        s.send(("go " + rng.choice(HELD_GOS)).encode())
+        expected.append((current, s.sent[-1]))
+        sent += 2
+        for _ in range(rng.randrange(1, 6)):
+            time.sleep(rng.random() * 0.03)
+            r = rng.random()
+            if r < 0.3:
+                line, current = rng.choice(HELD_POSITIONS)
+                s.send(line.encode("latin-1"))
+            elif r < 0.55:
+                s.send(("go " + rng.choice(HELD_GOS)).encode())
+                expected.append((current, s.sent[-1]))
+            else:
+                s.send(rng.choice(HELD_OTHERS))
+            sent += 1
+        # Searches that only "stop" ends get one until every "go" has its
+        # answer.
+        for _ in range(40):
+            if s.wait_bestmoves(len(expected), timeout=0.2):
+                break
+            s.send(b"stop")
+            sent += 1
+        if s.bestmoves() != len(expected):
+            problems.append(f"{s.bestmoves()} bestmoves for {len(expected)} searches; last lines sent "
+                            f"{s.sent[-8:]!r}; stderr {s.err[-5:]!r}")
+            break
+    s.send(b"isready")
+    s.send(b"quit")
+    try:
+        code = s.p.wait(60)
+    except subprocess.TimeoutExpired:
+        s.p.kill()
+        code = None
+        problems.append("no end after quit")
+    if code not in (0, None):
+        problems.append(f"exit code {code}")
+    answers = [l for l in s.lines if l.startswith("bestmove")]
+    if len(answers) != len(expected):
+        problems.append(f"{len(answers)} bestmoves for {len(expected)} searches")
+    for (position, go), answer in zip(expected, answers):
+        problem = answer_problem(legal, position, answer)
+        if problem:
+            problems.append(f"\"{answer}\" for \"{go.decode()}\" in {position}: {problem}")
+    if any("AddressSanitizer" in l or "runtime error" in l for l in s.err):
+        problems.append("sanitizer report:\n" + "\n".join(s.err[-40:]))
+    return problems, len(expected)
+
+
 def main():
     def extra(ap):
         ap.add_argument("--seed", type=int, default=None)
         ap.add_argument("--lines", type=int, default=10000)
+        ap.add_argument("--held-lines", type=int, default=1500)
 
     a, exe = script_args(extra)
     if a.sanitize != "1":
@@ -298,7 +409,17 @@ def main():
     t1 = time.monotonic()
     p2, gos = session_phase(exe, rng, pool, a.lines - a.lines * 7 // 10)
     problems += p2
-    print(f"stream {t1 - t0:.1f} s, sessions {time.monotonic() - t1:.1f} s with {gos} searches")
+    t2 = time.monotonic()
+    print(f"stream {t1 - t0:.1f} s, sessions {t2 - t1:.1f} s with {gos} searches")
+    sfexe = find_stockfish()
+    if not sfexe:
+        problems.append("stockfish is missing (make test-deps installs it)")
+    else:
+        sf = Stockfish(sfexe)
+        p3, held = held_phase(exe, rng, LegalMoves(sf), a.held_lines)
+        sf.close()
+        problems += p3
+        print(f"commands during searches {time.monotonic() - t2:.1f} s with {held} searches")
     for p in problems:
         print("FAIL " + p)
     return 1 if problems else 0
