@@ -182,8 +182,7 @@ void CommandEgtbStat(int) {
   std::fflush(stdout);
 }
 
-// Reports a line of the "position" command and, in UCI mode, says so as an
-// "info string".
+// Prints a message about a "position" line, in UCI mode as an "info string".
 void ReportPositionLine(const char* format, const char* text) {
   if (UciMode) std::printf("info string ");
   std::printf(format, text);
