@@ -30,7 +30,7 @@ AFTER_E4_C5 = "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w"
 
 def book_rescale(exe, work):
     """Learning that rescales a list of 200 entries: the file afterwards, and
-    (under strace, when it runs here) the number of writes to the book."""
+    (under strace) the number of writes to the book."""
     squares = [f + r for r in "12345678" for f in "abcdefgh"]
     others = []
     for i in range(64 * 63):
@@ -52,14 +52,21 @@ def book_rescale(exe, work):
     failures = []
     lines = ["position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4", "reset", "quit"]
     strace = shutil.which("strace")
+    if not strace:
+        failures.append("rescale: strace is missing (make test-deps installs it)")
     log = os.path.join(work, "strace.log")
     for traced in ([False, True] if strace else [False]):
         with open(book, "wb") as f:
             f.write(before)
         prefix = [strace, "-f", "-qq", "-o", log, "-e", "trace=open,openat,write,pwrite64,pwritev,pwritev2"] \
             if traced else []
+        # The leak checker of the sanitizer build stops the world with ptrace,
+        # which it cannot while strace traces the process.
+        env = dict(os.environ)
+        if traced:
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         proc = subprocess.run(prefix + command_for(exe), cwd=work, input="".join(l + "\n" for l in lines).encode(),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120, env=env)
         with open(book, "rb") as f:
             learned = f.read()
         if not traced:
@@ -69,7 +76,8 @@ def book_rescale(exe, work):
                                 f"rescaled list")
             continue
         if proc.returncode != 0 or not os.path.exists(log):
-            print("note: strace does not run here; the writes of a rescale are not counted")
+            failures.append(f"rescale under strace: exit code {proc.returncode}, "
+                            f"{proc.stderr.decode('utf-8', 'replace').strip()[-300:]}")
             continue
         with open(log) as f:
             calls = f.read().splitlines()
@@ -164,7 +172,7 @@ def main():
         # A rescale rewrites the whole list in one write call, so that a kill
         # during learning leaves the old list or the new one, never a list
         # half rescaled: a draw takes 2. Nf3 (254 wins) over 254 in a list of
-        # 200 entries. The system calls are counted with strace when it runs.
+        # 200 entries. The system calls are counted with strace.
         rescale_failures = book_rescale(exe, work)
         failures.extend(rescale_failures)
 
