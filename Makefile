@@ -6,7 +6,7 @@
 # Compile and test jobs: one per core unless JOBS=N is given.
 JOBS ?= $(shell nproc)
 BUILD_PACKAGES = g++ g++-multilib cmake make libgtest-dev python3
-TEST_PACKAGES = stockfish fathom xboard xvfb polyglot fairymax xauth qemu-user
+TEST_PACKAGES = stockfish fathom xboard xvfb polyglot fairymax xauth qemu-user strace
 # The peers and the profiler of bench/peers.py.
 BENCH_PACKAGES = stockfish polyglot toga2 glaurung ethereal-chess valgrind
 ENGINE = build/velmordex_x64_popcnt_mp

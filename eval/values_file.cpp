@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 int32_t ImbalanceTable[54][54];
@@ -320,30 +321,41 @@ static_assert(RowsAreContiguous(), "the rows of values.txt must be contiguous an
 // ---------------------------------------------------------------------------
 // Number reader: the "%d" / "%lld" conversions of the file, with leading
 // white space skipped, an optional sign, and values outside the target's
-// range saturated. The first token that is not a number ends the load: that
-// read and every later one fail and leave their targets unchanged.
+// range saturated. A UTF-8 byte-order mark before the first number is
+// skipped. The first token that is not a number ends the load: that read and
+// every later one fail and leave their targets unchanged, and the reader
+// keeps the token's line and its first bytes for the message.
 
 namespace {
 
 class NumberReader {
  public:
-  explicit NumberReader(FILE* file) : file_(file) {}
+  explicit NumberReader(FILE* file) : file_(file) {
+    static const char bom[] = "\xEF\xBB\xBF";
+    len_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    if (len_ >= 3 && std::memcmp(buffer_.data(), bom, 3) == 0) pos_ = 3;
+  }
 
   bool Read64(int64_t* out, int64_t lo, int64_t hi) {
     if (failed_) return false;
     int c = Peek();
     while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      if (c == '\n') line_++;
       Advance();
       c = Peek();
     }
     bool negative = false;
+    int sign = 0;
     if (c == '+' || c == '-') {
+      sign = c;
       negative = c == '-';
       Advance();
       c = Peek();
     }
     if (c < '0' || c > '9') {
       failed_ = true;
+      // At the end of the file the load just ends; anything else is damage.
+      if (c != EOF || sign) KeepBadToken(sign, c);
       return false;
     }
     // The magnitude stops at 2^63, which saturates either way; it must never
@@ -376,6 +388,10 @@ class NumberReader {
 
   bool failed() const { return failed_; }
   int count() const { return count_; }
+  // The line of the token that ended the load early and its first bytes
+  // (blank line when the file simply ended).
+  int badLine() const { return badLine_; }
+  const std::string& badToken() const { return badToken_; }
 
  private:
   int Peek() {
@@ -388,11 +404,34 @@ class NumberReader {
   }
   void Advance() { pos_++; }
 
+  // Keeps the line and the text of the token that is no number (its sign,
+  // if one was read, and up to 16 more bytes to the next white space; bytes
+  // outside printable ASCII as \xNN).
+  void KeepBadToken(int sign, int c) {
+    badLine_ = line_;
+    badToken_.clear();
+    if (sign) badToken_ += char(sign);
+    for (int n = 0; c != EOF && n < 16; n++) {
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') break;
+      char text[8];
+      if (c >= 33 && c < 127 && c != '"' && c != '\\')
+        std::snprintf(text, sizeof text, "%c", c);
+      else
+        std::snprintf(text, sizeof text, "\\x%02X", c);
+      badToken_ += text;
+      Advance();
+      c = Peek();
+    }
+  }
+
   FILE* file_;
   std::vector<char> buffer_ = std::vector<char>(1 << 16);
   size_t pos_ = 0, len_ = 0;
   bool failed_ = false;
   int count_ = 0;
+  int line_ = 1;
+  int badLine_ = 0;
+  std::string badToken_;
 };
 
 // Reads the prune statistics, pairs of hits and total. Negative hits are
@@ -503,6 +542,13 @@ int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImb
   }
   const int numbers = in.count();
   std::fclose(file);
+  // Parameters are built-in until a load has read some of them.
+  static bool earlierLoadRead = false;
+  if (in.badLine() > 0)
+    std::printf("values.txt(%d) WARNING: \"%s\" is not a number; the load stopped after %d numbers, the rest "
+                "keep their %s values\n",
+                in.badLine(), in.badToken().c_str(), numbers, earlierLoadRead ? "earlier" : "built-in");
+  if (numbers > 0) earlierLoadRead = true;
   std::fflush(stdout);
   return numbers;
 }

@@ -81,8 +81,9 @@ void LoadValues();
 void LoadValuesFrom(const char* path);
 
 // Sets the load-time defaults and reads the file into the parameters and the
-// three work tables; prints "Error loading values.txt" when it cannot be opened.
-// Returns the number of numbers read.
+// three work tables; prints "Error loading values.txt" when it cannot be opened,
+// and one warning with the line number when a token that is no number ends
+// the load early. Returns the number of numbers read.
 int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImbalance)[486],
                    int32_t (*timeScale)[486]);
 

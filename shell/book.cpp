@@ -17,9 +17,11 @@
 #include "shell/platform.h"
 #include "shell/settings.h"
 
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 FILE* BookFile = nullptr;
 int32_t BookLoaded = 0;
@@ -66,19 +68,29 @@ static uint32_t GetU32(const uint8_t* p) {
 }
 
 // Reads n bytes at pos; 1 when all of them lie inside the file and were read.
+// Reads and writes go by offset to the descriptor, past the stream's buffer,
+// so that a read always sees the last write.
 static int ReadBookBytes(int64_t pos, uint8_t* buffer, int64_t n) {
   if (!BookFile || pos < 0 || n < 0 || pos + n > BookFileSize) return 0;
-  if (fseeko(BookFile, off_t(pos), SEEK_SET) != 0) return 0;
-  return fread(buffer, 1, size_t(n), BookFile) == size_t(n);
+  int64_t done = 0;
+  while (done < n) {
+    ssize_t r = pread(fileno(BookFile), buffer + done, size_t(n - done), off_t(pos + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return 0;
+    done += r;
+  }
+  return 1;
 }
 
-// Writes n bytes at pos and flushes them to the file; 1 on success. Never
-// writes outside the file.
+// Writes n bytes at pos in one write call; 1 on success. Never writes outside
+// the file.
 static int WriteBookBytes(int64_t pos, const uint8_t* buffer, int64_t n) {
   if (!BookFile || BookReadOnly || pos < 0 || n < 0 || pos + n > BookFileSize) return 0;
-  if (fseeko(BookFile, off_t(pos), SEEK_SET) != 0) return 0;
-  int ok = fwrite(buffer, 1, size_t(n), BookFile) == size_t(n);
-  return fflush(BookFile) == 0 && ok;
+  ssize_t w;
+  do {
+    w = pwrite(fileno(BookFile), buffer, size_t(n), off_t(pos));
+  } while (w < 0 && errno == EINTR);
+  return w == n;
 }
 
 // 1 when the Offset of every index record names a count byte inside the
@@ -424,7 +436,9 @@ void PrintBookMovesV0() {
 // Adds one game result to the first live entry of the current position's list
 // that has the move's squares: result 1 is a win (+2 wins), 2 a draw (+1
 // each), anything else a loss (+2 losses). Counters above 254 rescale the
-// whole list to two thirds.
+// whole list to two thirds. The changed entries go to the file in one write
+// of the list (or of the one entry), so that a process killed while learning
+// leaves either the old or the new list, never a list half rescaled.
 void UpdateBookEntry(int result, Move move) {
   if (BookOldFormat) return;
   // 1.-2. Find the list and its first matching live entry.
@@ -446,22 +460,34 @@ void UpdateBookEntry(int result, Move move) {
     losses += 2;
 
   // 4. Rescale every entry with games to two thirds.
+  uint16_t stats[BOOK_MAX_ENTRIES];
+  memcpy(stats, BookMoveStats, sizeof(uint16_t) * size_t(n));
+  int first = match, last = match;  // the entries whose bytes are written
   if (wins > 254 || losses > 254) {
     for (int i = 0; i < n; i++) {
-      uint16_t stat = BookMoveStats[i];
+      uint16_t stat = stats[i];
       if (stat == 0 || stat == BOOK_STAT_KILLED) continue;
-      uint8_t counters[2] = {uint8_t((stat & 0xFF) * 2 / 3), uint8_t((stat >> 8) * 2 / 3)};
-      WriteBookBytes(listStart + 1 + 4 * int64_t(i) + 2, counters, 2);
-      BookMoveStats[i] = uint16_t(counters[0] | counters[1] << 8);
+      stats[i] = uint16_t((stat & 0xFF) * 2 / 3 | ((stat >> 8) * 2 / 3) << 8);
     }
     wins = wins * 2 / 3;
     losses = losses * 2 / 3;
+    first = 0;
+    last = n - 1;
   }
 
-  // 5. Write the matched entry's counters.
-  uint8_t counters[2] = {uint8_t(wins), uint8_t(losses)};
-  WriteBookBytes(listStart + 1 + 4 * int64_t(match) + 2, counters, 2);
-  BookMoveStats[match] = uint16_t(wins | losses << 8);
+  // 5. The matched entry's counters; then the entries first..last, squares
+  // and counters, in one write.
+  stats[match] = uint16_t(wins | losses << 8);
+  uint8_t bytes[BOOK_MAX_ENTRIES * 4];
+  for (int i = first; i <= last; i++) {
+    uint8_t* e = bytes + 4 * (i - first);
+    e[0] = BookMoveFrom[i];
+    e[1] = BookMoveTo[i];
+    e[2] = uint8_t(stats[i] & 0xFF);
+    e[3] = uint8_t(stats[i] >> 8);
+  }
+  WriteBookBytes(listStart + 1 + 4 * int64_t(first), bytes, 4 * int64_t(last - first + 1));
+  memcpy(BookMoveStats, stats, sizeof(uint16_t) * size_t(n));
 }
 
 // Learns the game so far: the moves played by the side to move, from the

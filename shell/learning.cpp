@@ -9,6 +9,13 @@
 // file costs at most one pass over its records and never a read outside it.
 // A file that is too short for its header or does not begin with the
 // signature is not used.
+//
+// The file is read and written by offset on its descriptor, never through
+// the stream's buffer, so what is on disk is what was written. A write that
+// fails (a full disk, a file-size limit) is reported once and ends the
+// writing for the run; an append that got only part of its record onto the
+// disk is cut off again, and a start-up cuts off a torn last record left by
+// a run that was killed in the middle of an append.
 #define _FILE_OFFSET_BITS 64
 #include "shell/learning.h"
 
@@ -25,6 +32,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 FILE* LearnFile = nullptr;
 PendingLearnRecord PendingLearnRecords[MAX_PENDING_LEARN];
@@ -32,6 +40,9 @@ int32_t PendingLearnCount = 0;
 int32_t LearnLogCounter = 0;
 
 static int64_t LearnFileSize = 0;
+static char LearnPath[1024];
+// Set by the first failed write; no write is tried after it in this run.
+static int LearnWritesStopped = 0;
 
 // ---------------------------------------------------------------------------
 // File access by explicit offset, little-endian words.
@@ -47,22 +58,50 @@ static uint32_t GetU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Prints a one-line notice about the learning file: an "info string" line
+// once a GUI has asked for UCI, a plain line otherwise.
+static void LearnNotice(const char* text, const char* reason) {
+  printf("%sLearning file \"%s\" %s (%s)\n", UciMode ? "info string " : "", LearnPath, text, reason);
+  fflush(stdout);
+}
+
 // 1 when n bytes at pos lie inside the file and were read.
 static int ReadLearnBytes(int64_t pos, uint8_t* buffer, int64_t n) {
   if (!LearnFile || pos < 0 || pos + n > LearnFileSize) return 0;
-  if (fseeko(LearnFile, off_t(pos), SEEK_SET) != 0) return 0;
-  return fread(buffer, 1, size_t(n), LearnFile) == size_t(n);
+  int64_t done = 0;
+  while (done < n) {
+    ssize_t r = pread(fileno(LearnFile), buffer + done, size_t(n - done), off_t(pos + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return 0;
+    done += r;
+  }
+  return 1;
 }
 
-// Writes n bytes at pos, which may extend the file only when pos is its end;
-// flushed at once so that the next append sees the true end of the file.
+// Writes n bytes at pos, which may extend the file only when pos is its end.
+// A failed write is reported once and stops all later writes; when it was
+// an append, the file is cut back to its size before it, so that it still
+// ends with a whole record. Returns 1 when all n bytes were written.
 static int WriteLearnBytes(int64_t pos, const uint8_t* buffer, int64_t n) {
-  if (!LearnFile || pos < 0 || pos > LearnFileSize) return 0;
-  if (fseeko(LearnFile, off_t(pos), SEEK_SET) != 0) return 0;
-  int ok = fwrite(buffer, 1, size_t(n), LearnFile) == size_t(n);
-  ok = fflush(LearnFile) == 0 && ok;
-  if (ok && pos + n > LearnFileSize) LearnFileSize = pos + n;
-  return ok;
+  if (!LearnFile || LearnWritesStopped || pos < 0 || pos > LearnFileSize) return 0;
+  const int fd = fileno(LearnFile);
+  int64_t done = 0;
+  while (done < n) {
+    ssize_t w = pwrite(fd, buffer + done, size_t(n - done), off_t(pos + done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      const int error = w < 0 ? errno : ENOSPC;
+      if (pos + n > LearnFileSize && ftruncate(fd, off_t(LearnFileSize)) != 0) {
+        // The torn tail stays; the next start cuts it off.
+      }
+      LearnWritesStopped = 1;
+      LearnNotice("could not be written; no more learning records in this run", strerror(error));
+      return 0;
+    }
+    done += w;
+  }
+  if (pos + n > LearnFileSize) LearnFileSize = pos + n;
+  return 1;
 }
 
 // 1 when a link names a whole record inside the file, on a record boundary.
@@ -82,34 +121,43 @@ static int64_t BucketHeadOffset(uint32_t key1) { return LEARN_FILE_TEXT_LENGTH +
 // Writes an empty learning file (signature and 65536 zero bucket heads)
 // under a temporary name beside path and renames it to path once it is
 // complete, so that an interrupted creation never leaves a short file under
-// the real name. Returns 1 when path then exists.
+// the real name. Returns 0 when path then exists, else the errno value of
+// the step that failed.
 static int CreateLearnFile(const char* path) {
   char temporary[4096];
-  if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= int(sizeof temporary)) return 0;
+  if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= int(sizeof temporary)) return ENAMETOOLONG;
   FILE* f = OpenRegularFile(temporary, "wb");
-  if (!f) return 0;
+  if (!f) return errno;
   // The empty bucket table is written in pieces: a zero block of its full
   // size would add 256 KB to the program's read-only data.
   static const uint8_t zeros[4096] = {};
   static_assert(4 * LEARN_BUCKETS % sizeof zeros == 0);
-  int ok = fwrite(LEARN_FILE_TEXT, 1, LEARN_FILE_TEXT_LENGTH, f) == size_t(LEARN_FILE_TEXT_LENGTH);
-  for (int i = 0; i < 4 * LEARN_BUCKETS / int(sizeof zeros); i++)
-    ok = fwrite(zeros, 1, sizeof zeros, f) == sizeof zeros && ok;
-  ok = fclose(f) == 0 && ok;
-  if (!ok || rename(temporary, path) != 0) {
-    remove(temporary);
-    return 0;
-  }
-  return 1;
+  auto failure = [] { return errno ? errno : EIO; };
+  int error = 0;
+  errno = 0;
+  if (fwrite(LEARN_FILE_TEXT, 1, LEARN_FILE_TEXT_LENGTH, f) != size_t(LEARN_FILE_TEXT_LENGTH)) error = failure();
+  for (int i = 0; i < 4 * LEARN_BUCKETS / int(sizeof zeros) && !error; i++)
+    if (fwrite(zeros, 1, sizeof zeros, f) != sizeof zeros) error = failure();
+  if (fclose(f) != 0 && !error) error = failure();
+  if (!error && rename(temporary, path) != 0) error = failure();
+  if (error) remove(temporary);
+  return error;
 }
 
-// Opens the learning file, creating an empty one when there is none.
+// Opens the learning file, creating an empty one when there is none, and
+// cuts off a torn last record.
 void OpenLearnFile(const char* path) {
   CloseLearnFile();
+  snprintf(LearnPath, sizeof LearnPath, "%s", path);
+  LearnWritesStopped = 0;
   // 1. Create the file when it does not exist.
   FILE* f = OpenRegularFile(path, "rb");
   if (!f) {
-    if (errno != ENOENT || !CreateLearnFile(path)) return;
+    if (errno != ENOENT) return;
+    if (int error = CreateLearnFile(path)) {
+      LearnNotice("could not be created; playing without learning", strerror(error));
+      return;
+    }
   } else {
     fclose(f);
   }
@@ -118,16 +166,29 @@ void OpenLearnFile(const char* path) {
   f = OpenRegularFile(path, "r+b");
   if (!f) return;
   struct stat st;
-  char text[LEARN_FILE_TEXT_LENGTH];
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || int64_t(st.st_size) < LEARN_RECORDS_START ||
-      fread(text, 1, sizeof text, f) != sizeof text || memcmp(text, LEARN_FILE_TEXT, sizeof text) != 0) {
-    fclose(f);
+  uint8_t text[LEARN_FILE_TEXT_LENGTH];
+  LearnFile = f;
+  LearnFileSize = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : 0;
+  if (LearnFileSize < LEARN_RECORDS_START || !ReadLearnBytes(0, text, sizeof text) ||
+      memcmp(text, LEARN_FILE_TEXT, sizeof text) != 0) {
+    CloseLearnFile();
     printf("Invalid learning file \"%s\"\n", path);
     fflush(stdout);
     return;
   }
-  LearnFile = f;
-  LearnFileSize = int64_t(st.st_size);
+
+  // 3. A run killed during an append may have left part of a record at the
+  // end; no link points to it (a record is linked only once it is whole).
+  const int64_t torn = (LearnFileSize - LEARN_RECORDS_START) % LEARN_RECORD_SIZE;
+  if (torn != 0) {
+    LearnFileSize -= torn;
+    // When the cut fails, the next append writes over the torn bytes.
+    if (ftruncate(fileno(f), off_t(LearnFileSize)) == 0) {
+      char reason[64];
+      snprintf(reason, sizeof reason, "%d bytes", int(torn));
+      LearnNotice("ended with an incomplete record; it was removed", reason);
+    }
+  }
 }
 
 void CloseLearnFile() {

@@ -1,6 +1,7 @@
-// Clock, calendar time and the 15-bit random generator.
+// Clock, calendar time, the 15-bit random generator and the file-size signal.
 #include "shell/platform.h"
 
+#include <csignal>
 #include <ctime>
 
 int64_t GetClock() {
@@ -19,3 +20,8 @@ int32_t EngineRand() {
   RandState = RandState * 214013u + 2531011u;
   return int32_t((RandState >> 16) & 0x7fff);
 }
+
+// With the signal's default action a file-size limit (ulimit -f) would end
+// the process at the first write past it; ignored, that write fails with
+// EFBIG and the writer reports it like any other failed write.
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -1,6 +1,6 @@
 // The few operating-system services the engine needs: a millisecond clock,
-// the calendar time, and the engine's own 15-bit random generator (so every
-// build and every C library plays alike).
+// the calendar time, the engine's own 15-bit random generator (so every
+// build and every C library plays alike), and the file-size signal.
 #pragma once
 #include <cstdint>
 
@@ -15,3 +15,7 @@ int64_t GetTime();
 // (x >> 16) & 0x7fff.
 void EngineSrand(uint32_t seed);
 int32_t EngineRand();
+
+// A write past the process's file-size limit then fails instead of ending
+// the engine.
+void IgnoreFileSizeSignal();

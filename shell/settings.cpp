@@ -83,11 +83,17 @@ int32_t ReadDecimal(const char* text) {
 // The same read as an unsigned 32-bit number: "-1" is 4294967295.
 static uint32_t ReadUnsigned(const char* text) { return uint32_t(ReadDecimal(text)); }
 
-// 1 when the text begins with a decimal integer (an optional sign, then a
-// digit): a value without one is no setting, not a 0.
-static int BeginsWithNumber(const char* text) {
+// 1 when the value, from the start of its token to the end of the line, is
+// one whole decimal number: an optional sign and digits, then nothing but
+// blanks, a closing quote or a ";" comment. "0x10", "1e3", "12abc" and
+// "3 4" are no numbers: read as their leading digits they would set a value
+// the user never wrote.
+static int IsWholeNumber(const char* text) {
   if (*text == '+' || *text == '-') text++;
-  return *text >= '0' && *text <= '9';
+  if (*text < '0' || *text > '9') return 0;
+  while (*text >= '0' && *text <= '9') text++;
+  while (*text == ' ' || *text == '"') text++;
+  return *text == 0 || *text == ';';
 }
 
 int CopyTrimmed(char* out, size_t size, const char* text) {
@@ -125,10 +131,10 @@ static void SetFlag(int32_t* setting, int line, const char* value) {
 constexpr int32_t MAX_SCORE_SETTING = 32767;
 
 // Clamps a setting to low..high with the warning that names it; a value
-// that is no number gives the same warning and the setting's default.
+// that is no whole number gives the same warning and the setting's default.
 static int32_t ReadClamped(int line, const char* value, int32_t low, int32_t high, int32_t fallback,
                            const char* name) {
-  const bool number = BeginsWithNumber(value);
+  const bool number = IsWholeNumber(value);
   int32_t n = number ? ReadDecimal(value) : fallback;
   if (!number || n < low || n > high) {
     if (number) n = n < low ? low : high;
@@ -142,30 +148,37 @@ static int32_t ReadClamped(int line, const char* value, int32_t low, int32_t hig
 // Handles one line of the settings file held in CommandLine.
 static void HandleSettingsLine(int line) {
   const char* text = CommandLine;
+  // A byte-order mark, as some editors write it, opens the first line.
+  if (line == 1 && std::memcmp(CommandLine, "\xEF\xBB\xBF", 3) == 0)
+    std::memmove(CommandLine, CommandLine + 3, std::strlen(CommandLine + 3) + 1);
   if (text[0] == 0 || text[0] == ';') return;
-  // Everything from the first control or non-ASCII byte on is dropped (a
-  // byte of 128 or more is negative as a signed character).
+  // A tab is a blank. Everything from the first other control or non-ASCII
+  // byte on is dropped (a byte of 128 or more is negative as a signed
+  // character), and so are the blanks before it.
   for (char* p = CommandLine; *p; p++) {
+    if (*p == '\t') *p = ' ';
     if (static_cast<signed char>(*p) < 32) {
       *p = 0;
       break;
     }
   }
+  for (size_t n = std::strlen(CommandLine); n > 0 && CommandLine[n - 1] == ' ';) CommandLine[--n] = 0;
   if (Tokenize(text, " =\r\n,\"") < 2) return;
-  const char* value = Tokens[1];
+  // Numbers are read from the raw text, which the token buffer may cut short.
   const char* rest = text + TokenOffsets[1];
+  const char* value = Tokens[1];
 
   if (MatchKeyword("TranspositionSizeMb", text)) {
-    uint32_t n = ReadUnsigned(value);
-    if (BeginsWithNumber(value) && n <= 1024) {
+    uint32_t n = ReadUnsigned(rest);
+    if (IsWholeNumber(rest) && n <= 1024) {
       TransTableEntries = int32_t((uint64_t(n) << 20) / HASH_ENTRY_SIZE);
     } else {
       Warn(line, "Incorrect hash size setting in Velmordex.ini; set to default");
       TransTableEntries = DEFAULT_TT_ENTRIES;
     }
   } else if (MatchKeyword("TranspositionSize", text)) {
-    uint32_t n = ReadUnsigned(value);
-    if (BeginsWithNumber(value) && n <= 25) {
+    uint32_t n = ReadUnsigned(rest);
+    if (IsWholeNumber(rest) && n <= 25) {
       TransTableEntries = int32_t(1) << n;
     } else {
       Warn(line, "Incorrect hash size setting in Velmordex.ini; set to default");
@@ -174,36 +187,36 @@ static void HandleSettingsLine(int line) {
   } else if (MatchKeyword("ResignValue", text)) {
     // Scores never fall below -32701, so the top of the range turns
     // resignation off.
-    ResignValue = ReadClamped(line, value, 0, MAX_SCORE_SETTING, DEFAULT_RESIGN_VALUE, "ResignValue");
+    ResignValue = ReadClamped(line, rest, 0, MAX_SCORE_SETTING, DEFAULT_RESIGN_VALUE, "ResignValue");
   } else if (MatchKeyword("ResignTimes", text)) {
     // The engine remembers its last ten moves: more could never be counted.
-    ResignTimes = ReadClamped(line, value, 1, 10, DEFAULT_RESIGN_TIMES, "ResignTimes");
+    ResignTimes = ReadClamped(line, rest, 1, 10, DEFAULT_RESIGN_TIMES, "ResignTimes");
   } else if (MatchKeyword("PawnHashSizeMb", text)) {
-    uint32_t n = ReadUnsigned(value);
-    if (BeginsWithNumber(value) && n <= 1024) {
+    uint32_t n = ReadUnsigned(rest);
+    if (IsWholeNumber(rest) && n <= 1024) {
       PawnHashEntries = int32_t((uint64_t(n) << 20) / sizeof(PawnHashEntry));
     } else {
       Warn(line, "Incorrect pawn hash size setting in Velmordex.ini; set to default");
       PawnHashEntries = DEFAULT_PAWN_HASH_ENTRIES;
     }
   } else if (MatchKeyword("PawnHashSize", text)) {
-    int32_t n = ReadDecimal(value);
-    if (BeginsWithNumber(value) && n >= 12 && n <= 23) {
+    int32_t n = ReadDecimal(rest);
+    if (IsWholeNumber(rest) && n >= 12 && n <= 23) {
       PawnHashEntries = int32_t(1) << n;
     } else {
       Warn(line, "Incorrect pawn hash size setting in Velmordex.ini; set to default");
       PawnHashEntries = DEFAULT_PAWN_HASH_ENTRIES;
     }
   } else if (MatchKeyword("Aggressivity", text)) {
-    Aggressivity = ReadClamped(line, value, 0, 300, DEFAULT_AGGRESSIVITY, "AGGRESSIVITY");
+    Aggressivity = ReadClamped(line, rest, 0, 300, DEFAULT_AGGRESSIVITY, "AGGRESSIVITY");
     AggressivityHalf = Aggressivity / 2;
   } else if (MatchKeyword("Cowardice", text)) {
-    Cowardice = ReadClamped(line, value, 0, 300, DEFAULT_COWARDICE, "COWARDICE");
+    Cowardice = ReadClamped(line, rest, 0, 300, DEFAULT_COWARDICE, "COWARDICE");
     CowardiceHalf = Cowardice / 2;
   } else if (MatchKeyword("VarietyOfPlay", text)) {
-    VarietyOfPlay = ReadClamped(line, value, 0, 100, DEFAULT_VARIETY_OF_PLAY, "VarietyOfPlay");
+    VarietyOfPlay = ReadClamped(line, rest, 0, 100, DEFAULT_VARIETY_OF_PLAY, "VarietyOfPlay");
   } else if (MatchKeyword("BookLearningBound", text)) {
-    BookLearningBound = ReadClamped(line, value, 0, MAX_SCORE_SETTING, DEFAULT_BOOK_LEARNING_BOUND, "BookLearningBound");
+    BookLearningBound = ReadClamped(line, rest, 0, MAX_SCORE_SETTING, DEFAULT_BOOK_LEARNING_BOUND, "BookLearningBound");
   } else if (MatchKeyword("Learning", text)) {
     SetFlag(&UseLearning, line, value);
   } else if (MatchKeyword("UseBookLearning", text)) {
@@ -232,6 +245,10 @@ static void HandleSettingsLine(int line) {
     SetFlag(&UseBookWeights, line, value);
   } else if (MatchKeyword("LogLearningIntoFile", text)) {
     SetFlag(&LogLearningIntoFile, line, value);
+  } else {
+    // Most often a misspelt key: the setting it meant keeps its value.
+    std::printf("Velmordex.ini(%d) WARNING: Unknown key \"%s\"; line ignored\n", line, Tokens[0]);
+    std::fflush(stdout);
   }
 }
 

@@ -50,6 +50,7 @@ void StartEngine() {
   // move it sends; the engine reads its input itself, so the signal has
   // nothing to tell it.
   std::signal(SIGINT, SIG_IGN);
+  IgnoreFileSizeSignal();
   // 1. Zero the evaluation tables that the parameter file fills.
   ClearParameterFileTables();
   // 2. First group of defaults.

@@ -28,6 +28,68 @@ def run(exe, workdir, lines, timeout=60):
 AFTER_E4_C5 = "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w"
 
 
+def book_rescale(exe, work):
+    """Learning that rescales a list of 200 entries: the file afterwards, and
+    (under strace) the number of writes to the book."""
+    squares = [f + r for r in "12345678" for f in "abcdefgh"]
+    others = []
+    for i in range(64 * 63):
+        a, b = squares[i // 63], squares[(i // 63 + 1 + i % 63) % 64]
+        if (a, b) != ("g1", "f3") and len(others) < 199:
+            others.append((a + b, i % 50 + 1, i % 7))
+    others[5] = (others[5][0], 0, 0)  # no games: not rescaled
+    others[9] = (others[9][0], 255, 255)  # killed: not rescaled
+    entries = [("g1f3", 254, 0)] + others
+    def text(entries):
+        return (START + " KQkq - 0 1 | e2e4 0 0\n"
+                "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b | c7c5 0 0\n"
+                + AFTER_E4_C5 + " | " + " | ".join(f"{m} {w} {l}" for m, w, l in entries) + "\n")
+    rescaled = [("g1f3", 170, 0)] + [(m, w, l) if (w, l) in ((0, 0), (255, 255)) else (m, w * 2 // 3, l * 2 // 3)
+                                      for m, w, l in others]
+    before, _ = make_book(read_positions(text(entries)))
+    after, _ = make_book(read_positions(text(rescaled)))
+    book = os.path.join(work, "Book.vxb")
+    failures = []
+    lines = ["position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4", "reset", "quit"]
+    strace = shutil.which("strace")
+    if not strace:
+        failures.append("rescale: strace is missing (make test-deps installs it)")
+    log = os.path.join(work, "strace.log")
+    for traced in ([False, True] if strace else [False]):
+        with open(book, "wb") as f:
+            f.write(before)
+        prefix = [strace, "-f", "-qq", "-o", log, "-e", "trace=open,openat,write,pwrite64,pwritev,pwritev2"] \
+            if traced else []
+        # The leak checker of the sanitizer build stops the world with ptrace,
+        # which it cannot while strace traces the process.
+        env = dict(os.environ)
+        if traced:
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        proc = subprocess.run(prefix + command_for(exe), cwd=work, input="".join(l + "\n" for l in lines).encode(),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120, env=env)
+        with open(book, "rb") as f:
+            learned = f.read()
+        if not traced:
+            if proc.returncode != 0 or learned != after:
+                changed = [i for i in range(len(after)) if learned[i:i + 1] != after[i:i + 1]]
+                failures.append(f"rescale: exit code {proc.returncode}, bytes {changed[:8]} differ from the "
+                                f"rescaled list")
+            continue
+        if proc.returncode != 0 or not os.path.exists(log):
+            failures.append(f"rescale under strace: exit code {proc.returncode}, "
+                            f"{proc.stderr.decode('utf-8', 'replace').strip()[-300:]}")
+            continue
+        with open(log) as f:
+            calls = f.read().splitlines()
+        fds = {m.group(1) for l in calls for m in [re.search(r'"Book\.vxb", O_RDWR[^)]*\) = (\d+)$', l)] if m}
+        writes = [l for l in calls if re.match(r"^\d+ +(write|pwrite64|pwritev2?)\((\d+),", l)
+                  and re.match(r"^\d+ +\w+\((\d+),", l).group(1) in fds]
+        if len(fds) != 1 or len(writes) != 1 or learned != after:
+            failures.append(f"rescale under strace: book opened as {sorted(fds)}, {len(writes)} writes to it "
+                            f"(one expected): {[w[:60] for w in writes[:3]]}")
+    return failures
+
+
 def main():
     args, exe = script_args()
     failures = []
@@ -106,6 +168,13 @@ def main():
             expect(code == 0 and all(w in out for w in want), f"{other}: bkm listing", out)
             with open(book, "rb") as f:
                 expect(f.read() == learned, f"{other}: learned other bytes", out)
+
+        # A rescale rewrites the whole list in one write call, so that a kill
+        # during learning leaves the old list or the new one, never a list
+        # half rescaled: a draw takes 2. Nf3 (254 wins) over 254 in a list of
+        # 200 entries. The system calls are counted with strace.
+        rescale_failures = book_rescale(exe, work)
+        failures.extend(rescale_failures)
 
         # A book the engine process may read but not write: one line at load,
         # the summary shows learning off, book moves are played and a game's

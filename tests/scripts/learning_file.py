@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The learning file at start-up: created empty when learning is on, left
-alone when it is off, refused (unchanged) when it is not a learning file, and
-never left half-made by a start-up that is killed while creating it. Damaged
-chains (a long loop, a link out of the file) cost the search nothing."""
+alone when it is off, refused (unchanged) when it is not a learning file,
+cut back to its last whole record when a killed run left part of one, and
+never left half-made when the creation fails (here at a file-size limit,
+which is reported and does not end the engine). Damaged chains (a long loop,
+a link out of the file) cost the search nothing."""
 import os, re, resource, struct, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
@@ -63,14 +65,17 @@ def search(exe, work, learn):
 def main():
     _, exe = script_args()
     bad_text = b"velmordex learning file" + bytes(4 * 65536)
+    invalid = 'Invalid learning file "Learn.vx1"'
+    torn = 'Learning file "Learn.vx1" ended with an incomplete record; it was removed (9 bytes)'
     cases = [
-        # name, settings file, learning file before, file after, message expected
-        ("learning on creates the file", "Learning = on\n", None, EMPTY, False),
-        ("learning data on creates the file", "UseLearningData = on\n", None, EMPTY, False),
-        ("learning off leaves no file", "Learning = off\n", None, None, False),
-        ("records are kept", "Learning = on\n", EMPTY + bytes(24), EMPTY + bytes(24), False),
-        ("wrong signature", "Learning = on\n", bad_text, bad_text, True),
-        ("cut in the bucket heads", "Learning = on\n", EMPTY[:5000], EMPTY[:5000], True),
+        # name, settings file, learning file before, file after, message expected (or None)
+        ("learning on creates the file", "Learning = on\n", None, EMPTY, None),
+        ("learning data on creates the file", "UseLearningData = on\n", None, EMPTY, None),
+        ("learning off leaves no file", "Learning = off\n", None, None, None),
+        ("records are kept", "Learning = on\n", EMPTY + bytes(24), EMPTY + bytes(24), None),
+        ("a torn last record is cut off", "Learning = on\n", EMPTY + bytes(24) + bytes(9), EMPTY + bytes(24), torn),
+        ("wrong signature", "Learning = on\n", bad_text, bad_text, invalid),
+        ("cut in the bucket heads", "Learning = on\n", EMPTY[:5000], EMPTY[:5000], invalid),
     ]
     failures = []
     with tempfile.TemporaryDirectory() as work:
@@ -80,24 +85,31 @@ def main():
                 failures.append(f"{name}: exit code {code}")
             if data != after:
                 failures.append(f"{name}: learning file is {None if data is None else len(data)} bytes")
-            if ('Invalid learning file "Learn.vx1"' in out) != message:
-                failures.append(f"{name}: message {'missing' if message else 'printed'}")
+            notices = [l for l in out.splitlines() if "earning file" in l]
+            if notices != ([message] if message else []):
+                failures.append(f"{name}: notices {notices}, expected {message}")
 
-        # A start-up killed after the first 4096 bytes of the new file (the
-        # file size limit stops it there) leaves no learning file, so the
-        # next start creates a sound one.
-        code, out, data, _ = run(exe, work, "Learning = on\n", None, limit_bytes=4096)
-        if code == 0 or data is not None:
-            failures.append(f"interrupted creation: exit code {code}, learning file "
-                            f"{None if data is None else len(data)} bytes")
+        # A file-size limit too small for the new file (100 KB, as "ulimit -f
+        # 100" sets it): the creation fails like any failed write, once
+        # reported; the engine plays on without learning and leaves no file,
+        # so the next start creates a sound one.
+        code, out, data, _ = run(exe, work, "Learning = on\n", None,
+                                 ["uci", "position startpos", "go depth 3"], limit_bytes=100 * 1024)
+        notices = [l for l in out.splitlines() if "earning file" in l]
+        if code != 0 or data is not None or os.path.exists(os.path.join(work, "Learn.vx1.tmp")) or notices != [
+                'Learning file "Learn.vx1" could not be created; playing without learning (File too large)'] or \
+                not re.search(r"^bestmove \S+", out, re.M):
+            failures.append(f"creation past the file-size limit: exit code {code}, learning file "
+                            f"{None if data is None else len(data)} bytes, notices {notices}, output "
+                            f"{out.splitlines()[-3:]}")
         with open(os.path.join(work, "Velmordex.ini"), "w") as f:
             f.write("Learning = on\n")
         proc = subprocess.run(command_for(exe), cwd=work, input=b"quit\n", stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=60)
         data = open(os.path.join(work, "Learn.vx1"), "rb").read() if os.path.exists(
             os.path.join(work, "Learn.vx1")) else None
-        if proc.returncode != 0 or data != EMPTY or b"Invalid learning file" in proc.stdout:
-            failures.append("the start after an interrupted creation has no sound learning file")
+        if proc.returncode != 0 or data != EMPTY or b"earning file" in proc.stdout:
+            failures.append("the start after a failed creation has no sound learning file")
 
         # Damaged chains: every lookup meets them, yet the search is the same
         # as with an empty file. The loop runs through all 100,000 records

@@ -80,7 +80,13 @@ CASES = [
     ("book learning mode unknown", "BookLearningMode = Discover\nBookLearningMode = x\n",
      [W % 2 + 'Token unknown "x"'], {"BookLearningMode": "DISCOVER"}),
     ("comments, lone keys and unknown keys", ";Aggressivity = 5\nAggressivity\n\nNoSuchKey = 3\nAggressivity = 999\n",
-     [W % 5 + "Incorrect AGGRESSIVITY setting; set to 300"], {"Aggressivity": "300 (150)"}),
+     [W % 4 + 'Unknown key "NoSuchKey"; line ignored', W % 5 + "Incorrect AGGRESSIVITY setting; set to 300"],
+     {"Aggressivity": "300 (150)"}),
+    # A misspelt key changes nothing and says so; a key that begins with a
+    # known one (matched as a prefix) still counts as it.
+    ("misspelt keys", "Agressivity = 20\nTranspositonSizeMb = 64\nLearn = on\nResignValues = 500\n",
+     [W % 1 + 'Unknown key "Agressivity"; line ignored', W % 2 + 'Unknown key "TranspositonSizeMb"; line ignored',
+      W % 3 + 'Unknown key "Learn"; line ignored'], {"ResignValue": "500"}),
     ("tablebase path keeps its blanks", "UseEGTB = off\nEGTBPath = /no such/tables dir\n", [],
      {"UseEGTB": "off", "EGTB path": '"/no such/tables dir"'}),
     # A line of 300 characters is read as a piece of 249 and a piece of 51, each counted as a line.
@@ -100,8 +106,28 @@ CASES = [
       W % 4 + "Incorrect ResignValue setting; set to 800", W % 5 + "Incorrect ResignTimes setting; set to 3",
       W % 6 + "Incorrect VarietyOfPlay setting; set to 10", W % 7 + "Incorrect BookLearningBound setting; set to 400"],
      {}),
-    ("numbers with text glued on", "Aggressivity = 12abc\nTranspositionSizeMb = 1MB\n", [],
-     {"Aggressivity": "12 (6)", "Transposition size": str((1 << 20) // 26)}),
+    # A value must be one whole decimal number: read as its leading digits,
+    # "0x10" would switch the table off, "1e3" give 1 and "12abc" 12. Each
+    # such line gets the setting's warning and its default, as a value that
+    # is no number at all.
+    ("values that are not whole numbers",
+     "TranspositionSizeMb = 0x10\nPawnHashSizeMb = 1e3\nAggressivity = 12abc\nCowardice = 3 4\n"
+     "TranspositionSize = 16.5\nVarietyOfPlay = 5,5\nPawnHashSize = 0x12\nResignTimes = 2x\n",
+     [HASH_W % 1, PAWN_W % 2, W % 3 + "Incorrect AGGRESSIVITY setting; set to 100",
+      W % 4 + "Incorrect COWARDICE setting; set to 100", HASH_W % 5,
+      W % 6 + "Incorrect VarietyOfPlay setting; set to 10", PAWN_W % 7, W % 8 + "Incorrect ResignTimes setting; set to 3"],
+     {}),
+    ("whole numbers with a sign, quotes, trailing blanks or a comment",
+     'Aggressivity = +150   \nCowardice = "40"\nResignValue = 500 ; centipawns\nTranspositionSizeMb = 000\n', [],
+     {"Aggressivity": "150 (75)", "Cowardice": "40 (20)", "ResignValue": "500", "Transposition size": "0"}),
+    # A tab is a blank (it used to end the line, losing the value), and a
+    # byte-order mark before the first key is skipped.
+    ("tabs around the value", "Aggressivity =\t150\nCowardice\t=\t40\t\nLearning\t= on\n", [],
+     {"Aggressivity": "150 (75)", "Cowardice": "40 (20)", "UseLearning": "on"}),
+    ("byte-order mark", "\xef\xbb\xbfAggressivity = 150\nCowardice = 40\n", [],
+     {"Aggressivity": "150 (75)", "Cowardice": "40 (20)"}),
+    ("byte-order mark on a later line ends that line",
+     "Cowardice = 40\n\xef\xbb\xbfAggressivity = 150\n", [], {"Cowardice": "40 (20)"}),
 ]
 
 SUMMARY = re.compile(r"^(Transposition size|Pawn hash size) is (\d+) entries \(\d+ bytes\)$|^([A-Za-z ]+?) = (.*?)%?$")

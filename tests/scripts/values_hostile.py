@@ -6,7 +6,9 @@ tables at the 32-bit limits) are each loaded at start-up and by "reload"
 (then "selftest" builds the piece-square tables from the file too); "evl"
 on 100 positions, "perft 3", "epdevl" and searches of a few positions must
 end cleanly (no sanitizer report in the sanitizer build) and print no score
-beyond +-31000 except a real mate."""
+beyond +-31000 except a real mate. Hand-edited files (a byte-order mark, a
+stray word, binary junk) play like the numbers before the damage and name
+the line where the load stopped."""
 import os, random, re, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -108,10 +110,72 @@ def search_session(exe, work, searched):
     return code, out, ended + err
 
 
+VALUES = os.path.join(HERE, "..", "..", "values.txt")
+JUNK_W = ('values.txt(%d) WARNING: "%s" is not a number; the load stopped after %d numbers, the rest keep '
+          'their %s values')
+
+
+def damaged_files():
+    """(name, file bytes, the file it must play like, expected warnings at
+    start-up and after "reload") for hand-edited files: a byte-order mark, a
+    stray word and binary junk."""
+    with open(VALUES, "rb") as f:
+        lines = f.read().split(b"\n")
+
+    def at(line, junk):
+        return b"\n".join(lines[:line - 1] + [junk] + lines[line - 1:])
+
+    def stopped(line, token):
+        return [JUNK_W % (line, token, line - 1, "built-in"), JUNK_W % (line, token, line - 1, "earlier")]
+
+    plain = b"\n".join(lines)
+    return [
+        ("byte-order mark", b"\xef\xbb\xbf" + plain, plain, []),
+        ("a stray word", at(5000, b"oops"), b"\n".join(lines[:4999]), stopped(5000, "oops")),
+        ("binary junk", at(100, b"\x89PNG\x00\x01"), b"\n".join(lines[:99]), stopped(100, "\\x89PNG\\x00\\x01")),
+        ("a word after a number", at(141554, b"800abc"), b"\n".join(lines[:141553] + [b"800"]),
+         [JUNK_W % (141554, "abc", 141554, "built-in"), JUNK_W % (141554, "abc", 141554, "earlier")]),
+    ]
+
+
+def evl_and_warnings(exe, work, data, fens):
+    """'evl' of each position after start-up and again after "reload", and
+    the warnings printed, with this values.txt."""
+    with open(os.path.join(work, "values.txt"), "wb") as f:
+        f.write(data)
+    lines = []
+    for fen in fens:
+        lines += ["new", "loadfen " + fen, "evl"]
+    lines += ["reload"] + lines + ["q"]
+    proc = subprocess.run(command_for(exe), input="\n".join(lines) + "\n", cwd=work, capture_output=True,
+                          text=True, timeout=300)
+    out = proc.stdout.splitlines()
+    warnings = [l for l in out if "WARNING" in l]
+    dumps = [l for l in out if "WARNING" not in l]
+    return proc.returncode, dumps, warnings
+
+
+def damaged_file_failures(exe, fens):
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        for name, data, like, warnings in damaged_files():
+            code, dumps, got = evl_and_warnings(exe, work, data, fens)
+            _, expected, _ = evl_and_warnings(exe, work, like, fens)
+            if code != 0 or got != warnings:
+                failures.append(f"{name}: exit code {code}, warnings {got}, expected {warnings}")
+            if dumps != expected:
+                failures.append(f"{name}: 'evl' differs from the file it must play like")
+    return failures
+
+
 def main():
     a, _ = script_args()
     exe = os.path.abspath(os.path.join(a.bindir, "velmordex_x64_popcnt"))
     corpus = corpus_fens()
+    damaged = damaged_file_failures(exe, corpus[:3] + EXTRA_FENS[:2])
+    for f in damaged:
+        print("FAIL", f)
+    print(f"{len(damaged_files())} hand-edited files, {len(damaged)} failures")
     fens = corpus[::len(corpus) // (100 - len(EXTRA_FENS))][:100 - len(EXTRA_FENS)] + EXTRA_FENS
     searched = searches(corpus)
     failures = []
@@ -164,7 +228,8 @@ def main():
     for f in failures:
         print("FAIL", f)
     print(f"{len(hostile_files(13))} hostile files, {len(fens)} positions, {len(failures)} failures")
-    return 1 if failures else 0
+    return 1 if failures or damaged else 0
 
 
-sys.exit(main())
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,6 +1,7 @@
 // Learning file: creation, lookup, appends and rewrites, damaged files, the
 // per-move learning step and "learn.log".
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "search/shell_link.h"
 #include "shell/game_state.h"
 #include "shell/learning.h"
+#include "shell/platform.h"
 #include "shell/think.h"
 #include "tests/unit/book_test_support.h"
 
@@ -62,11 +64,15 @@ class LearnTest : public testing::Test {
   void SetUp() override {
     PendingLearnCount = 0;
     LearnLogCounter = 0;
+    savedUciMode_ = UciMode;
+    UciMode = 0;  // notices as plain lines
   }
   void TearDown() override {
     CloseLearnFile();
     PendingLearnCount = 0;
+    UciMode = savedUciMode_;
   }
+  int32_t savedUciMode_ = 0;
   ScratchDir scratch_;
   // Opens the file and returns what OpenLearnFile printed.
   std::string Open() {
@@ -207,6 +213,90 @@ TEST_F(LearnTest, CreationWritesUnderATemporaryName) {
   ASSERT_NE(LearnFile, nullptr);
   EXPECT_EQ(ReadFile(LEARN).size(), 262167u);
   EXPECT_EQ(ReadFile(temporary.c_str()).size(), 0u);  // renamed away
+}
+
+// Lowers the process's file-size limit for one scope, with the engine's
+// SIGXFSZ handling, so that a write past it fails as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    IgnoreFileSizeSignal();
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_;
+};
+
+// A write that fails part-way (here after 9 of the record's 24 bytes) leaves
+// the file at its last whole record and is reported once; the rest of the
+// run writes nothing more, and the next start appends at the right place.
+TEST_F(LearnTest, FailedAppendKeepsWholeRecordsAndIsReportedOnce) {
+  Open();
+  ASSERT_EQ(AppendLearnRecord(0x10005, 1, 30, 10, 1), 1);
+  const Bytes whole = ReadFile(LEARN);
+  std::string out;
+  {
+    FileSizeLimit limit(whole.size() + 9);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AppendLearnRecord(0x20005, 2, 30, 20, 2), 0);
+    EXPECT_EQ(AppendLearnRecord(0x7, 3, 30, 30, 3), 0);
+    EXPECT_EQ(RewriteLearnRecord(0x10005, 1, 34, 11, 1, 262167), 0);
+    out = testing::internal::GetCapturedStdout();
+  }
+  EXPECT_EQ(out, "Learning file \"test_learn.vx1\" could not be written; no more learning records in this run "
+                 "(File too large)\n");
+  EXPECT_EQ(ReadFile(LEARN), whole);
+  EXPECT_EQ(Find(0x10005, 1).offset, 262167);
+  EXPECT_EQ(Find(0x20005, 2).offset, 0);
+  EXPECT_EQ(AppendLearnRecord(0x7, 3, 30, 30, 3), 0) << "writing stays off for the run";
+  CloseLearnFile();
+  EXPECT_EQ(Open(), "");
+  ASSERT_EQ(AppendLearnRecord(0x20005, 2, 30, 20, 2), 1);
+  EXPECT_EQ(Find(0x20005, 2).offset, 262167 + 24);
+  EXPECT_EQ(Find(0x10005, 1).offset, 262167);
+}
+
+// A run killed in the middle of an append leaves part of a record at the
+// end (never linked). The next start cuts it off with a notice, and new
+// records are appended on record boundaries again.
+TEST_F(LearnTest, TornLastRecordIsCutOffAtStart) {
+  Open();
+  ASSERT_EQ(AppendLearnRecord(0x10005, 1, 30, 10, 1), 1);
+  CloseLearnFile();
+  const Bytes whole = ReadFile(LEARN);
+  for (int torn : {1, 9, 23}) {
+    SCOPED_TRACE(torn);
+    Bytes damaged = whole;
+    damaged.insert(damaged.end(), size_t(torn), uint8_t(0xAB));
+    WriteFile(LEARN, damaged);
+    EXPECT_EQ(Open(), "Learning file \"test_learn.vx1\" ended with an incomplete record; it was removed (" +
+                          std::to_string(torn) + " bytes)\n");
+    EXPECT_EQ(ReadFile(LEARN), whole);
+    ASSERT_EQ(AppendLearnRecord(0x20005, 2, 30, 20, 2), 1);
+    EXPECT_EQ(Find(0x20005, 2).offset, 262167 + 24);
+    EXPECT_EQ(Find(0x10005, 1).offset, 262167);
+    CloseLearnFile();
+  }
+}
+
+// A learning file that cannot be created (here: the file-size limit stops
+// it) is reported once; nothing is left behind and learning is off.
+TEST_F(LearnTest, FailedCreationIsReported) {
+  std::string out;
+  {
+    FileSizeLimit limit(4096);
+    out = Open();
+  }
+  EXPECT_EQ(out, "Learning file \"test_learn.vx1\" could not be created; playing without learning (File too large)\n");
+  EXPECT_EQ(LearnFile, nullptr);
+  EXPECT_EQ(ReadFile(LEARN).size(), 0u);
+  EXPECT_EQ(ReadFile((std::string(LEARN) + ".tmp").c_str()).size(), 0u);
+  EXPECT_EQ(AppendLearnRecord(1, 2, 3, 4, 5), 0);
 }
 
 TEST_F(LearnTest, FilesThatAreNotLearningFilesAreNotUsed) {

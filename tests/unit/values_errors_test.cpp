@@ -165,24 +165,33 @@ TEST(ValuesFileErrors, MissingFileReportsAndKeepsParameters) {
 }
 
 // Damaged files: the numbers before the damage are used, the rest keep
-// their values; nothing is reported and nothing else changes.
+// their values and nothing else changes. A token that is no number is
+// reported with its line; a file that just ends early is not. A byte-order
+// mark is skipped at the start of the file, and only there.
 TEST(ValuesFileErrors, DamagedFiles) {
   struct Case {
     const char* name;
     std::string text;
     int numbersRead;
+    int badLine;  // 0: no message
+    const char* badToken;
   };
   std::string crlf;
   for (int i = 1; i <= 40; i++) crlf += std::to_string(i) + "\r\n";
   const Case cases[] = {
-      {"empty", "", 0},
-      {"truncated", "1\n2\n3", 3},
-      {"garbage", "1\n2\nthree\n4\n", 2},
-      {"sign only", "1\n-\n3\n", 1},
-      {"number glued to text", "1\n2x\n3\n", 2},
-      {"blank lines and spaces", "  1\n\n\t2   \n+3\n", 3},
-      {"crlf", crlf, 40},
-      {"inside the imbalance table", crlf + "oops", 40},
+      {"empty", "", 0, 0, ""},
+      {"truncated", "1\n2\n3", 3, 0, ""},
+      {"garbage", "1\n2\nthree\n4\n", 2, 3, "three"},
+      {"sign only", "1\n-\n3\n", 1, 2, "-"},
+      {"sign at the end", "1\n+", 1, 2, "+"},
+      {"number glued to text", "1\n2x\n3\n", 2, 2, "x"},
+      {"blank lines and spaces", "  1\n\n\t2   \n+3\n", 3, 0, ""},
+      {"crlf", crlf, 40, 0, ""},
+      {"inside the imbalance table", crlf + "oops", 40, 41, "oops"},
+      {"byte-order mark", "\xEF\xBB\xBF" "1\n2\n3\n", 3, 0, ""},
+      {"byte-order mark after the start", "1\n\xEF\xBB\xBF" "2\n", 1, 2, "\\xEF\\xBB\\xBF2"},
+      {"binary junk", std::string("1\n2\n\x89PNG\0\x01\n3\n", 13), 2, 3, "\\x89PNG\\x00\\x01"},
+      {"long junk is cut", "1\n" + std::string(40, '#'), 1, 2, "################"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,7 +207,17 @@ TEST(ValuesFileErrors, DamagedFiles) {
       n = ReadValuesFile(path.c_str(), ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
     });
     std::remove(path.c_str());
-    EXPECT_EQ(out, "");
+    if (c.badLine == 0) {
+      EXPECT_EQ(out, "");
+    } else {
+      // The last words say "built-in" or "earlier": whether a load before
+      // this one read any numbers.
+      const std::string expected = "values.txt(" + std::to_string(c.badLine) + ") WARNING: \"" + c.badToken +
+                                   "\" is not a number; the load stopped after " + std::to_string(c.numbersRead) +
+                                   " numbers, the rest keep their ";
+      EXPECT_EQ(out.substr(0, expected.size()), expected);
+      EXPECT_TRUE(out == expected + "built-in values\n" || out == expected + "earlier values\n") << out;
+    }
     EXPECT_EQ(n, c.numbersRead);
     const std::vector<int64_t> after = CurrentValuesFileNumbers();
     for (int line = 1; line <= VALUES_FILE_NUMBERS; line++) {
