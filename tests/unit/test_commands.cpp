@@ -1,8 +1,10 @@
 // Command lines through ExecuteCommand: what "clean" empties and what a new
-// game or a new position forgets.
+// game or a new position forgets; and how paths typed in Windows form are
+// read.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "board/position.h"
 #include "eval/evaluate.h"
@@ -11,6 +13,7 @@
 #include "shell/commands.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
+#include "shell/platform.h"
 #include "eval_tables_guard.h"
 
 namespace {
@@ -64,6 +67,51 @@ TEST(GameStartCommands, ForgetThePreviousGame) {
     RunLine(line);
     EXPECT_EQ(LastBestMove, 0) << line;
   }
+}
+
+// Windows-form paths: backslashes become '/' unless the name exists as
+// typed; drives and network shares are refused; lists go entry by entry.
+TEST(NativePaths, ReadWindowsFormAsMeantOrRefuseIt) {
+  const std::string literal = "vmx path\\with backslash";
+  std::FILE* f = std::fopen(literal.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  struct Case {
+    const char* path;
+    int result;
+    const char* native;
+  };
+  const Case single[] = {
+      {".\\book.vxb", 1, "./book.vxb"},
+      {"books\\main.vxb", 1, "books/main.vxb"},
+      {"/home/me/Book.vxb", 1, "/home/me/Book.vxb"},
+      {"vmx path\\with backslash", 1, "vmx path\\with backslash"},
+      {"c:\\tablebases\\", 0, ""},
+      {"C:/tb", 0, ""},
+      {"d:", 0, ""},
+      {"\\\\server\\tb", 0, ""},
+      {"", 1, ""},
+  };
+  for (const Case& c : single) {
+    char out[64] = "unchanged";
+    EXPECT_EQ(NativePath(out, sizeof out, c.path), c.result) << c.path;
+    EXPECT_STREQ(out, c.result ? c.native : "unchanged") << c.path;
+  }
+  const Case lists[] = {
+      {".\\wdl;;/tb/dtz;", 1, "./wdl;;/tb/dtz;"},
+      {"/tb;c:\\tb", 0, ""},
+      {"", 1, ""},
+  };
+  for (const Case& c : lists) {
+    char out[64] = "unchanged";
+    EXPECT_EQ(NativePathList(out, sizeof out, c.path), c.result) << c.path;
+    EXPECT_STREQ(out, c.result ? c.native : "unchanged") << c.path;
+  }
+  char small[4] = "abc";
+  EXPECT_EQ(NativePath(small, sizeof small, "abcd"), -1);
+  EXPECT_EQ(NativePathList(small, sizeof small, "a;bc"), -1);
+  EXPECT_STREQ(small, "abc");
+  std::remove(literal.c_str());
 }
 
 }  // namespace
