@@ -407,9 +407,10 @@ void ExecuteCommand() {
 }
 
 int IsCommand(const char* line) {
-  // An exact first word is also a prefix match of the whole line.
+  // Lines ExecuteCommand only answers.
   if (IsStrayLetter(line) && !MatchKeyword("q", line)) return 0;
   if (IsSanMove(line) && !IsCoordinateStart(line)) return 0;
+  // An exact first word is also a prefix match of the whole line.
   for (const CommandEntry& e : CommandTable)
     if (e.keyword && MatchKeyword(e.keyword, line)) return 1;
   return IsCoordinateStart(line);

@@ -5,7 +5,7 @@
 // its fixed order (an exact match of the first word wins, otherwise the first
 // keyword for which either text is a prefix of the other); a line that
 // begins like a coordinate move is played as the opponent's move. A line of
-// one character that is no whole keyword starts nothing. Outside UCI mode a
+// one letter that is no whole keyword starts nothing. Outside UCI mode a
 // line that matches nothing is answered "Error (unknown command): ...", and
 // a move in algebraic notation or any other line that begins with a square
 // "Illegal move: ..." (the few xboard commands without an action, such as
