@@ -311,6 +311,77 @@ int IsFileLetter(char c) {
 
 int IsRankDigit(char c) { return c >= '1' && c <= '8'; }
 
+// 1 when the line begins with two squares ("e2e4...").
+int IsCoordinateStart(const char* line) {
+  return IsFileLetter(line[0]) && IsRankDigit(line[1]) && IsFileLetter(line[2]) && IsRankDigit(line[3]);
+}
+
+// The line without its leading and trailing blanks, as a pointer and a length.
+const char* Trimmed(const char* line, size_t& length) {
+  while (*line == ' ') line++;
+  length = std::strlen(line);
+  while (length > 0 && line[length - 1] == ' ') length--;
+  return line;
+}
+
+// 1 for a line of one letter that is no whole keyword (those matched before
+// this test): a stray key must not start a command, least of all one that
+// then reads further input ("e" for edit, "h" for help).
+int IsStrayLetter(const char* line) {
+  size_t length;
+  const char* p = Trimmed(line, length);
+  const unsigned char c = LowerCaseMap[(unsigned char)*p];
+  return length == 1 && c >= 'a' && c <= 'z';
+}
+
+// 1 when the line is one move in standard algebraic notation ("Nf3",
+// "exd5", "e8=Q+", "O-O"); the engine reads only coordinate moves.
+int IsSanMove(const char* line) {
+  size_t n;
+  const char* p = Trimmed(line, n);
+  while (n > 0 && std::strchr("+#!?", p[n - 1])) n--;
+  const auto castle = [&](const char* text) { return n == std::strlen(text) && std::strncmp(p, text, n) == 0; };
+  if (castle("O-O") || castle("O-O-O") || castle("0-0") || castle("0-0-0")) return 1;
+  if (n > 0 && std::strchr("KQRBN", p[0])) p++, n--;
+  // The promotion piece, with or without '='.
+  if (n >= 3 && std::strchr("QRBNqrbn", p[n - 1]) && (p[n - 2] == '=' || IsRankDigit(p[n - 2]))) {
+    n--;
+    if (p[n - 1] == '=') n--;
+  }
+  // The target square, after an optional file, rank and capture mark.
+  if (n < 2 || p[n - 2] < 'a' || p[n - 2] > 'h' || !IsRankDigit(p[n - 1])) return 0;
+  size_t i = 0;
+  if (i < n - 2 && p[i] >= 'a' && p[i] <= 'h') i++;
+  if (i < n - 2 && IsRankDigit(p[i])) i++;
+  if (i < n - 2 && (p[i] == 'x' || p[i] == ':' || p[i] == '-')) i++;
+  return i == n - 2;
+}
+
+// The xboard commands the engine has nothing to do for: they are taken
+// without an answer, where any other line that matches no command gets one.
+int IsSilentWord(const char* word) {
+  static const char* const words[] = {"accepted", "rejected", "result", "computer", "otim", "random", "name",
+                                      "rating",   "ics",      "draw",   "hint",     "bk",   "exit",   ".",
+                                      "?",        ""};
+  for (const char* w : words)
+    if (SameWord(w, word)) return 1;
+  return 0;
+}
+
+// xboard's answers to what it sent wrongly; the console gives the same. A
+// UCI client gets no answer to a line it should not have sent.
+void AnswerUnknown(const char* line) {
+  if (UciMode) return;
+  std::printf("Error (unknown command): %s\n", line);
+  std::fflush(stdout);
+}
+
+void AnswerIllegalMove(const char* line) {
+  if (UciMode) return;
+  std::printf("Illegal move: %s\n", line);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 void ExecuteCommand() {
@@ -325,28 +396,45 @@ void ExecuteCommand() {
       return;
     }
 
+  // A stray key starts nothing, and a move in algebraic notation is no
+  // command either ("Qh5" must not quit).
+  if (IsStrayLetter(line)) {
+    AnswerUnknown(line);
+    return;
+  }
+  if (IsSanMove(line) && !IsCoordinateStart(line)) {
+    AnswerIllegalMove(line);
+    return;
+  }
+
+  bool matched = false;
   for (const CommandEntry& e : CommandTable) {
     if (!e.keyword) {
       // A line beginning with two squares is a move.
-      if (IsFileLetter(line[0]) && IsRankDigit(line[1])) {
-        if (IsFileLetter(line[2]) && IsRankDigit(line[3])) {
-          CommandMove();
-          return;
-        }
+      if (IsCoordinateStart(line)) {
+        CommandMove();
+        return;
       }
       continue;
     }
     if (!MatchKeyword(e.keyword, line)) continue;
+    matched = true;
     e.handler(n);
     if (e.then == RETURN) return;
   }
+  if (matched) return;
+  if (IsFileLetter(line[0]) && IsRankDigit(line[1])) AnswerIllegalMove(line);
+  else if (!IsSilentWord(Tokens[0])) AnswerUnknown(line);
 }
 
 int IsCommand(const char* line) {
+  // Lines ExecuteCommand only answers.
+  if (IsStrayLetter(line) && !MatchKeyword("q", line)) return 0;
+  if (IsSanMove(line) && !IsCoordinateStart(line)) return 0;
   // An exact first word is also a prefix match of the whole line.
   for (const CommandEntry& e : CommandTable)
     if (e.keyword && MatchKeyword(e.keyword, line)) return 1;
-  return IsFileLetter(line[0]) && IsRankDigit(line[1]) && IsFileLetter(line[2]) && IsRankDigit(line[3]);
+  return IsCoordinateStart(line);
 }
 
 // Edit mode works on a copy of the men and sets the edited board up through

@@ -49,8 +49,10 @@ void SetUciOption(int n) {
     }
   } else if (MatchKeyword("SyzygyPath", name)) {
     if (!UseEGTB) return;
-    if (!SetTablebasePathFrom(raw)) {
-      std::printf("info string SyzygyPath longer than %d bytes ignored\n", TB_PATH_SIZE - 1);
+    const int set = SetTablebasePathFrom(raw);
+    if (set <= 0) {
+      if (set < 0) std::printf("info string SyzygyPath longer than %d bytes ignored\n", TB_PATH_SIZE - 1);
+      else std::printf("info string SyzygyPath \"%s\" names a Windows drive or share; ignored\n", raw);
       std::fflush(stdout);
       return;
     }
@@ -58,6 +60,12 @@ void SetUciOption(int n) {
     TbProbeLimit = TbMaxMen;
   } else if (MatchKeyword("OpeningsBook", name)) {
     char path[TB_PATH_SIZE];
-    if (CopyTrimmed(path, sizeof path, raw)) LoadBook(path);
+    const int r = BookPathFrom(path, sizeof path, raw);
+    if (r > 0) {
+      LoadBook(path);
+    } else if (r == 0) {
+      std::printf("info string OpeningsBook \"%s\" names a Windows drive or share; ignored\n", raw);
+      std::fflush(stdout);
+    }
   }
 }

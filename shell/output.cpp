@@ -12,6 +12,7 @@
 #include "shell/settings.h"
 
 #include <cstdio>
+#include <cstring>
 
 int64_t LastInfoNodes;
 
@@ -50,10 +51,18 @@ static int XboardScore(int s) {
 
 static const char* BoundWord(int bound) { return bound == 1 ? "upperbound " : bound == 2 ? "lowerbound " : ""; }
 
-void PrintPV(int rootIndex) {
+// The text PrintPV prints (at most 20 moves of six characters), written to
+// out; the walk and its effects are PrintPV's.
+static void WritePV(char* out, size_t size, int rootIndex) {
   char text[8];
+  size_t used = 0;
+  const auto add = [&](const char* move) {
+    used += size_t(std::snprintf(out + used, size - used, " %s", move));
+    if (used >= size) used = size - 1;
+  };
+  out[0] = 0;
   const Move root = MoveStack[rootIndex].Move;
-  std::printf(" %s", MoveToString(text, root));
+  add(MoveToString(text, root));
   if (root == 0) return;
   // 2. The walk starts from the root position.
   Move madeRoot = 0;
@@ -73,12 +82,38 @@ void PrintPV(int rootIndex) {
     e->Age = SearchAge;
     if (GamePly == RootGamePly + 1) PonderMove = move;
     make_move(move, 1);
-    std::printf(" %s", MoveToString(text, move));
+    add(MoveToString(text, move));
     count++;
   }
   // 5. Back to where we were.
   while (count-- > 0) unmake_move();
   if (madeRoot != 0) make_move(madeRoot, 1);
+}
+
+constexpr size_t PV_TEXT_SIZE = 256;
+
+void PrintPV(int rootIndex) {
+  char pv[PV_TEXT_SIZE];
+  WritePV(pv, sizeof pv, rootIndex);
+  std::fputs(pv, stdout);
+}
+
+// Once a mate is proven, each further iteration finds the same mate in a
+// few nodes and would print the same line again up to the last depth: a
+// line of a mate score whose score and principal variation repeat the last
+// one printed in the same search says nothing new and is left out (the
+// final line of the search is printed whatever it repeats).
+static int16_t RepeatAge = -1;
+static char RepeatText[PV_TEXT_SIZE + 64];
+
+static bool RepeatsMateLine(int score, const char* scoreText, const char* pv) {
+  char text[sizeof RepeatText];
+  std::snprintf(text, sizeof text, "%s|%s", scoreText, pv);
+  const bool mate = score > TB_WIN_SCORE || score < -TB_WIN_SCORE;
+  const bool repeated = mate && RepeatAge == SearchAge && std::strcmp(text, RepeatText) == 0;
+  RepeatAge = SearchAge;
+  std::memcpy(RepeatText, text, sizeof text);
+  return repeated;
 }
 
 void PrintUciInfo(int force, int bound, int withPV) {
@@ -92,20 +127,23 @@ void PrintUciInfo(int force, int bound, int withPV) {
   // 3.
   char score[32];
   FormatUciScore(score, sizeof score, s);
-  std::printf("info depth %d seldepth %d score %s%snodes %lld time %d hashfull %d nps %lld tbhits %lld", Iteration + 1,
-              SelDepth, score, BoundWord(bound), (long long)Nodes, Elapsed(), HashFull(), NodesPerSecond(),
-              (long long)TbHits);
+  char head[256];
+  std::snprintf(head, sizeof head, "info depth %d seldepth %d score %s%snodes %lld time %d hashfull %d nps %lld tbhits %lld",
+                Iteration + 1, SelDepth, score, BoundWord(bound), (long long)Nodes, Elapsed(), HashFull(),
+                NodesPerSecond(), (long long)TbHits);
   // 4.
   if (withPV) {
-    std::printf(" pv");
-    PrintPV(0);
+    char pv[PV_TEXT_SIZE];
+    WritePV(pv, sizeof pv, 0);
+    char scoreText[48];
+    std::snprintf(scoreText, sizeof scoreText, "%s%s", score, BoundWord(bound));
+    if (!RepeatsMateLine(RootScores[0], scoreText, pv) || force) std::printf("%s pv%s\n", head, pv);
   } else {
     char text[8];
-    std::printf(" currmove %s currmovenumber %d", MoveToString(text, MoveStack[RootMoveIndex].Move),
+    std::printf("%s currmove %s currmovenumber %d\n", head, MoveToString(text, MoveStack[RootMoveIndex].Move),
                 RootMoveIndex + 1);
   }
   // 5.
-  std::printf("\n");
   ResetInfoCountdown();
   std::fflush(stdout);
 }
@@ -156,27 +194,34 @@ void PrintUciMultiPVFinal() {
   std::fflush(stdout);
 }
 
-void PrintXboardLine() {
+// The xboard line, or nothing when it would repeat a mate line (above).
+static void PrintXboardLineOnce(bool always) {
+  char pv[PV_TEXT_SIZE];
+  WritePV(pv, sizeof pv, 0);
+  char scoreText[16];
+  const int s = XboardScore(RootScores[0]);
+  std::snprintf(scoreText, sizeof scoreText, "%d", s);
+  if (RepeatsMateLine(RootScores[0], scoreText, pv) && !always) return;
   // xboard times are centiseconds.
-  std::printf("%d %d %d %lld", Iteration + 1, XboardScore(RootScores[0]), Elapsed() / 10, (long long)Nodes);
-  PrintPV(0);
-  std::printf("\n");
+  std::printf("%d %d %d %lld%s\n", Iteration + 1, s, Elapsed() / 10, (long long)Nodes, pv);
   std::fflush(stdout);
 }
+
+void PrintXboardLine() { PrintXboardLineOnce(true); }
 
 static bool EarlyInSearch() { return Nodes > 0 && Nodes <= 100000 && Iteration <= 1; }
 
 void PrintThinking(int) {
   if (!Post || EarlyInSearch()) return;
-  PrintXboardLine();
+  PrintXboardLineOnce(false);
 }
 
 void PrintThinkingNow(int) {
   if (!Post) return;
-  PrintXboardLine();
+  PrintXboardLineOnce(true);
 }
 
 void PrintThinkingFlagged(int flag) {
   if (!Post || (flag == 0 && EarlyInSearch())) return;
-  PrintXboardLine();
+  PrintXboardLineOnce(false);
 }

@@ -1,8 +1,12 @@
-// Clock, calendar time, the 15-bit random generator and the file-size signal.
+// Clock, calendar time, the 15-bit random generator, the file-size signal
+// and Windows-form paths.
 #include "shell/platform.h"
 
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <sys/stat.h>
 
 int64_t GetClock() {
   timespec ts;
@@ -25,3 +29,51 @@ int32_t EngineRand() {
 // the process at the first write past it; ignored, that write fails with
 // EFBIG and the writer reports it like any other failed write.
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+static int Exists(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0;
+}
+
+// 1 when the path begins with a drive ("c:", "c:\", "c:/") or a network
+// share ("\\server").
+static int NamesWindowsRoot(const char* p) {
+  const char letter = char(p[0] | 0x20);
+  const bool drive = letter >= 'a' && letter <= 'z' && p[1] == ':' && (p[2] == 0 || p[2] == '\\' || p[2] == '/');
+  return drive || (p[0] == '\\' && p[1] == '\\');
+}
+
+int NativePath(char* out, size_t size, const char* path) {
+  const size_t n = std::strlen(path);
+  if (n >= size) return -1;
+  // A name that exists as typed is what the user meant, backslashes and all.
+  const bool windowsForm = std::strchr(path, '\\') != nullptr || NamesWindowsRoot(path);
+  if (windowsForm && !Exists(path)) {
+    if (NamesWindowsRoot(path)) return 0;
+    for (size_t i = 0; i <= n; i++) out[i] = path[i] == '\\' ? '/' : path[i];
+    return 1;
+  }
+  std::memcpy(out, path, n + 1);
+  return 1;
+}
+
+int NativePathList(char* out, size_t size, const char* list) {
+  const size_t n = std::strlen(list);
+  if (n >= size) return -1;
+  // Each entry is converted alone; a conversion never lengthens it.
+  std::string result;
+  std::string entry;
+  for (size_t i = 0; i <= n; i++) {
+    if (list[i] != ';' && list[i] != 0) {
+      entry += list[i];
+      continue;
+    }
+    std::string native(entry.size() + 1, '\0');
+    if (!entry.empty() && NativePath(native.data(), native.size(), entry.c_str()) == 0) return 0;
+    result += entry.empty() ? entry : std::string(native.c_str());
+    if (list[i] == ';') result += ';';
+    entry.clear();
+  }
+  std::memcpy(out, result.c_str(), result.size() + 1);
+  return 1;
+}

@@ -1,7 +1,9 @@
 // The few operating-system services the engine needs: a millisecond clock,
 // the calendar time, the engine's own 15-bit random generator (so every
-// build and every C library plays alike), and the file-size signal.
+// build and every C library plays alike), the file-size signal, and the
+// reading of file paths typed in Windows form.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Milliseconds of a monotonic wall clock (not processor time); only
@@ -19,3 +21,16 @@ int32_t EngineRand();
 // A write past the process's file-size limit then fails instead of ending
 // the engine.
 void IgnoreFileSizeSignal();
+
+// Paths typed in Windows form ("c:\tablebases\", ".\book.vxb"), which GUIs
+// and settings files written for that system still carry. NativePath copies
+// path into out (size bytes) as a path of this system and returns 1: a name
+// that exists as typed is kept, otherwise every backslash becomes a '/'.
+// It returns 0 when the path names a drive ("c:\...", "c:/...", "c:") or a
+// network share ("\\server\..."), which no path here stands for, and -1
+// when it does not fit; out is then unchanged.
+int NativePath(char* out, size_t size, const char* path);
+
+// The same for a ';'-separated list of directories, entry by entry: 0 when
+// one entry is refused, -1 when the list does not fit.
+int NativePathList(char* out, size_t size, const char* list);

@@ -10,6 +10,7 @@
 #include "shell/book.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
+#include "shell/platform.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -33,7 +34,9 @@ int32_t BookLearningBound;
 int32_t VarietyOfPlay;
 char tb_path[TB_PATH_SIZE];
 
-static constexpr char DEFAULT_TB_PATH[] = "c:\\tablebases\\";
+// No tablebases until a path is given: there is no folder every Linux
+// system keeps them in (UCI shows the empty default as "<empty>").
+static constexpr char DEFAULT_TB_PATH[] = "";
 static constexpr int32_t DEFAULT_AGGRESSIVITY = 100;
 static constexpr int32_t DEFAULT_COWARDICE = 100;
 static constexpr int32_t DEFAULT_RESIGN_VALUE = 800;
@@ -105,10 +108,28 @@ int CopyTrimmed(char* out, size_t size, const char* text) {
   return 1;
 }
 
-int SetTablebasePathFrom(const char* text) { return CopyTrimmed(tb_path, sizeof tb_path, text); }
+int SetTablebasePathFrom(const char* text) {
+  char trimmed[TB_PATH_SIZE];
+  if (!CopyTrimmed(trimmed, sizeof trimmed, text)) return -1;
+  // A GUI's word for the empty text.
+  if (std::strcmp(trimmed, "<empty>") == 0) trimmed[0] = 0;
+  return NativePathList(tb_path, sizeof tb_path, trimmed);
+}
+
+int BookPathFrom(char* out, size_t size, const char* text) {
+  char trimmed[TB_PATH_SIZE];
+  if (!CopyTrimmed(trimmed, sizeof trimmed, text)) return -1;
+  return NativePath(out, size, trimmed);
+}
 
 static void Warn(int line, const char* text) {
   std::printf("Velmordex.ini(%d) WARNING: %s\n", line, text);
+  std::fflush(stdout);
+}
+
+// A path that names a Windows drive or network share is left out.
+static void WarnWindowsRoot(int line, const char* key, const char* path) {
+  std::printf("Velmordex.ini(%d) WARNING: %s \"%s\" names a Windows drive or share; ignored\n", line, key, path);
   std::fflush(stdout);
 }
 
@@ -227,9 +248,12 @@ static void HandleSettingsLine(int line) {
   } else if (MatchKeyword("UseEGTB", text)) {
     SetFlag(&UseEGTB, line, value);
   } else if (MatchKeyword("EGTBPath", text)) {
-    SetTablebasePathFrom(rest);
+    if (SetTablebasePathFrom(rest) == 0) WarnWindowsRoot(line, "EGTBPath", rest);
   } else if (MatchKeyword("OpeningsBook", text)) {
-    LoadBook(rest);
+    char path[TB_PATH_SIZE];
+    const int r = BookPathFrom(path, sizeof path, rest);
+    if (r > 0) LoadBook(path);
+    else if (r == 0) WarnWindowsRoot(line, "OpeningsBook", rest);
   } else if (MatchKeyword("BookLearningMode", text)) {
     if (MatchKeyword("discover", value)) {
       BookLearningMode = BOOK_LEARNING_DISCOVER;
@@ -296,8 +320,8 @@ void PrintUciIdentification() {
       "id author Tolvane\n"
       "option name Hash type spin min 0 max 1024 default 10\n"
       "option name PawnHash type spin min 0 max 1024 default 7\n"
-      "option name SyzygyPath type string default c:\\tablebases\\\n"
-      "option name OpeningsBook type string default .\\book.vxb\n"
+      "option name SyzygyPath type string default <empty>\n"
+      "option name OpeningsBook type string default Book.vxb\n"
       "option name OwnBook type check default true\n"
       "option name MultiPV type spin min 1 max 1024 default 1\n");
   std::printf("option name Aggressivity type spin min 0 max 300 default %d\n", Aggressivity);

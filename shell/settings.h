@@ -59,8 +59,14 @@ int32_t ReadDecimal(const char* text);
 // not fit (out is then unchanged).
 int CopyTrimmed(char* out, size_t size, const char* text);
 
-// Sets tb_path from the rest of a command or settings line; 0 when too long.
+// Sets tb_path from the rest of a command or settings line, a path list in
+// Windows form read as this system's (NativePathList): 1 when set, 0 when an
+// entry names a Windows drive or share, -1 when too long (tb_path unchanged).
 int SetTablebasePathFrom(const char* text);
+
+// The book file named by the rest of a command or settings line, read as
+// SetTablebasePathFrom reads one entry; the same results.
+int BookPathFrom(char* out, size_t size, const char* text);
 
 // "setoption name N [value V]" on CommandLine (already tokenized).
 void SetUciOption(int tokenCount);

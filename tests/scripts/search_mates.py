@@ -3,7 +3,10 @@
 with Debian's stockfish when the file was made) searched with "go depth 13":
 the last thinking line must give "score mate N", and the best move, the
 ponder move and every move of every principal variation must be legal, which
-Debian's stockfish decides ("go perft 1" after the moves before it)."""
+Debian's stockfish decides ("go perft 1" after the moves before it). Then
+"go mate N depth 13": once the mate is found the later iterations find it
+again in a few nodes, and no thinking line but the last may repeat the mate
+score and moves of the line before it."""
 import os, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -31,6 +34,17 @@ class Oracle(Stockfish):
             if m not in self.legal(fen, moves[:i]):
                 return i
         return -1
+
+
+def repeated_mate_line(infos):
+    """The first line (split into words) with a pv that repeats the mate
+    score and moves of the pv line before it, the last line aside; None."""
+    lines = [i for i in infos if "pv" in i]
+    for before, line in zip(lines, lines[1:-1]):
+        key = lambda l: l[l.index("score"):l.index("nodes")] + l[l.index("pv"):]
+        if line[line.index("score") + 1] == "mate" and key(line) == key(before):
+            return line
+    return None
 
 
 def main():
@@ -79,6 +93,15 @@ def main():
                     if bad >= 0:
                         problems_here.append("illegal pv move %s in %s" % (pv[bad], " ".join(pv)))
                         break
+        eng.send("position fen " + fen)
+        eng.send("go mate %d depth 13" % n)
+        out = eng.until(lambda l: l.startswith("bestmove"))
+        infos = [l.split() for l in out if l.startswith("info depth") and " score " in l]
+        repeated = repeated_mate_line(infos)
+        if repeated:
+            problems_here.append("go mate %d repeats a mate line: %s" % (n, " ".join(repeated)))
+        if not infos or infos[-1][infos[-1].index("score") + 1] != "mate":
+            problems_here.append("go mate %d ends without a mate score" % n)
         if problems_here:
             failures += 1
             print("FAIL %s: %s" % (fen, "; ".join(problems_here)))

@@ -17,7 +17,7 @@ DEFAULTS = {
     "ResignValue": "800",
     "ResignTimes": "3",
     "UseEGTB": "on",
-    "EGTB path": '"c:\\tablebases\\"',
+    "EGTB path": '""',
     "UseBookWeights": "on",
     "UseBookLearning": "on",
     "BookLearningMode": "KILL",
@@ -89,6 +89,13 @@ CASES = [
       W % 3 + 'Unknown key "Learn"; line ignored'], {"ResignValue": "500"}),
     ("tablebase path keeps its blanks", "UseEGTB = off\nEGTBPath = /no such/tables dir\n", [],
      {"UseEGTB": "off", "EGTB path": '"/no such/tables dir"'}),
+    # Paths in Windows form: backslashes read as folder separators, drives
+    # refused (the path before stays, and no book is loaded from a drive).
+    ("paths in Windows form", "UseEGTB = off\nEGTBPath = .\\wdl;;\\tb\\dtz\nEGTBPath = /tb;c:\\tablebases\\\n"
+     "OpeningsBook = C:\\books\\main.vxb\n",
+     [W % 3 + 'EGTBPath "/tb;c:\\tablebases\\" names a Windows drive or share; ignored',
+      W % 4 + 'OpeningsBook "C:\\books\\main.vxb" names a Windows drive or share; ignored'],
+     {"UseEGTB": "off", "EGTB path": '"./wdl;;/tb/dtz"'}),
     # A line of 300 characters is read as a piece of 249 and a piece of 51, each counted as a line.
     ("over-long line counts as two", ";" + "x" * 299 + "\nAggressivity = 301\n",
      [W % 3 + "Incorrect AGGRESSIVITY setting; set to 300"], {"Aggressivity": "300 (150)"}),

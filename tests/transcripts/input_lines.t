@@ -1,6 +1,7 @@
 # How lines reach the interpreter: two commands in one read run in order, a
-# partial line waits for its newline, "\r\n" endings, unknown lines are
-# silent, and "QUIT" in capitals ends the program with code 0.
+# partial line waits for its newline, "\r\n" endings, xboard commands
+# without an action are silent, a line that begins with a square but is no
+# move is refused, and "QUIT" in capitals ends the program with code 0.
 >raw mvd\nloadfen 4k3/8/8/8/8/8/8/R3K3 w Q -\nmvd\n
 !waitfor castling flags = 2
 >raw loadfen 4k3/8/8/8/8/8/8/4K2R w K -\r\nm
@@ -15,5 +16,7 @@
 < castling flags = 15
 < castling flags = 2
 < castling flags = 1
+< Illegal move: e2
 !count 3 castling flags = \d+
-!not Illegal.*
+!count 1 Illegal.*
+!not Error \(.*

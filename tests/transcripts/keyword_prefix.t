@@ -1,8 +1,8 @@
 # Keywords match when either text is a prefix of the other, without regard
 # to case and after leading blanks; the first keyword in the table's order
-# wins ("u" is "undo", "REM" is "remove", "br" is "brd").
+# wins ("un" is "undo", "REM" is "remove", "br" is "brd").
 > position startpos moves e2e4 e7e5 g1f3
-> u
+> un
 > br
 > REM
 > br

@@ -11,8 +11,8 @@
 < id author Tolvane
 < option name Hash type spin min 0 max 1024 default 10
 < option name PawnHash type spin min 0 max 1024 default 7
-< option name SyzygyPath type string default c:\tablebases\
-< option name OpeningsBook type string default .\book.vxb
+< option name SyzygyPath type string default <empty>
+< option name OpeningsBook type string default Book.vxb
 < option name OwnBook type check default true
 < option name MultiPV type spin min 1 max 1024 default 1
 < option name Aggressivity type spin min 0 max 300 default 100

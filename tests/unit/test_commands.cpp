@@ -1,8 +1,10 @@
-// Command lines through ExecuteCommand: what "clean" empties and what a new
-// game or a new position forgets.
+// Command lines through ExecuteCommand: what "clean" empties, what a new
+// game or a new position forgets, and the answers to lines that are no
+// command; and how paths typed in Windows form are read.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "board/position.h"
 #include "eval/evaluate.h"
@@ -11,6 +13,7 @@
 #include "shell/commands.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
+#include "shell/platform.h"
 #include "eval_tables_guard.h"
 
 namespace {
@@ -64,6 +67,100 @@ TEST(GameStartCommands, ForgetThePreviousGame) {
     RunLine(line);
     EXPECT_EQ(LastBestMove, 0) << line;
   }
+}
+
+// Lines that start no command, in xboard or console mode and in UCI mode:
+// a stray letter ("e" would enter edit mode, "h" print help and wait for a
+// line), a move in algebraic notation ("Qh5" must not quit), a line that
+// begins with a square but is no move, and unknown commands. The xboard
+// commands the engine has nothing to do for stay silent, also outside UCI.
+TEST(UnknownLines, AreAnsweredOutsideUciAndStartNothing) {
+  CommandStateGuard guard;
+  struct Case {
+    const char* line;
+    const char* answer;  // outside UCI mode; UCI mode prints nothing
+  };
+  const Case cases[] = {
+      {"e", "Error (unknown command): e\n"},
+      {"h", "Error (unknown command): h\n"},
+      {" g ", "Error (unknown command):  g \n"},
+      {"Nf3", "Illegal move: Nf3\n"},
+      {"Qh5+", "Illegal move: Qh5+\n"},
+      {"exd5", "Illegal move: exd5\n"},
+      {"e8=Q", "Illegal move: e8=Q\n"},
+      {"O-O-O", "Illegal move: O-O-O\n"},
+      {"e2", "Illegal move: e2\n"},
+      {"e2-e4", "Illegal move: e2-e4\n"},
+      {"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "Error (unknown command): setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\n"},
+      {"Nf3 e5", "Error (unknown command): Nf3 e5\n"},
+      {"result 1-0 {White mates}", ""},
+      {"accepted done", ""},
+      {"otim 100", ""},
+      {"?", ""},
+      {"", ""},
+      {"   ", ""},
+  };
+  RunLine("new");
+  const uint64_t key = thread_board.Key;
+  for (int uci : {0, 1}) {
+    UciMode = uci;
+    for (const Case& c : cases) {
+      testing::internal::CaptureStdout();
+      RunLine(c.line);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), uci ? "" : c.answer) << "'" << c.line << "' uci " << uci;
+      EXPECT_EQ(thread_board.Key, key) << c.line;
+      EXPECT_EQ(IsCommand(c.line), 0) << c.line;
+    }
+  }
+  // A whole one-letter keyword still acts: "q" is tested by the transcripts;
+  // two letters are a prefix like any other.
+  EXPECT_EQ(IsCommand("q"), 1);
+  EXPECT_EQ(IsCommand("un"), 1);
+}
+
+// Windows-form paths: backslashes become '/' unless the name exists as
+// typed; drives and network shares are refused; lists go entry by entry.
+TEST(NativePaths, ReadWindowsFormAsMeantOrRefuseIt) {
+  const std::string literal = "vmx path\\with backslash";
+  std::FILE* f = std::fopen(literal.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  struct Case {
+    const char* path;
+    int result;
+    const char* native;
+  };
+  const Case single[] = {
+      {".\\book.vxb", 1, "./book.vxb"},
+      {"books\\main.vxb", 1, "books/main.vxb"},
+      {"/home/me/Book.vxb", 1, "/home/me/Book.vxb"},
+      {"vmx path\\with backslash", 1, "vmx path\\with backslash"},
+      {"c:\\tablebases\\", 0, ""},
+      {"C:/tb", 0, ""},
+      {"d:", 0, ""},
+      {"\\\\server\\tb", 0, ""},
+      {"", 1, ""},
+  };
+  for (const Case& c : single) {
+    char out[64] = "unchanged";
+    EXPECT_EQ(NativePath(out, sizeof out, c.path), c.result) << c.path;
+    EXPECT_STREQ(out, c.result ? c.native : "unchanged") << c.path;
+  }
+  const Case lists[] = {
+      {".\\wdl;;/tb/dtz;", 1, "./wdl;;/tb/dtz;"},
+      {"/tb;c:\\tb", 0, ""},
+      {"", 1, ""},
+  };
+  for (const Case& c : lists) {
+    char out[64] = "unchanged";
+    EXPECT_EQ(NativePathList(out, sizeof out, c.path), c.result) << c.path;
+    EXPECT_STREQ(out, c.result ? c.native : "unchanged") << c.path;
+  }
+  char small[4] = "abc";
+  EXPECT_EQ(NativePath(small, sizeof small, "abcd"), -1);
+  EXPECT_EQ(NativePathList(small, sizeof small, "a;bc"), -1);
+  EXPECT_STREQ(small, "abc");
+  std::remove(literal.c_str());
 }
 
 }  // namespace

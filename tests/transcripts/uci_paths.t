@@ -1,0 +1,23 @@
+# Paths in Windows form in the options: a drive or a share is refused with a
+# message and changes nothing, a backslash reads as '/', "<empty>" is the
+# empty path. No tablebase path is set at start.
+> uci
+> egtbstat
+> setoption name SyzygyPath value c:\tablebases\
+> egtbstat
+> setoption name SyzygyPath value .\no\tables
+> egtbstat
+> setoption name SyzygyPath value <empty>
+> egtbstat
+> setoption name OpeningsBook value \\server\books\main.vxb
+> setoption name OpeningsBook value .\no_book.vxb
+> q
+< tb_path = 
+< info string SyzygyPath "c:\tablebases\" names a Windows drive or share; ignored
+< tb_path = 
+< info string Found 0 tablebases.
+< tb_path = ./no/tables
+< tb_path = 
+< info string OpeningsBook "\\server\books\main.vxb" names a Windows drive or share; ignored
+< Error opening "./no_book.vxb"!
+!count 1 info string Found .*
