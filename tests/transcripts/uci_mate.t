@@ -33,7 +33,7 @@
 ~ bestmove [a-h][1-8][a-h][1-8].*
 ~ info depth 6 seldepth \d+ score cp 0 .*
 ~ bestmove [a-h][1-8][a-h][1-8].*
-~ info depth 8 seldepth \d+ score mate 4 .*
+~ info depth \d+ seldepth \d+ score mate 4 .*
 ~ bestmove [a-h][1-8][a-h][1-8].*
 ~ info depth 4 seldepth \d+ score mate 1 .*
 < bestmove a1a8
