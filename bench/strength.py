@@ -13,13 +13,21 @@ each opening of the opening set played with both colours.
 The UCI games are refereed as a tournament manager does it, the same for
 both sides: every program gets Hash 16, Threads 1, OwnBook false and Ponder
 false where it declares the option; a move is charged the wall time from
-writing "go" to reading "bestmove", the increment is added after it, and a
-move that leaves the clock below minus --margin ms loses on time. No game is
+writing "go" to reading "bestmove", less the time in between in which the
+referee itself waited for a processor (its stamps were late by that much);
+the increment is added after it, and a move that leaves the clock below
+minus --margin ms loses on time. No game is
 adjudicated on the programs' scores: games end by mate, stalemate,
 repetition, the fifty-move rule, bare kings, or as a draw after 400 plies.
 Each pair of games (one opening, both colours) is played in a process of its
 own, which reads the programs' answers itself, so that no other game's
-bookkeeping delays them; --workers pairs at a time.
+bookkeeping delays them; --workers pairs at a time. Wall clocks on a machine
+with more runnable work than processors charge each side for time it did not
+get, and not alike: a program that starts a new thread for every search
+waits longer for a processor than one that sleeps in a read. --nice N raises
+the priority of the games (referee and programs alike) so that they get the
+processors they are charged for; the processor share printed shows whether
+they did.
 
 Prints for each opponent the games, the score, the Elo difference with its
 95% interval, the games lost on time, by an illegal move or by no answer (by
@@ -30,7 +38,7 @@ line: the opponent, the engine's colour, the result, the reason, the start
 FEN and the moves.
 
   bench/strength.py [--values values.txt] [--opponents builtin,fairymax,glaurung,toga2]
-                    [--games 200] [--tc 2000+20] [--workers 6] [--margin 0]
+                    [--games 200] [--tc 2000+20] [--workers 6] [--margin 0] [--nice 0]
                     [--bindir build] [--record games.txt]
 
 --tc is clock+increment in milliseconds. 200 games at 2 s + 0.02 s take
@@ -94,7 +102,14 @@ def starts_for(games):
 def play_pair(job):
     """Runs in a worker process: the games of one opening, both colours;
     returns them, or the error that stopped them as a text."""
-    argv_a, cwd_a, argv_b, cwd_b, pair, clock_ms, inc_ms, margin_ms = job
+    argv_a, cwd_a, argv_b, cwd_b, pair, clock_ms, inc_ms, margin_ms, nice = job
+    if nice:
+        # Absolute, so that a worker that plays many pairs keeps the one value;
+        # the programs it starts inherit it.
+        try:
+            os.setpriority(os.PRIO_PROCESS, 0, -nice)
+        except OSError as e:
+            return f"--nice {nice}: {e}"
     empty = tempfile.mkdtemp(prefix="vmx_strength_")
     try:
         return match(argv_a, argv_b, pair, clock_ms, inc_ms, MAX_PLIES, cwd=cwd_a, cwd_b=cwd_b or empty,
@@ -106,9 +121,10 @@ def play_pair(job):
 
 
 def referee_line(a, workers_note):
-    return (f"  referee: bench/strength.py, wall clock from go to bestmove, increment after the move, "
+    return (f"  referee: bench/strength.py, wall clock from go to bestmove less the referee's own waits, "
+            f"increment after the move, "
             f"loss on time below -{a.margin} ms, no score adjudication, draw after {MAX_PLIES} plies; "
-            f"{workers_note}; {', '.join(f'{n} {v}' for n, v in FAIR_SETTINGS)} where declared")
+            f"{workers_note}{f', priority raised by {a.nice}' if a.nice else ''}; {', '.join(f'{n} {v}' for n, v in FAIR_SETTINGS)} where declared")
 
 
 def uci_match(engine, with_file, opponent, a):
@@ -127,10 +143,11 @@ def uci_match(engine, with_file, opponent, a):
     else:
         argv_b = [os.path.join(GAMES, UCI_OPPONENTS[opponent])]
     starts = starts_for(a.games)
-    jobs = [([engine], with_file, argv_b, cwd_b, starts[i:i + 2], clock_ms, inc_ms, a.margin)
+    jobs = [([engine], with_file, argv_b, cwd_b, starts[i:i + 2], clock_ms, inc_ms, a.margin, a.nice)
             for i in range(0, len(starts), 2)]
     tally = {"w": 0, "d": 0, "l": 0, "forfeits": 0}
     reasons, used, cpu, moves, errors = {}, [0.0, 0.0], [0.0, 0.0], [0, 0], []
+    held, held_most = [0.0, 0.0], 0.0
     load_start, t0 = load(), time.monotonic()
     context = multiprocessing.get_context("spawn")
     try:
@@ -151,7 +168,9 @@ def uci_match(engine, with_file, opponent, a):
                     tally["w" if pts == 1 else "l" if pts == 0 else "d"] += 1
                     tally["forfeits"] += g.forfeit
                     reasons[g.reason] = reasons.get(g.reason, 0) + 1
+                    held_most = max(held_most, g.held_most)
                     for k in (0, 1):
+                        held[k] += g.held[k]
                         used[k] += g.used[k]
                         cpu[k] += g.cpu[k]
                         moves[k] += g.answers[k]
@@ -175,7 +194,9 @@ def uci_match(engine, with_file, opponent, a):
     detail = (referee_line(a, f"pairs of games {a.workers} at a time") + "\n"
               f"  endings {dict(sorted(reasons.items()))}; mean time per move: the engine {per_move[0]}, "
               f"{opponent} {per_move[1]}; processor share of that time: the engine {share[0]}, "
-              f"{opponent} {share[1]}" + (f"; {len(errors)} pairs lost to errors" if errors else ""))
+              f"{opponent} {share[1]}; not charged, as the referee itself waited for a processor: "
+              f"{held[0] / 1000:.1f} s of the engine's moves, {held[1] / 1000:.1f} s of {opponent}'s, "
+              f"at most {held_most:.0f} ms in one move" + (f"; {len(errors)} pairs lost to errors" if errors else ""))
     starved = [k for k in (0, 1) if used[k] and cpu[k] < STARVED * used[k]]
     if starved:
         # On a machine with more runnable work than processors, wall clocks
@@ -234,6 +255,10 @@ def main():
     ap.add_argument("--workers", type=int, default=6, help="pairs of games played at a time")
     ap.add_argument("--margin", type=int, default=0,
                     help="ms a clock may go below zero before the move loses on time")
+    ap.add_argument("--nice", type=int, default=0,
+                    help="run the games (referee and programs alike) this much above the normal priority "
+                         "(needs root): on a machine with more work than processors they then get the "
+                         "processors they are charged for")
     ap.add_argument("--bindir", default=os.path.join(ROOT, "build"))
     ap.add_argument("--program", default="velmordex_x64_popcnt")
     ap.add_argument("--record", help="append every UCI game to this file")

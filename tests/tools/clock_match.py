@@ -1,7 +1,9 @@
 """Games on clocks between two UCI programs in their own processes. By
 default as a tournament manager plays them, on real clocks: each move is
 timed from the moment "go" is written to the moment the read that brought
-"bestmove" returned, and taken off the mover's clock; a move that leaves the
+"bestmove" returned, less what the referee itself waited for a processor in
+between (by that much its stamps were late), and taken off the mover's
+clock; a move that leaves the
 clock below minus the margin (0 ms by default) loses on time, otherwise the
 clock (at least 0) gets the increment. Each program's output is read in the
 thread that waits for it, so no other thread of the referee can hold back
@@ -141,6 +143,17 @@ class UciProgram:
             self.p.wait()
 
 
+def referee_waited_ms():
+    """Milliseconds the calling thread of the referee has so far spent ready
+    to run but waiting for a processor (/proc/thread-self/schedstat), or
+    None where the kernel does not keep it."""
+    try:
+        with open("/proc/thread-self/schedstat") as f:
+            return int(f.read().split()[1]) / 1e6
+    except (OSError, IndexError, ValueError):
+        return None
+
+
 def charge_clock(clock_ms, used_ms, inc_ms, margin_ms=0):
     """(left, flagged, next clock) of a move that used used_ms of a clock of
     clock_ms: it loses on time when it leaves less than minus margin_ms;
@@ -168,6 +181,10 @@ class Game:
     # Processor time (ms) each program used over its moves, from "go" to
     # "bestmove": against used, the share of its thinking time it was given.
     cpu: list = field(default_factory=lambda: [0.0, 0.0])
+    # Ms of the wall time of each program's moves in which the referee itself
+    # waited for a processor, and the most in one move: not charged.
+    held: list = field(default_factory=lambda: [0.0, 0.0])
+    held_most: float = 0.0
 
     @property
     def forfeit(self):
@@ -222,22 +239,29 @@ def play_game(programs, start, clock_ms, inc_ms, oracle, max_plies=400, first_wh
         p.send(f"position fen {start}" + (" moves " + " ".join(g.moves) if g.moves else ""))
         p.own_time = None
         before, cpu_before = p.waited_ms(), p.cpu_ms()
+        mine = referee_waited_ms()
         t0 = p.send(f"go wtime {int(clocks[0])} btime {int(clocks[1])} winc {inc_ms} binc {inc_ms}")
         # A loaded machine may hold an answer back for seconds: the engine's
         # own count decides, so its answer is awaited longer.
         grace = 60 if charge == "engine" else 10
         try:
             t1, line = p.wait_for("bestmove", timeout=max(clocks[colour], 0) / 1000 + grace)
+            mine_after = referee_waited_ms()
         except NoAnswer as e:
             g.detail = f"{e} (clock {clocks[colour]:.0f} ms)"
             g.result, g.reason = ("0-1" if colour == 0 else "1-0"), "no answer"
             return g
         wall = (t1 - t0) * 1000
+        # The referee sleeps from the "go" until the answer arrives: what it
+        # waited for a processor in between delayed the stamp of the answer
+        # (or the "go" itself), which is no time of the program's.
+        held = min(wall, mine_after - mine) if mine is not None and mine_after is not None else 0.0
         after, cpu_after = p.waited_ms(), p.cpu_ms()
         waited = after - before if before is not None and after is not None else None
         ran = cpu_after - cpu_before if cpu_before is not None and cpu_after is not None else None
         g.cpu[mover] += ran or 0.0
-        measured = (f"{wall:.1f} ms wall, the program counted {p.own_time} ms, it ran "
+        measured = (f"{wall:.1f} ms wall ({held:.0f} ms of it the referee waited), "
+                    f"the program counted {p.own_time} ms, it ran "
                     f"{'an unknown time' if ran is None else f'{ran:.0f} ms'} and waited "
                     f"{'an unknown time' if waited is None else f'{waited:.0f} ms'} for a processor, "
                     f"clock {clocks[colour]:.1f} ms")
@@ -252,7 +276,9 @@ def play_game(programs, start, clock_ms, inc_ms, oracle, max_plies=400, first_wh
                 g.faults.append(f"ply {len(g.moves) + 1}: past the hard limit {limit} ms by more than "
                                 f"{SLACK_MS} ms: {measured}")
         else:
-            used = wall
+            used = wall - held
+            g.held[mover] += held
+            g.held_most = max(g.held_most, held)
         left, flagged, next_clock = charge_clock(clocks[colour], used, inc_ms, margin_ms)
         g.used[mover] += used
         g.answers[mover] += 1
