@@ -121,10 +121,12 @@ def play_pair(job):
 
 
 def referee_line(a, workers_note):
+    """How the games were refereed, for the line under each figure."""
+    settings = ", ".join(f"{n} {v}" for n, v in FAIR_SETTINGS)
+    priority = f", priority raised by {a.nice}" if a.nice else ""
     return (f"  referee: bench/strength.py, wall clock from go to bestmove less the referee's own waits, "
-            f"increment after the move, "
-            f"loss on time below -{a.margin} ms, no score adjudication, draw after {MAX_PLIES} plies; "
-            f"{workers_note}{f', priority raised by {a.nice}' if a.nice else ''}; {', '.join(f'{n} {v}' for n, v in FAIR_SETTINGS)} where declared")
+            f"increment after the move, loss on time below -{a.margin} ms, no score adjudication, "
+            f"draw after {MAX_PLIES} plies; {workers_note}{priority}; {settings} where declared")
 
 
 def uci_match(engine, with_file, opponent, a):
@@ -196,7 +198,9 @@ def uci_match(engine, with_file, opponent, a):
               f"{opponent} {per_move[1]}; processor share of that time: the engine {share[0]}, "
               f"{opponent} {share[1]}; not charged, as the referee itself waited for a processor: "
               f"{held[0] / 1000:.1f} s of the engine's moves, {held[1] / 1000:.1f} s of {opponent}'s, "
-              f"at most {held_most:.0f} ms in one move" + (f"; {len(errors)} pairs lost to errors" if errors else ""))
+              f"at most {held_most:.0f} ms in one move")
+    if errors:
+        detail += f"; {len(errors)} pairs lost to errors"
     starved = [k for k in (0, 1) if used[k] and cpu[k] < STARVED * used[k]]
     if starved:
         # On a machine with more runnable work than processors, wall clocks
