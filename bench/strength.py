@@ -25,9 +25,9 @@ bookkeeping delays them; --workers pairs at a time. Wall clocks on a machine
 with more runnable work than processors charge each side for time it did not
 get, and not alike: a program that starts a new thread for every search
 waits longer for a processor than one that sleeps in a read. --nice N raises
-the priority of the games (referee and programs alike) so that they get the
-processors they are charged for; the processor share printed shows whether
-they did.
+the priority of the games (referee and programs alike) and --cpus gives each
+worker a processor of its own, so that they get the processors they are
+charged for; the processor share printed shows whether they did.
 
 Prints for each opponent the games, the score, the Elo difference with its
 95% interval, the games lost on time, by an illegal move or by no answer (by
@@ -38,7 +38,7 @@ line: the opponent, the engine's colour, the result, the reason, the start
 FEN and the moves.
 
   bench/strength.py [--values values.txt] [--opponents builtin,fairymax,glaurung,toga2]
-                    [--games 200] [--tc 2000+20] [--workers 6] [--margin 0] [--nice 0]
+                    [--games 200] [--tc 2000+20] [--workers 6] [--margin 0] [--nice 0] [--cpus 4,5]
                     [--bindir build] [--record games.txt]
 
 --tc is clock+increment in milliseconds. 200 games at 2 s + 0.02 s take
@@ -99,17 +99,32 @@ def starts_for(games):
     return [fens[(i // 2) % len(fens)] for i in range(games)]
 
 
+WORKER_ERROR = None
+
+
+def start_worker(nice, cpus, counter):
+    """Runs once in each worker process: raises its priority by nice and
+    pins it to the next processor of cpus; the programs it starts inherit
+    both, so each game keeps one processor of its own."""
+    global WORKER_ERROR
+    try:
+        if nice:
+            os.setpriority(os.PRIO_PROCESS, 0, -nice)
+        if cpus:
+            with counter.get_lock():
+                index = counter.value
+                counter.value += 1
+            os.sched_setaffinity(0, {cpus[index % len(cpus)]})
+    except OSError as e:
+        WORKER_ERROR = f"--nice {nice} --cpus {','.join(map(str, cpus))}: {e}"
+
+
 def play_pair(job):
     """Runs in a worker process: the games of one opening, both colours;
     returns them, or the error that stopped them as a text."""
-    argv_a, cwd_a, argv_b, cwd_b, pair, clock_ms, inc_ms, margin_ms, nice = job
-    if nice:
-        # Absolute, so that a worker that plays many pairs keeps the one value;
-        # the programs it starts inherit it.
-        try:
-            os.setpriority(os.PRIO_PROCESS, 0, -nice)
-        except OSError as e:
-            return f"--nice {nice}: {e}"
+    if WORKER_ERROR:
+        return WORKER_ERROR
+    argv_a, cwd_a, argv_b, cwd_b, pair, clock_ms, inc_ms, margin_ms = job
     empty = tempfile.mkdtemp(prefix="vmx_strength_")
     try:
         return match(argv_a, argv_b, pair, clock_ms, inc_ms, MAX_PLIES, cwd=cwd_a, cwd_b=cwd_b or empty,
@@ -124,6 +139,8 @@ def referee_line(a, workers_note):
     """How the games were refereed, for the line under each figure."""
     settings = ", ".join(f"{n} {v}" for n, v in FAIR_SETTINGS)
     priority = f", priority raised by {a.nice}" if a.nice else ""
+    if a.cpus:
+        priority += f", each worker on one of processors {','.join(map(str, a.cpus))}"
     return (f"  referee: bench/strength.py, wall clock from go to bestmove less the referee's own waits, "
             f"increment after the move, loss on time below -{a.margin} ms, no score adjudication, "
             f"draw after {MAX_PLIES} plies; {workers_note}{priority}; {settings} where declared")
@@ -145,7 +162,7 @@ def uci_match(engine, with_file, opponent, a):
     else:
         argv_b = [os.path.join(GAMES, UCI_OPPONENTS[opponent])]
     starts = starts_for(a.games)
-    jobs = [([engine], with_file, argv_b, cwd_b, starts[i:i + 2], clock_ms, inc_ms, a.margin, a.nice)
+    jobs = [([engine], with_file, argv_b, cwd_b, starts[i:i + 2], clock_ms, inc_ms, a.margin)
             for i in range(0, len(starts), 2)]
     tally = {"w": 0, "d": 0, "l": 0, "forfeits": 0}
     reasons, used, cpu, moves, errors = {}, [0.0, 0.0], [0.0, 0.0], [0, 0], []
@@ -153,7 +170,8 @@ def uci_match(engine, with_file, opponent, a):
     load_start, t0 = load(), time.monotonic()
     context = multiprocessing.get_context("spawn")
     try:
-        with concurrent.futures.ProcessPoolExecutor(a.workers, mp_context=context) as pool:
+        with concurrent.futures.ProcessPoolExecutor(a.workers, mp_context=context, initializer=start_worker,
+                                                    initargs=(a.nice, a.cpus, context.Value("i", 0))) as pool:
             for done in concurrent.futures.as_completed([pool.submit(play_pair, j) for j in jobs]):
                 games = done.result()
                 if isinstance(games, str):
@@ -259,6 +277,8 @@ def main():
     ap.add_argument("--workers", type=int, default=6, help="pairs of games played at a time")
     ap.add_argument("--margin", type=int, default=0,
                     help="ms a clock may go below zero before the move loses on time")
+    ap.add_argument("--cpus", default="", help="comma-separated processors: each worker (with the programs "
+                    "it starts) keeps one of them")
     ap.add_argument("--nice", type=int, default=0,
                     help="run the games (referee and programs alike) this much above the normal priority "
                          "(needs root): on a machine with more work than processors they then get the "
@@ -267,6 +287,7 @@ def main():
     ap.add_argument("--program", default="velmordex_x64_popcnt")
     ap.add_argument("--record", help="append every UCI game to this file")
     a = ap.parse_args()
+    a.cpus = [int(c) for c in a.cpus.split(",") if c.strip()]
     engine = os.path.abspath(os.path.join(a.bindir, a.program))
     for opponent in a.opponents.split(","):
         if opponent.startswith("values:") and not os.path.isfile(opponent[len("values:"):]):
