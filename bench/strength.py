@@ -13,11 +13,11 @@ each opening of the opening set played with both colours.
 The UCI games are refereed as a tournament manager does it, the same for
 both sides: every program gets Hash 16, Threads 1, OwnBook false and Ponder
 false where it declares the option; a move is charged the wall time from
-writing "go" to reading "bestmove", less the time in between in which the
-referee itself waited for a processor (its stamps were late by that much);
-the increment is added after it, and a move that leaves the clock below
-minus --margin ms loses on time. No game is
-adjudicated on the programs' scores: games end by mate, stalemate,
+writing "go" to reading "bestmove", less the time the referee itself waited
+for a processor after the answer was written (its stamp was late by that
+much); the increment is added after it, and a move that leaves the clock
+below minus --margin ms loses on time. No game is adjudicated on the
+programs' scores: games end by mate, stalemate,
 repetition, the fifty-move rule, bare kings, or as a draw after 400 plies.
 Each pair of games (one opening, both colours) is played in a process of its
 own, which reads the programs' answers itself, so that no other game's

@@ -1,9 +1,9 @@
 """Games on clocks between two UCI programs in their own processes. By
 default as a tournament manager plays them, on real clocks: each move is
 timed from the moment "go" is written to the moment the read that brought
-"bestmove" returned, less what the referee itself waited for a processor in
-between (by that much its stamps were late), and taken off the mover's
-clock; a move that leaves the
+"bestmove" returned, less what the referee itself waited for a processor
+between the program's writing and that read (by that much the stamp was
+late), and taken off the mover's clock; a move that leaves the
 clock below minus the margin (0 ms by default) loses on time, otherwise the
 clock (at least 0) gets the increment. Each program's output is read in the
 thread that waits for it, so no other thread of the referee can hold back
@@ -35,6 +35,17 @@ class NoAnswer(Exception):
     """The awaited line did not come in time, or the program ended."""
 
 
+def referee_waited_ms():
+    """Milliseconds the calling thread of the referee has so far spent ready
+    to run but waiting for a processor (/proc/thread-self/schedstat), or
+    None where the kernel does not keep it."""
+    try:
+        with open("/proc/thread-self/schedstat") as f:
+            return int(f.read().split()[1]) / 1e6
+    except (OSError, IndexError, ValueError):
+        return None
+
+
 class UciProgram:
     """A UCI program in its own process. send() writes a line and returns the
     time just before the write; wait_for() returns the first line with a
@@ -49,6 +60,9 @@ class UciProgram:
         self.fd = self.p.stdout.fileno()
         self.partial = b""
         self.pending = deque()   # (arrival, line) read but not yet handed out
+        # Ms the referee waited for a processor between the program's writing
+        # and the read of the chunk that held the last line wait_for returned.
+        self.late = 0.0
         self.ended = False
         self.own_time = None
         self.declared = {}       # lower-case option name -> name as declared
@@ -92,22 +106,28 @@ class UciProgram:
         end = time.monotonic() + timeout
         while True:
             while self.pending:
-                t, line = self.pending.popleft()
+                t, line, late = self.pending.popleft()
                 self.seen(line)
                 if line.startswith(prefix):
+                    self.late = late
                     return t, line
             if self.ended:
                 raise NoAnswer("the program ended")
             left = end - time.monotonic()
+            # The referee sleeps in select() until the program writes: what it
+            # then waits for a processor before the read makes the stamp late.
+            asleep = referee_waited_ms()
             if left <= 0 or not select.select([self.fd], [], [], left)[0]:
                 raise NoAnswer(f"nothing within {timeout:.0f} s")
             chunk = os.read(self.fd, 65536)
             t = time.monotonic()
+            awake = referee_waited_ms()
+            late = awake - asleep if asleep is not None and awake is not None else 0.0
             if not chunk:
                 self.ended = True
                 continue
             *lines, self.partial = (self.partial + chunk).split(b"\n")
-            self.pending.extend((t, l.decode("latin-1").rstrip("\r")) for l in lines)
+            self.pending.extend((t, l.decode("latin-1").rstrip("\r"), late) for l in lines)
 
     def ready(self):
         self.send("isready")
@@ -141,17 +161,6 @@ class UciProgram:
         except Exception:
             self.p.kill()
             self.p.wait()
-
-
-def referee_waited_ms():
-    """Milliseconds the calling thread of the referee has so far spent ready
-    to run but waiting for a processor (/proc/thread-self/schedstat), or
-    None where the kernel does not keep it."""
-    try:
-        with open("/proc/thread-self/schedstat") as f:
-            return int(f.read().split()[1]) / 1e6
-    except (OSError, IndexError, ValueError):
-        return None
 
 
 def charge_clock(clock_ms, used_ms, inc_ms, margin_ms=0):
@@ -239,23 +248,20 @@ def play_game(programs, start, clock_ms, inc_ms, oracle, max_plies=400, first_wh
         p.send(f"position fen {start}" + (" moves " + " ".join(g.moves) if g.moves else ""))
         p.own_time = None
         before, cpu_before = p.waited_ms(), p.cpu_ms()
-        mine = referee_waited_ms()
         t0 = p.send(f"go wtime {int(clocks[0])} btime {int(clocks[1])} winc {inc_ms} binc {inc_ms}")
         # A loaded machine may hold an answer back for seconds: the engine's
         # own count decides, so its answer is awaited longer.
         grace = 60 if charge == "engine" else 10
         try:
             t1, line = p.wait_for("bestmove", timeout=max(clocks[colour], 0) / 1000 + grace)
-            mine_after = referee_waited_ms()
         except NoAnswer as e:
             g.detail = f"{e} (clock {clocks[colour]:.0f} ms)"
             g.result, g.reason = ("0-1" if colour == 0 else "1-0"), "no answer"
             return g
         wall = (t1 - t0) * 1000
-        # The referee sleeps from the "go" until the answer arrives: what it
-        # waited for a processor in between delayed the stamp of the answer
-        # (or the "go" itself), which is no time of the program's.
-        held = min(wall, mine_after - mine) if mine is not None and mine_after is not None else 0.0
+        # What the referee waited for a processor after the answer was written
+        # made its stamp late: no time of the program's.
+        held = min(wall, p.late)
         after, cpu_after = p.waited_ms(), p.cpu_ms()
         waited = after - before if before is not None and after is not None else None
         ran = cpu_after - cpu_before if cpu_before is not None and cpu_after is not None else None
