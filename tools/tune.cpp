@@ -2,13 +2,16 @@
 //
 //   tune [--threads N] [--state DIR] [--out FILE] [--rounds R] [--epochs E]
 //        [--positions MAX] [--jacobian-positions MAX] [--min-touches M] [--reg L]
-//        [--max-step S] [--start FILE] CSV...
+//        [--max-step S] [--start FILE] [--labels] [--hold-out N] CSV...
 //   tune --bench-loads CSV...   prints the cost of one load and one evaluation
 //   tune --help                 prints the options and their defaults
 //
 // The training lines are the engine's "pgneval" CSV (FEN;move;plies left;
 // plies;result for the side to move: 1 won, 2 lost, 0 draw). Positions in
-// check are dropped. The model is the logistic of the engine's own static
+// check are dropped. With --labels the lines are "FEN;p" instead: p is the
+// win probability (0..1) for the side to move that a stronger judge gives
+// the position, the target in place of a game result; every line is its
+// own "game" for the hold-out. The model is the logistic of the engine's own static
 // evaluation (EvaluatePosition, linked from the engine's library), with its
 // scaling constant fitted first; the error is the mean squared difference
 // to the game result.
@@ -95,6 +98,8 @@ struct Options {
   double reg = 1e-8;
   size_t positions = 2000000;
   size_t jacobianPositions = 300000;
+  bool labels = false;  // lines "FEN;p" with a target probability
+  int holdEvery = 10;   // every N-th game is held out
   std::vector<std::string> csv;
 };
 
@@ -335,9 +340,18 @@ void BuildGroups(const std::vector<int64_t>& numbers) {
     int32_t* p = target[i];
     if (!p) continue;
     const ValueRow& row = ValueRows[rowOf[i]];
-    // The material work tables hold each entry twice with opposite signs
-    // (the build reads their difference): not tuned here.
-    if (row.mode == ValueMode::Imbalance || row.mode == ValueMode::PawnImbalance) continue;
+    // The material table reads the imbalance tables as differences of a
+    // cell and its colour swap, [w][b] - [b][w]: the cell with w < b is
+    // tuned and its swap stays, so each pair is one value. Cells with
+    // w = b are never read.
+    if (row.mode == ValueMode::Imbalance) {
+      const ptrdiff_t c = p - &ImbalanceTable[0][0];
+      if (c / 54 >= c % 54) continue;
+    }
+    if (row.mode == ValueMode::PawnImbalance) {
+      const ptrdiff_t c = p - &PawnImbalanceTable[0][0];
+      if (c / 486 >= c % 486) continue;
+    }
     // A mirrored number is tied to its mirror square's word.
     if (row.mode == ValueMode::Mirrored && row.count == 64) {
       const int k = i - (row.first - 1);
@@ -412,6 +426,20 @@ void LoadSamples() {
       continue;
     }
     for (std::string line; std::getline(in, line);) {
+      if (opt.labels) {
+        // FEN;p (further fields ignored): one position, its own game.
+        size_t a = line.find(';');
+        if (a == std::string::npos) continue;
+        const double p = std::atof(line.c_str() + a + 1);
+        game++;
+        if (!(p >= 0 && p <= 1)) continue;
+        line.resize(a);
+        if (!LoadFEN(line.c_str())) continue;
+        const int us = thread_board.SideToMove;
+        if (IsSquareAttacked(1 - us, thread_board.KingSquare[us])) continue;
+        all.push_back({thread_board, float(p), game});
+        continue;
+      }
       // FEN;move;left;plies;result
       size_t a = line.find(';');
       size_t e = line.rfind(';');
@@ -433,9 +461,9 @@ void LoadSamples() {
   std::mt19937_64 rng(12345);
   std::shuffle(all.begin(), all.end(), rng);
   if (all.size() > opt.positions) all.resize(opt.positions);
-  // Every tenth game is held out, whole (positions of one game are too
-  // alike to test a fit to the others), and goes to the end.
-  std::stable_partition(all.begin(), all.end(), [](const Sample& s) { return s.game % 10 != 0; });
+  // Every tenth game (--hold-out) is held out, whole (positions of one game
+  // are too alike to test a fit to the others), and goes to the end.
+  std::stable_partition(all.begin(), all.end(), [](const Sample& s) { return s.game % opt.holdEvery != 0; });
   samples = std::move(all);
 }
 
@@ -783,7 +811,7 @@ std::vector<int64_t> WithValues(const std::vector<int64_t>& numbers, const std::
   std::fprintf(f,
                "usage: tune [--threads N] [--state DIR] [--out FILE] [--rounds R] [--epochs E]\n"
                "            [--positions MAX] [--jacobian-positions MAX] [--min-touches M] [--reg L]\n"
-               "            [--max-step S] [--start FILE] CSV...\n"
+               "            [--max-step S] [--start FILE] [--labels] [--hold-out N] CSV...\n"
                "       tune --bench-loads CSV...\n"
                "       tune --help\n"
                "Fits the numbers of values.txt to the game results of the CSV files (the lines of\n"
@@ -802,9 +830,13 @@ std::vector<int64_t> WithValues(const std::vector<int64_t>& numbers, const std::
                "  --max-step S              largest change of a number in one round (default %g)\n"
                "  --start FILE              start from this file's numbers instead of the built-in values\n"
                "                            (ignored when DIR holds a saved round)\n"
+               "  --labels                  lines \"FEN;p\": p is the target probability for the side\n"
+               "                            to move (a stronger engine's judgement), each line its\n"
+               "                            own game\n"
+               "  --hold-out N              every N-th game is held out (default %d)\n"
                "  --bench-loads             print the cost of one load and one evaluation, then stop\n",
                d.threads, d.state.c_str(), d.out.c_str(), d.rounds, d.epochs, d.positions, d.jacobianPositions,
-               d.minTouches, d.reg, d.maxStep);
+               d.minTouches, d.reg, d.maxStep, d.holdEvery);
   std::exit(asked ? 0 : 2);
 }
 
@@ -849,6 +881,8 @@ int main(int argc, char** argv) {
     else if (a == "--min-touches") opt.minTouches = int(count(0, 2e9));
     else if (a == "--reg") opt.reg = count(0, 1e9);
     else if (a == "--max-step") opt.maxStep = count(0, 1e9);
+    else if (a == "--labels") opt.labels = true;
+    else if (a == "--hold-out") opt.holdEvery = int(count(2, 1e6));
     else if (a == "--jacobian-positions") opt.jacobianPositions = size_t(count(1, 1e12));
     else if (a.rfind("--", 0) == 0) {
       std::fprintf(stderr, "tune: unknown option %s\n", a.c_str());
@@ -923,7 +957,7 @@ int main(int argc, char** argv) {
                                           MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   // A tenth of the games never enters the fit: the exact error there
   // decides whether a round's numbers are taken.
-  const size_t held = size_t(std::count_if(samples.begin(), samples.end(), [](const Sample& s) { return s.game % 10 == 0; }));
+  const size_t held = size_t(std::count_if(samples.begin(), samples.end(), [](const Sample& s) { return s.game % opt.holdEvery == 0; }));
   if (held == 0 || held == samples.size()) {
     LOG("too few games to hold some out\n");
     return 1;
