@@ -398,13 +398,28 @@ inline void WriteGroup(const Group& g, int64_t value) {
   for (int32_t* w : g.words) *w = int32_t(value);
 }
 
-// Rebuilds the derived tables after WriteGroup, as a load would.
-void Rebuild(bool material) {
-  if (material)
+// Rebuilds the derived tables after WriteGroup, as a load would; with
+// entries, only those material-table entries (the ones the positions about
+// to be evaluated read) instead of all 531,441.
+void Rebuild(bool material, const std::vector<int32_t>* entries = nullptr) {
+  if (material && entries)
+    InitEvalTablesForEntries(ImbalanceTable, PawnImbalanceTable, TimeScaleTable, entries->data(), entries->size());
+  else if (material)
     InitEvalTables(ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
   else
     InitEvalTablesExceptMaterial();
   ClearPawnTable();
+}
+
+// The material-table entries that the samples read, each once.
+template <class Indices>
+std::vector<int32_t> MaterialEntriesOf(const Indices& sampleIndices) {
+  std::vector<int32_t> e;
+  e.reserve(sampleIndices.size());
+  for (auto s : sampleIndices) e.push_back(samples[size_t(s)].board.MaterialIndex);
+  std::sort(e.begin(), e.end());
+  e.erase(std::unique(e.begin(), e.end()), e.end());
+  return e;
 }
 
 // Sets every number of a group to value.
@@ -585,7 +600,10 @@ void Screen(int row, const std::vector<int32_t>& set, const std::vector<int32_t>
   std::vector<float> delta;
   if (any) {
     const double t0 = Now();
-    Rebuild(materialRow[size_t(row)]);
+    const bool material = materialRow[size_t(row)];
+    std::vector<int32_t> entries;
+    if (material) entries = MaterialEntriesOf(candidates);
+    Rebuild(material, &entries);
     shared->applies++;
     shared->applyMicros += int64_t((Now() - t0) * 1e6);
     for (int32_t s : candidates) {
@@ -600,9 +618,10 @@ void Screen(int row, const std::vector<int32_t>& set, const std::vector<int32_t>
       const Group& g = groups[set[k]];
       if (steps[k]) WriteGroup(g, numbers[size_t(g.index[0])]);
     }
-    // Back to the tables of numbers: the children rebuild what they change,
-    // but the material table only when they test material numbers.
-    Rebuild(materialRow[size_t(row)]);
+    // Back to the tables of numbers (the entries changed above): the
+    // children rebuild what they change, but the material table only when
+    // they test material numbers.
+    Rebuild(material, &entries);
   }
   if (touched.empty()) return;
   if (set.size() == 1) {
@@ -624,29 +643,37 @@ void JacobianRow(int, int row, FILE* out, std::mt19937& rng, std::vector<int64_t
   Screen(row, rowGroups[size_t(row)], all, out, rng, numbers);
 }
 
-// FNV-1a over the material table.
-uint64_t MaterialHash() {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(MaterialTable);
+// FNV-1a over the material-table entries the samples read.
+uint64_t MaterialHash(const std::vector<int32_t>& entries) {
   uint64_t h = 0xcbf29ce484222325ULL;
-  for (size_t i = 0; i < sizeof MaterialTable; i++) h = (h ^ p[i]) * 0x100000001b3ULL;
+  for (int32_t i : entries) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&MaterialTable[i]);
+    for (size_t k = 0; k < sizeof(MaterialEntry); k++) h = (h ^ p[k]) * 0x100000001b3ULL;
+  }
   return h;
 }
 
 // Which rows reach the material table: each row's numbers moved at once,
-// the material table compared. The words must hold numbers on entry.
+// the entries that the samples read compared (a row that changes only
+// entries no sample reads changes no score). The words must hold numbers
+// on entry.
 void FindMaterialRows(const std::vector<int64_t>& numbers) {
   std::mt19937 rng(7);
   materialRow.assign(VALUE_ROW_COUNT, 0);
+  std::vector<int32_t> all(samples.size());
+  for (size_t i = 0; i < all.size(); i++) all[i] = int32_t(i);
+  std::vector<int32_t> entries = MaterialEntriesOf(all);
+  if (!entries.empty() && entries.back() >= MATERIAL_INDEX_NONE) entries.pop_back();
   InitEvalTables(ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
-  const uint64_t base = MaterialHash();
+  const uint64_t base = MaterialHash(entries);
   for (int r = 0; r < VALUE_ROW_COUNT; r++) {
     if (rowGroups[size_t(r)].empty()) continue;
     for (int32_t g : rowGroups[size_t(r)]) {
       const int64_t v = numbers[size_t(groups[size_t(g)].index[0])];
       WriteGroup(groups[size_t(g)], v + Step(groups[size_t(g)], v, rng));
     }
-    InitEvalTables(ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
-    materialRow[size_t(r)] = MaterialHash() != base;
+    Rebuild(true, &entries);
+    materialRow[size_t(r)] = MaterialHash(entries) != base;
     for (int32_t g : rowGroups[size_t(r)]) WriteGroup(groups[size_t(g)], numbers[size_t(groups[size_t(g)].index[0])]);
   }
   Rebuild(true);
@@ -667,7 +694,11 @@ bool CheckMemoryLoads(const std::vector<int64_t>& numbers) {
       SetGroup(moved.data(), g, v);
       WriteGroup(g, v);
     }
-    Rebuild(withMaterial);
+    // The partial rebuild of the entries these positions read.
+    std::vector<int32_t> idx(n);
+    for (size_t i = 0; i < n; i++) idx[i] = int32_t(i);
+    const std::vector<int32_t> entries = MaterialEntriesOf(idx);
+    Rebuild(withMaterial, &entries);
     std::vector<int> memory(n);
     for (size_t i = 0; i < n; i++) memory[i] = EvalSample(samples[i]);
     Apply(moved.data(), 0);
