@@ -2,52 +2,78 @@
 """Playing strength of a parameter file on real clocks: the engine started
 in a folder holding VALUES (a values.txt) against
   builtin   the same program in an empty folder (its built-in values),
-  glaurung, toga2, ethereal   Debian's UCI engines, one thread each,
+  glaurung, toga2, ethereal   Debian's UCI engines,
   fairymax  Debian's xboard engine, through xboard -noGUI,
   program:PATH      another build of the engine, in a folder with the same
                     VALUES (an A/B match of two versions of the code),
   values:FILE       the same program in a folder holding FILE as its
                     values.txt (an A/B match of two parameter files),
-each opening of the opening set played with both colours. Prints for each
-opponent the games, the score, the Elo difference with its 95% interval and
-the games lost on time, by an illegal move or by no answer (by either side).
-With --record FILE every UCI game is appended to FILE as one line: the
-opponent, the engine's colour, the result, the start FEN and the moves.
+each opening of the opening set played with both colours.
+
+The UCI games are refereed as a tournament manager does it, the same for
+both sides: every program gets Hash 16, Threads 1, OwnBook false and Ponder
+false where it declares the option; a move is charged the wall time from
+writing "go" to reading "bestmove", less the time in between in which the
+referee itself waited for a processor (its stamps were late by that much);
+the increment is added after it, and a move that leaves the clock below
+minus --margin ms loses on time. No game is
+adjudicated on the programs' scores: games end by mate, stalemate,
+repetition, the fifty-move rule, bare kings, or as a draw after 400 plies.
+Each pair of games (one opening, both colours) is played in a process of its
+own, which reads the programs' answers itself, so that no other game's
+bookkeeping delays them; --workers pairs at a time. Wall clocks on a machine
+with more runnable work than processors charge each side for time it did not
+get, and not alike: a program that starts a new thread for every search
+waits longer for a processor than one that sleeps in a read. --nice N raises
+the priority of the games (referee and programs alike) so that they get the
+processors they are charged for; the processor share printed shows whether
+they did.
+
+Prints for each opponent the games, the score, the Elo difference with its
+95% interval, the games lost on time, by an illegal move or by no answer (by
+either side), how the games ended, the mean time per move and the share of
+it each side got a processor for, and the load average when the match began
+and ended. With --record FILE every UCI game is appended to FILE as one
+line: the opponent, the engine's colour, the result, the reason, the start
+FEN and the moves.
 
   bench/strength.py [--values values.txt] [--opponents builtin,fairymax,glaurung,toga2]
-                    [--games 200] [--tc 2000+20] [--workers 6] [--bindir build]
-                    [--record games.txt]
+                    [--games 200] [--tc 2000+20] [--workers 6] [--margin 0] [--nice 0]
+                    [--bindir build] [--record games.txt]
 
 --tc is clock+increment in milliseconds. 200 games at 2 s + 0.02 s take
 about four minutes per opponent with six workers on an idle machine.
 """
 import argparse
+import concurrent.futures
 import math
+import multiprocessing
 import os
 import shutil
 import sys
 import tempfile
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
-from clock_match import match, score  # noqa: E402
+from clock_match import FAIR_SETTINGS, match, score  # noqa: E402
 from xboard_match import finished_games, start_match, stop, tally  # noqa: E402
 
 GAMES = "/usr/games"
-UCI_OPPONENTS = {
-    "glaurung": (["glaurung"], ["setoption name Threads value 1", "setoption name Hash value 16",
-                                "setoption name OwnBook value false"]),
-    "toga2": (["toga2"], ["setoption name Hash value 16", "setoption name OwnBook value false"]),
-    "ethereal": (["ethereal-chess"], ["setoption name Threads value 1", "setoption name Hash value 16"]),
-}
+UCI_OPPONENTS = {"glaurung": "glaurung", "toga2": "toga2", "ethereal": "ethereal-chess"}
+MAX_PLIES = 400
+# Below this share of its thinking time on a processor a side was starved.
+STARVED = 0.9
 
 
 def elo(p):
     p = min(max(p, 1e-6), 1 - 1e-6)
     return -400 * math.log10(1 / p - 1)
+
+
+def load():
+    return os.getloadavg()[0]
 
 
 def summary(name, wins, draws, losses, forfeits, seconds):
@@ -73,68 +99,117 @@ def starts_for(games):
     return [fens[(i // 2) % len(fens)] for i in range(games)]
 
 
+def play_pair(job):
+    """Runs in a worker process: the games of one opening, both colours;
+    returns them, or the error that stopped them as a text."""
+    argv_a, cwd_a, argv_b, cwd_b, pair, clock_ms, inc_ms, margin_ms, nice = job
+    if nice:
+        # Absolute, so that a worker that plays many pairs keeps the one value;
+        # the programs it starts inherit it.
+        try:
+            os.setpriority(os.PRIO_PROCESS, 0, -nice)
+        except OSError as e:
+            return f"--nice {nice}: {e}"
+    empty = tempfile.mkdtemp(prefix="vmx_strength_")
+    try:
+        return match(argv_a, argv_b, pair, clock_ms, inc_ms, MAX_PLIES, cwd=cwd_a, cwd_b=cwd_b or empty,
+                     settings=FAIR_SETTINGS, margin_ms=margin_ms)
+    except Exception as e:  # a program that died between games: the pair is reported, not scored
+        return f"{type(e).__name__}: {e}"
+    finally:
+        shutil.rmtree(empty, ignore_errors=True)
+
+
+def referee_line(a, workers_note):
+    """How the games were refereed, for the line under each figure."""
+    settings = ", ".join(f"{n} {v}" for n, v in FAIR_SETTINGS)
+    priority = f", priority raised by {a.nice}" if a.nice else ""
+    return (f"  referee: bench/strength.py, wall clock from go to bestmove less the referee's own waits, "
+            f"increment after the move, loss on time below -{a.margin} ms, no score adjudication, "
+            f"draw after {MAX_PLIES} plies; {workers_note}{priority}; {settings} where declared")
+
+
 def uci_match(engine, with_file, opponent, a):
-    """Workers share the games out by pairs; returns the result line."""
+    """Worker processes share the games out by pairs; returns the result lines."""
     clock_ms, inc_ms = (int(x) for x in a.tc.split("+"))
     cwd_b = None
     other_values = None
     if opponent == "builtin":
-        argv_b, options_b = [engine], []
+        argv_b = [engine]
     elif opponent.startswith("program:"):
-        argv_b, options_b, cwd_b = [os.path.abspath(opponent[len("program:"):])], [], with_file
+        argv_b, cwd_b = [os.path.abspath(opponent[len("program:"):])], with_file
     elif opponent.startswith("values:"):
         other_values = tempfile.mkdtemp(prefix="vmx_strength_other_")
         shutil.copy(opponent[len("values:"):], os.path.join(other_values, "values.txt"))
-        argv_b, options_b, cwd_b = [engine], [], other_values
+        argv_b, cwd_b = [engine], other_values
     else:
-        argv, options_b = UCI_OPPONENTS[opponent]
-        argv_b = [os.path.join(GAMES, argv[0])] + argv[1:]
+        argv_b = [os.path.join(GAMES, UCI_OPPONENTS[opponent])]
     starts = starts_for(a.games)
-    pairs = [starts[i:i + 2] for i in range(0, len(starts), 2)]
-    lock, tally = threading.Lock(), {"w": 0, "d": 0, "l": 0, "forfeits": 0}
-
-    def worker():
-        empty = tempfile.mkdtemp(prefix="vmx_strength_")
-        try:
-            while True:
-                with lock:
-                    if not pairs:
-                        return
-                    pair = pairs.pop(0)
-                games = match([engine], argv_b, pair, clock_ms, inc_ms, cwd=with_file,
-                              options_b=options_b, cwd_b=cwd_b or empty)
-                with lock:
-                    for g in games:
-                        if a.record:
-                            with open(a.record, "a") as f:
-                                colour = "white" if g.first_white else "black"
-                                f.write(f"{opponent}\t{colour}\t{g.result}\t{g.reason}\t{g.start}\t"
-                                        f"{' '.join(g.moves)}\n")
-                        pts = score([g])
-                        tally["w" if pts == 1 else "l" if pts == 0 else "d"] += 1
-                        tally["forfeits"] += g.forfeit
-                        if g.forfeit:
-                            ours_lost = (g.result == "1-0") != g.first_white
-                            print(f"  forfeit by {'the engine' if ours_lost else opponent}: {g.result} {g.reason} "
-                                  f"{g.detail}", flush=True)
-                    n = tally["w"] + tally["d"] + tally["l"]
-                    if n % 20 == 0:
-                        print(f"  {opponent}: {n} games +{tally['w']} ={tally['d']} -{tally['l']}", flush=True)
-        finally:
-            shutil.rmtree(empty, ignore_errors=True)
-
-    t0 = time.monotonic()
-    threads = [threading.Thread(target=worker) for _ in range(a.workers)]
+    jobs = [([engine], with_file, argv_b, cwd_b, starts[i:i + 2], clock_ms, inc_ms, a.margin, a.nice)
+            for i in range(0, len(starts), 2)]
+    tally = {"w": 0, "d": 0, "l": 0, "forfeits": 0}
+    reasons, used, cpu, moves, errors = {}, [0.0, 0.0], [0.0, 0.0], [0, 0], []
+    held, held_most = [0.0, 0.0], 0.0
+    load_start, t0 = load(), time.monotonic()
+    context = multiprocessing.get_context("spawn")
     try:
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join()
+        with concurrent.futures.ProcessPoolExecutor(a.workers, mp_context=context) as pool:
+            for done in concurrent.futures.as_completed([pool.submit(play_pair, j) for j in jobs]):
+                games = done.result()
+                if isinstance(games, str):
+                    errors.append(games)
+                    print(f"  a pair of games was lost: {games}", flush=True)
+                    continue
+                for g in games:
+                    if a.record:
+                        with open(a.record, "a") as f:
+                            colour = "white" if g.first_white else "black"
+                            f.write(f"{opponent}\t{colour}\t{g.result}\t{g.reason}\t{g.start}\t"
+                                    f"{' '.join(g.moves)}\n")
+                    pts = score([g])
+                    tally["w" if pts == 1 else "l" if pts == 0 else "d"] += 1
+                    tally["forfeits"] += g.forfeit
+                    reasons[g.reason] = reasons.get(g.reason, 0) + 1
+                    held_most = max(held_most, g.held_most)
+                    for k in (0, 1):
+                        held[k] += g.held[k]
+                        used[k] += g.used[k]
+                        cpu[k] += g.cpu[k]
+                        moves[k] += g.answers[k]
+                    if g.forfeit:
+                        ours_lost = (g.result == "1-0") != g.first_white
+                        print(f"  forfeit by {'the engine' if ours_lost else opponent}: {g.result} {g.reason} "
+                              f"{g.detail}", flush=True)
+                n = tally["w"] + tally["d"] + tally["l"]
+                if n % 20 == 0 or n == a.games:
+                    left = (time.monotonic() - t0) / n * (a.games - n)
+                    print(f"  {opponent}: {n} games +{tally['w']} ={tally['d']} -{tally['l']}, "
+                          f"about {left / 60:.0f} min left, load average {load():.1f}", flush=True)
     finally:
         if other_values:
             shutil.rmtree(other_values, ignore_errors=True)
-    return summary(f"with {a.values} vs {opponent} at {a.tc} ms", tally["w"], tally["d"], tally["l"],
+    line = summary(f"with {a.values} vs {opponent} at {a.tc} ms", tally["w"], tally["d"], tally["l"],
                    tally["forfeits"], time.monotonic() - t0)
+    line += f", load average {load_start:.1f} at the start, {load():.1f} at the end"
+    share = [f"{100 * cpu[k] / used[k]:.0f}%" if used[k] else "-" for k in (0, 1)]
+    per_move = [f"{used[k] / moves[k]:.0f} ms" if moves[k] else "-" for k in (0, 1)]
+    detail = (referee_line(a, f"pairs of games {a.workers} at a time") + "\n"
+              f"  endings {dict(sorted(reasons.items()))}; mean time per move: the engine {per_move[0]}, "
+              f"{opponent} {per_move[1]}; processor share of that time: the engine {share[0]}, "
+              f"{opponent} {share[1]}; not charged, as the referee itself waited for a processor: "
+              f"{held[0] / 1000:.1f} s of the engine's moves, {held[1] / 1000:.1f} s of {opponent}'s, "
+              f"at most {held_most:.0f} ms in one move")
+    if errors:
+        detail += f"; {len(errors)} pairs lost to errors"
+    starved = [k for k in (0, 1) if used[k] and cpu[k] < STARVED * used[k]]
+    if starved:
+        # On a machine with more runnable work than processors, wall clocks
+        # charge a side for time it did not get; a side that moves fast,
+        # living on its increment, loses proportionally more of its search.
+        detail += (f"\n  LOADED: {' and '.join(['the engine', opponent][k] for k in starved)} got a processor "
+                   f"for less than {100 * STARVED:.0f}% of the time it was charged: this figure is not a measure of "
+                   f"strength on a free machine")
+    return [line, detail]
 
 
 def fairymax_match(engine, a):
@@ -145,7 +220,7 @@ def fairymax_match(engine, a):
     tc = f"0:{clock_ms / 1000:g}" if clock_ms < 60000 else f"{clock_ms // 60000}:{clock_ms % 60000 // 1000:02d}"
     per = [a.games // a.workers + (i < a.games % a.workers) for i in range(a.workers)]
     runs = []
-    t0 = time.monotonic()
+    load_start, t0 = load(), time.monotonic()
     lines = [l for l in open(os.path.join(ROOT, "tests", "data", "openings", "openings.epd")) if l.strip()]
     for i, n in enumerate(per):
         if n == 0:
@@ -169,7 +244,10 @@ def fairymax_match(engine, a):
         for _, result, why, ours_lost in forfeits:
             print(f"  forfeit by {'the engine' if ours_lost else 'fairymax'}: {result} {{{why}}}", flush=True)
         shutil.rmtree(work, ignore_errors=True)
-    return summary(f"with {a.values} vs fairymax at {a.tc} ms", wins, draws, losses, bad, time.monotonic() - t0)
+    line = summary(f"with {a.values} vs fairymax at {a.tc} ms", wins, draws, losses, bad, time.monotonic() - t0)
+    return [line + f", load average {load_start:.1f} at the start, {load():.1f} at the end",
+            f"  referee: xboard -noGUI, its own clocks with -autoCallFlag, draw after 200 moves; "
+            f"{a.workers} games at a time"]
 
 
 def main():
@@ -178,7 +256,13 @@ def main():
     ap.add_argument("--opponents", default="builtin,fairymax,glaurung,toga2")
     ap.add_argument("--games", type=int, default=200)
     ap.add_argument("--tc", default="2000+20", help="clock+increment in ms")
-    ap.add_argument("--workers", type=int, default=6)
+    ap.add_argument("--workers", type=int, default=6, help="pairs of games played at a time")
+    ap.add_argument("--margin", type=int, default=0,
+                    help="ms a clock may go below zero before the move loses on time")
+    ap.add_argument("--nice", type=int, default=0,
+                    help="run the games (referee and programs alike) this much above the normal priority "
+                         "(needs root): on a machine with more work than processors they then get the "
+                         "processors they are charged for")
     ap.add_argument("--bindir", default=os.path.join(ROOT, "build"))
     ap.add_argument("--program", default="velmordex_x64_popcnt")
     ap.add_argument("--record", help="append every UCI game to this file")
@@ -189,22 +273,23 @@ def main():
             sys.exit(f"{opponent[len('values:'):]}: no such parameter file")
     with_file = tempfile.mkdtemp(prefix="vmx_strength_values_")
     shutil.copy(a.values, os.path.join(with_file, "values.txt"))
-    print(f"load average {os.getloadavg()[0]:.1f}", flush=True)
+    for opponent in a.opponents.split(","):
+        if not (opponent in ("builtin", "fairymax") or opponent in UCI_OPPONENTS
+                or opponent.startswith("program:") or opponent.startswith("values:")):
+            sys.exit(f"unknown opponent {opponent}")
+    print(f"load average {load():.1f} on {os.cpu_count()} processors", flush=True)
     lines = []
     try:
         for opponent in a.opponents.split(","):
             if opponent == "fairymax":
-                line = fairymax_match(engine, a)
-            elif (opponent == "builtin" or opponent in UCI_OPPONENTS or opponent.startswith("program:")
-                  or opponent.startswith("values:")):
-                line = uci_match(engine, with_file, opponent, a)
+                got = fairymax_match(engine, a)
             else:
-                sys.exit(f"unknown opponent {opponent}")
-            print(line, flush=True)
-            lines.append(line)
+                got = uci_match(engine, with_file, opponent, a)
+            print("\n".join(got), flush=True)
+            lines += got
     finally:
         shutil.rmtree(with_file, ignore_errors=True)
-    print(f"load average {os.getloadavg()[0]:.1f}")
+    print(f"load average {load():.1f}")
     print("\n".join(lines))
 
 
