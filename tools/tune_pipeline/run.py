@@ -168,8 +168,10 @@ def stage_fit(a):
 
 
 def stage_ab(a):
+    log("ab: load average %.1f %.1f %.1f at the start" % os.getloadavg())
     run([sys.executable, os.path.join(ROOT, "bench", "values_match.py"), os.path.join(a.data, "values-fitted.txt"),
          "--base", a.values, "--pairs", str(a.ab_pairs), "--cores", str(a.workers), "--nodes", str(a.ab_nodes)])
+    log("ab: load average %.1f %.1f %.1f at the end" % os.getloadavg())
 
 
 def main():
