@@ -369,6 +369,28 @@ bool VisitedBeforeSwap(const Side& w, const Side& b) {
 // from the formula and the other gets its negation (the formula rounds, so
 // it is not exactly antisymmetric); a configuration equal to its own swap
 // gets 0.
+constexpr int PIECE_CONFIGS = 6561;  // 3^8: WQ BQ WR BR WB BB WN BN
+
+// Computes the entry of one configuration: pieces holds the index digits
+// WQ BQ WR BR WB BB WN BN (radix 3), pawns the pawn counts WP + 9 BP.
+inline void BuildMaterialEntry(int pieces, const int (&digits)[8], int pawns, const int32_t (*imbalance)[54],
+                               const int32_t (*pawnImbalance)[486], const int32_t (*timeScale)[486]) {
+  const int index = pieces + PIECE_CONFIGS * pawns;
+  const Side ww{digits[0], digits[2], digits[4], digits[6], pawns % 9};
+  const Side bb{digits[1], digits[3], digits[5], digits[7], pawns / 9};
+  MaterialEntry& e = MaterialTable[index];
+  FillEntry(e, ww, bb, timeScale);
+  const bool same = ww.q == bb.q && ww.r == bb.r && ww.b == bb.b && ww.n == bb.n && ww.p == bb.p;
+  if (same) {
+    e.Imbalance = 0;
+  } else if (VisitedBeforeSwap(ww, bb)) {
+    e.Imbalance = int16_t(uint64_t(-ImbalanceTotal(ww, bb, imbalance, pawnImbalance)));
+  } else {
+    const int16_t first = int16_t(uint64_t(-ImbalanceTotal(bb, ww, imbalance, pawnImbalance)));
+    e.Imbalance = int16_t(-int32_t(first));
+  }
+}
+
 void BuildMaterialTable(const int32_t (*imbalance)[54], const int32_t (*pawnImbalance)[486],
                         const int32_t (*timeScale)[486]) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -382,7 +404,6 @@ void BuildMaterialTable(const int32_t (*imbalance)[54], const int32_t (*pawnImba
   // Every entry is computed on its own, so the order of the loops is free:
   // the pawn counts vary fastest, which keeps the branches of the piece
   // imbalance steady and the pawn work tables' reads close together.
-  constexpr int PIECE_CONFIGS = 6561;  // 3^8: WQ BQ WR BR WB BB WN BN
   // Every entry depends only on its own configuration and the parameters,
   // so any split among threads builds the same table (about 300 million
   // instructions); chunks of 81 configurations interleave the costly ones
@@ -398,22 +419,7 @@ void BuildMaterialTable(const int32_t (*imbalance)[54], const int32_t (*pawnImba
       digits[k] = x % 3;
       x /= 3;
     }
-    for (int pawns = 0; pawns < 81; pawns++) {
-      const int index = pieces + PIECE_CONFIGS * pawns;
-      const Side ww{digits[0], digits[2], digits[4], digits[6], pawns % 9};
-      const Side bb{digits[1], digits[3], digits[5], digits[7], pawns / 9};
-      MaterialEntry& e = MaterialTable[index];
-      FillEntry(e, ww, bb, timeScale);
-      const bool same = ww.q == bb.q && ww.r == bb.r && ww.b == bb.b && ww.n == bb.n && ww.p == bb.p;
-      if (same) {
-        e.Imbalance = 0;
-      } else if (VisitedBeforeSwap(ww, bb)) {
-        e.Imbalance = int16_t(uint64_t(-ImbalanceTotal(ww, bb, imbalance, pawnImbalance)));
-      } else {
-        const int16_t first = int16_t(uint64_t(-ImbalanceTotal(bb, ww, imbalance, pawnImbalance)));
-        e.Imbalance = int16_t(-int32_t(first));
-      }
-    }
+    for (int pawns = 0; pawns < 81; pawns++) BuildMaterialEntry(pieces, digits, pawns, imbalance, pawnImbalance, timeScale);
   }
 }
 
@@ -443,6 +449,24 @@ void InitEvalTablesExceptMaterial() {
   FixValues();
   BuildWorkingCopies();
   NumberLowMaterialRows();
+  InitSigmoidsAndScorePairs();
+}
+
+void InitEvalTablesForEntries(const int32_t (*imbalance)[54], const int32_t (*pawnImbalance)[486],
+                              const int32_t (*timeScale)[486], const int32_t* indices, size_t count) {
+  FixValues();
+  BuildWorkingCopies();
+  NumberLowMaterialRows();
+  for (size_t i = 0; i < count; i++) {
+    if (indices[i] < 0 || indices[i] >= MATERIAL_INDEX_NONE) continue;
+    const int pieces = indices[i] % PIECE_CONFIGS, pawns = indices[i] / PIECE_CONFIGS;
+    int digits[8];
+    for (int k = 0, x = pieces; k < 8; k++) {
+      digits[k] = x % 3;
+      x /= 3;
+    }
+    BuildMaterialEntry(pieces, digits, pawns, imbalance, pawnImbalance, timeScale);
+  }
   InitSigmoidsAndScorePairs();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include "board/types.h"
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int MATERIAL_CANNOT_WIN = 1;
@@ -50,6 +51,11 @@ void InitEvalTables(const int32_t (*imbalance)[54], const int32_t (*pawnImbalanc
 // that the material table does not read (the parameter tuner tests single
 // numbers this way; a full load always rebuilds everything).
 void InitEvalTablesExceptMaterial();
+// The same as InitEvalTables with only the material entries at the given
+// indices rebuilt (others keep their contents): the tuner's cheap rebuild
+// when it measures positions of known material only.
+void InitEvalTablesForEntries(const int32_t (*imbalance)[54], const int32_t (*pawnImbalance)[486],
+                              const int32_t (*timeScale)[486], const int32_t* indices, size_t count);
 
 // Material balance of thread_board in centipawns, Black-positive, base
 // material included; for positions outside the material table.

@@ -2,13 +2,16 @@
 //
 //   tune [--threads N] [--state DIR] [--out FILE] [--rounds R] [--epochs E]
 //        [--positions MAX] [--jacobian-positions MAX] [--min-touches M] [--reg L]
-//        [--max-step S] [--start FILE] CSV...
+//        [--max-step S] [--start FILE] [--labels] [--hold-out N] CSV...
 //   tune --bench-loads CSV...   prints the cost of one load and one evaluation
 //   tune --help                 prints the options and their defaults
 //
 // The training lines are the engine's "pgneval" CSV (FEN;move;plies left;
 // plies;result for the side to move: 1 won, 2 lost, 0 draw). Positions in
-// check are dropped. The model is the logistic of the engine's own static
+// check are dropped. With --labels the lines are "FEN;p" instead: p is the
+// win probability (0..1) for the side to move that a stronger judge gives
+// the position, the target in place of a game result; every line is its
+// own "game" for the hold-out. The model is the logistic of the engine's own static
 // evaluation (EvaluatePosition, linked from the engine's library), with its
 // scaling constant fitted first; the error is the mean squared difference
 // to the game result.
@@ -95,6 +98,8 @@ struct Options {
   double reg = 1e-8;
   size_t positions = 2000000;
   size_t jacobianPositions = 300000;
+  bool labels = false;  // lines "FEN;p" with a target probability
+  int holdEvery = 10;   // every N-th game is held out
   std::vector<std::string> csv;
 };
 
@@ -335,9 +340,18 @@ void BuildGroups(const std::vector<int64_t>& numbers) {
     int32_t* p = target[i];
     if (!p) continue;
     const ValueRow& row = ValueRows[rowOf[i]];
-    // The material work tables hold each entry twice with opposite signs
-    // (the build reads their difference): not tuned here.
-    if (row.mode == ValueMode::Imbalance || row.mode == ValueMode::PawnImbalance) continue;
+    // The material table reads the imbalance tables as differences of a
+    // cell and its colour swap, [w][b] - [b][w]: the cell with w < b is
+    // tuned and its swap stays, so each pair is one value. Cells with
+    // w = b are never read.
+    if (row.mode == ValueMode::Imbalance) {
+      const ptrdiff_t c = p - &ImbalanceTable[0][0];
+      if (c / 54 >= c % 54) continue;
+    }
+    if (row.mode == ValueMode::PawnImbalance) {
+      const ptrdiff_t c = p - &PawnImbalanceTable[0][0];
+      if (c / 486 >= c % 486) continue;
+    }
     // A mirrored number is tied to its mirror square's word.
     if (row.mode == ValueMode::Mirrored && row.count == 64) {
       const int k = i - (row.first - 1);
@@ -384,13 +398,28 @@ inline void WriteGroup(const Group& g, int64_t value) {
   for (int32_t* w : g.words) *w = int32_t(value);
 }
 
-// Rebuilds the derived tables after WriteGroup, as a load would.
-void Rebuild(bool material) {
-  if (material)
+// Rebuilds the derived tables after WriteGroup, as a load would; with
+// entries, only those material-table entries (the ones the positions about
+// to be evaluated read) instead of all 531,441.
+void Rebuild(bool material, const std::vector<int32_t>* entries = nullptr) {
+  if (material && entries)
+    InitEvalTablesForEntries(ImbalanceTable, PawnImbalanceTable, TimeScaleTable, entries->data(), entries->size());
+  else if (material)
     InitEvalTables(ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
   else
     InitEvalTablesExceptMaterial();
   ClearPawnTable();
+}
+
+// The material-table entries that the samples read, each once.
+template <class Indices>
+std::vector<int32_t> MaterialEntriesOf(const Indices& sampleIndices) {
+  std::vector<int32_t> e;
+  e.reserve(sampleIndices.size());
+  for (auto s : sampleIndices) e.push_back(samples[size_t(s)].board.MaterialIndex);
+  std::sort(e.begin(), e.end());
+  e.erase(std::unique(e.begin(), e.end()), e.end());
+  return e;
 }
 
 // Sets every number of a group to value.
@@ -412,6 +441,20 @@ void LoadSamples() {
       continue;
     }
     for (std::string line; std::getline(in, line);) {
+      if (opt.labels) {
+        // FEN;p (further fields ignored): one position, its own game.
+        size_t a = line.find(';');
+        if (a == std::string::npos) continue;
+        const double p = std::atof(line.c_str() + a + 1);
+        game++;
+        if (!(p >= 0 && p <= 1)) continue;
+        line.resize(a);
+        if (!LoadFEN(line.c_str())) continue;
+        const int us = thread_board.SideToMove;
+        if (IsSquareAttacked(1 - us, thread_board.KingSquare[us])) continue;
+        all.push_back({thread_board, float(p), game});
+        continue;
+      }
       // FEN;move;left;plies;result
       size_t a = line.find(';');
       size_t e = line.rfind(';');
@@ -433,9 +476,9 @@ void LoadSamples() {
   std::mt19937_64 rng(12345);
   std::shuffle(all.begin(), all.end(), rng);
   if (all.size() > opt.positions) all.resize(opt.positions);
-  // Every tenth game is held out, whole (positions of one game are too
-  // alike to test a fit to the others), and goes to the end.
-  std::stable_partition(all.begin(), all.end(), [](const Sample& s) { return s.game % 10 != 0; });
+  // Every tenth game (--hold-out) is held out, whole (positions of one game
+  // are too alike to test a fit to the others), and goes to the end.
+  std::stable_partition(all.begin(), all.end(), [](const Sample& s) { return s.game % opt.holdEvery != 0; });
   samples = std::move(all);
 }
 
@@ -557,7 +600,10 @@ void Screen(int row, const std::vector<int32_t>& set, const std::vector<int32_t>
   std::vector<float> delta;
   if (any) {
     const double t0 = Now();
-    Rebuild(materialRow[size_t(row)]);
+    const bool material = materialRow[size_t(row)];
+    std::vector<int32_t> entries;
+    if (material) entries = MaterialEntriesOf(candidates);
+    Rebuild(material, &entries);
     shared->applies++;
     shared->applyMicros += int64_t((Now() - t0) * 1e6);
     for (int32_t s : candidates) {
@@ -572,9 +618,10 @@ void Screen(int row, const std::vector<int32_t>& set, const std::vector<int32_t>
       const Group& g = groups[set[k]];
       if (steps[k]) WriteGroup(g, numbers[size_t(g.index[0])]);
     }
-    // Back to the tables of numbers: the children rebuild what they change,
-    // but the material table only when they test material numbers.
-    Rebuild(materialRow[size_t(row)]);
+    // Back to the tables of numbers (the entries changed above): the
+    // children rebuild what they change, but the material table only when
+    // they test material numbers.
+    Rebuild(material, &entries);
   }
   if (touched.empty()) return;
   if (set.size() == 1) {
@@ -596,29 +643,37 @@ void JacobianRow(int, int row, FILE* out, std::mt19937& rng, std::vector<int64_t
   Screen(row, rowGroups[size_t(row)], all, out, rng, numbers);
 }
 
-// FNV-1a over the material table.
-uint64_t MaterialHash() {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(MaterialTable);
+// FNV-1a over the material-table entries the samples read.
+uint64_t MaterialHash(const std::vector<int32_t>& entries) {
   uint64_t h = 0xcbf29ce484222325ULL;
-  for (size_t i = 0; i < sizeof MaterialTable; i++) h = (h ^ p[i]) * 0x100000001b3ULL;
+  for (int32_t i : entries) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&MaterialTable[i]);
+    for (size_t k = 0; k < sizeof(MaterialEntry); k++) h = (h ^ p[k]) * 0x100000001b3ULL;
+  }
   return h;
 }
 
 // Which rows reach the material table: each row's numbers moved at once,
-// the material table compared. The words must hold numbers on entry.
+// the entries that the samples read compared (a row that changes only
+// entries no sample reads changes no score). The words must hold numbers
+// on entry.
 void FindMaterialRows(const std::vector<int64_t>& numbers) {
   std::mt19937 rng(7);
   materialRow.assign(VALUE_ROW_COUNT, 0);
+  std::vector<int32_t> all(samples.size());
+  for (size_t i = 0; i < all.size(); i++) all[i] = int32_t(i);
+  std::vector<int32_t> entries = MaterialEntriesOf(all);
+  if (!entries.empty() && entries.back() >= MATERIAL_INDEX_NONE) entries.pop_back();
   InitEvalTables(ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
-  const uint64_t base = MaterialHash();
+  const uint64_t base = MaterialHash(entries);
   for (int r = 0; r < VALUE_ROW_COUNT; r++) {
     if (rowGroups[size_t(r)].empty()) continue;
     for (int32_t g : rowGroups[size_t(r)]) {
       const int64_t v = numbers[size_t(groups[size_t(g)].index[0])];
       WriteGroup(groups[size_t(g)], v + Step(groups[size_t(g)], v, rng));
     }
-    InitEvalTables(ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
-    materialRow[size_t(r)] = MaterialHash() != base;
+    Rebuild(true, &entries);
+    materialRow[size_t(r)] = MaterialHash(entries) != base;
     for (int32_t g : rowGroups[size_t(r)]) WriteGroup(groups[size_t(g)], numbers[size_t(groups[size_t(g)].index[0])]);
   }
   Rebuild(true);
@@ -639,7 +694,11 @@ bool CheckMemoryLoads(const std::vector<int64_t>& numbers) {
       SetGroup(moved.data(), g, v);
       WriteGroup(g, v);
     }
-    Rebuild(withMaterial);
+    // The partial rebuild of the entries these positions read.
+    std::vector<int32_t> idx(n);
+    for (size_t i = 0; i < n; i++) idx[i] = int32_t(i);
+    const std::vector<int32_t> entries = MaterialEntriesOf(idx);
+    Rebuild(withMaterial, &entries);
     std::vector<int> memory(n);
     for (size_t i = 0; i < n; i++) memory[i] = EvalSample(samples[i]);
     Apply(moved.data(), 0);
@@ -783,7 +842,7 @@ std::vector<int64_t> WithValues(const std::vector<int64_t>& numbers, const std::
   std::fprintf(f,
                "usage: tune [--threads N] [--state DIR] [--out FILE] [--rounds R] [--epochs E]\n"
                "            [--positions MAX] [--jacobian-positions MAX] [--min-touches M] [--reg L]\n"
-               "            [--max-step S] [--start FILE] CSV...\n"
+               "            [--max-step S] [--start FILE] [--labels] [--hold-out N] CSV...\n"
                "       tune --bench-loads CSV...\n"
                "       tune --help\n"
                "Fits the numbers of values.txt to the game results of the CSV files (the lines of\n"
@@ -802,9 +861,13 @@ std::vector<int64_t> WithValues(const std::vector<int64_t>& numbers, const std::
                "  --max-step S              largest change of a number in one round (default %g)\n"
                "  --start FILE              start from this file's numbers instead of the built-in values\n"
                "                            (ignored when DIR holds a saved round)\n"
+               "  --labels                  lines \"FEN;p\": p is the target probability for the side\n"
+               "                            to move (a stronger engine's judgement), each line its\n"
+               "                            own game\n"
+               "  --hold-out N              every N-th game is held out (default %d)\n"
                "  --bench-loads             print the cost of one load and one evaluation, then stop\n",
                d.threads, d.state.c_str(), d.out.c_str(), d.rounds, d.epochs, d.positions, d.jacobianPositions,
-               d.minTouches, d.reg, d.maxStep);
+               d.minTouches, d.reg, d.maxStep, d.holdEvery);
   std::exit(asked ? 0 : 2);
 }
 
@@ -849,6 +912,8 @@ int main(int argc, char** argv) {
     else if (a == "--min-touches") opt.minTouches = int(count(0, 2e9));
     else if (a == "--reg") opt.reg = count(0, 1e9);
     else if (a == "--max-step") opt.maxStep = count(0, 1e9);
+    else if (a == "--labels") opt.labels = true;
+    else if (a == "--hold-out") opt.holdEvery = int(count(2, 1e6));
     else if (a == "--jacobian-positions") opt.jacobianPositions = size_t(count(1, 1e12));
     else if (a.rfind("--", 0) == 0) {
       std::fprintf(stderr, "tune: unknown option %s\n", a.c_str());
@@ -923,7 +988,7 @@ int main(int argc, char** argv) {
                                           MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   // A tenth of the games never enters the fit: the exact error there
   // decides whether a round's numbers are taken.
-  const size_t held = size_t(std::count_if(samples.begin(), samples.end(), [](const Sample& s) { return s.game % 10 == 0; }));
+  const size_t held = size_t(std::count_if(samples.begin(), samples.end(), [](const Sample& s) { return s.game % opt.holdEvery == 0; }));
   if (held == 0 || held == samples.size()) {
     LOG("too few games to hold some out\n");
     return 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -83,6 +84,36 @@ TEST(MaterialTable, InvariantsWithAsymmetricParameters) {
   for (int line = 168185; line <= 168214; line++) numbers[line - 1] = int(rng() % 90) + 10;
   LoadNumbersFile("asymmetric", numbers);
   ExpectInvariants();
+}
+
+// The tuner's partial rebuild: the chosen entries come out as the full
+// build makes them (every digit of the index decoded in its place), the
+// others and the sentinel stay as they were.
+TEST(MaterialTable, PartialRebuildMatchesFullBuild) {
+  ParameterSnapshot snapshot;
+  std::vector<int64_t> numbers = CurrentValuesFileNumbers();
+  std::mt19937 rng(11);
+  for (int line = 31; line <= 2946; line++) numbers[line - 1] = int(rng() % 201) - 100;
+  for (int line = 141661; line <= 167904; line++) numbers[line - 1] = int(rng() % 101) - 50;
+  LoadNumbersFile("partial", numbers);
+  const std::vector<MaterialEntry> full(MaterialTable, MaterialTable + MATERIAL_INDEX_NONE + 1);
+  std::vector<int32_t> chosen = {0, 1, 6560, 6561, MATERIAL_INDEX_NONE - 1, MATERIAL_INDEX_NONE, -1};
+  for (int i = 0; i < 3000; i++) chosen.push_back(int32_t(rng() % MATERIAL_INDEX_NONE));
+  std::vector<char> isChosen(MATERIAL_INDEX_NONE + 1, 0);
+  for (int32_t i : chosen)
+    if (i >= 0 && i < MATERIAL_INDEX_NONE) isChosen[size_t(i)] = 1;
+  MaterialEntry junk;
+  std::memset(&junk, 0x55, sizeof junk);
+  for (int i = 0; i < MATERIAL_INDEX_NONE; i++)
+    if (isChosen[size_t(i)]) MaterialTable[i] = junk;
+  InitEvalTablesForEntries(ImbalanceTable, PawnImbalanceTable, TimeScaleTable, chosen.data(), chosen.size());
+  int failures = 0;
+  for (int i = 0; i <= MATERIAL_INDEX_NONE && failures < 10; i++) {
+    if (std::memcmp(&MaterialTable[i], &full[size_t(i)], sizeof(MaterialEntry)) != 0) {
+      ADD_FAILURE() << "entry " << i << (isChosen[size_t(i)] ? " (rebuilt)" : " (not rebuilt)");
+      failures++;
+    }
+  }
 }
 
 TEST(MaterialTable, LowMaterialRows) {
