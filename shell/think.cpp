@@ -47,6 +47,14 @@ constexpr int64_t SUDDEN_DEATH_RESERVE_MS = 2000;
 constexpr int64_t RESERVE_INCREMENTS = 40;
 constexpr int64_t RESERVE_CAP_MS = 10000;
 
+// The reserve kept with an increment (ms of usable clock): RESERVE_INCREMENTS
+// increments, but the waits a machine imposes are seconds, not minutes, so
+// with a long increment it stops growing at RESERVE_CAP_MS.
+static int64_t IncrementReserve() {
+  const int64_t r = RESERVE_INCREMENTS * int64_t(Increment);
+  return r < RESERVE_CAP_MS ? r : RESERVE_CAP_MS;
+}
+
 // The part of the increment a move may plan to spend with e milliseconds of
 // usable clock: all of it while the clock holds RESERVE_INCREMENTS
 // increments (at most RESERVE_CAP_MS), less below that, in proportion to the
@@ -57,10 +65,7 @@ constexpr int64_t RESERVE_CAP_MS = 10000;
 // absorbed.
 static int64_t SpentIncrement(int64_t e) {
   if (Increment <= 0 || e <= 0) return 0;
-  // The waits a machine imposes are seconds, not minutes: with a long
-  // increment the reserve stops growing at RESERVE_CAP_MS.
-  const int64_t reserve = RESERVE_INCREMENTS * Increment < RESERVE_CAP_MS ? RESERVE_INCREMENTS * Increment
-                                                                          : RESERVE_CAP_MS;
+  const int64_t reserve = IncrementReserve();
   if (e >= reserve) return Increment;
   return Increment * e / reserve;
 }
@@ -122,8 +127,17 @@ void ComputeTimeBudget() {
       // moves played instead of halving every twenty moves or so.
       if (Increment <= 0 && e < SUDDEN_DEATH_RESERVE_MS) alloc = alloc * (e > 0 ? e : 0) / SUDDEN_DEATH_RESERVE_MS;
     }
-    // 6. The hard limit: a third of the usable clock at most.
+    // 6. The hard limit: a third of the usable clock at most. With an
+    //    increment it also leaves a quarter of the reserve: a run of long
+    //    searches (a falling score earns seven targets) would otherwise
+    //    take a third of the clock at every move, and the clock would sink
+    //    to a few increments; the target itself is always allowed.
     maxTime = 7 * alloc < e / 3 ? 7 * alloc : e / 3;
+    if (Increment > 0) {
+      const int64_t aboveFloor = e - IncrementReserve() / 4;
+      const int64_t limit = aboveFloor > alloc ? aboveFloor : alloc;
+      if (maxTime > limit) maxTime = limit;
+    }
   }
   if (maxTime < 1) maxTime = 1;
   if (maxTime > NO_TIME_LIMIT) maxTime = NO_TIME_LIMIT;

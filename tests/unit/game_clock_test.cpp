@@ -2,6 +2,7 @@
 // and the time budget in milliseconds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,7 @@ TEST(TimeBudget, TheClockKeepsAReserve) {
   } cases[] = {
       {10000, 100, 306, 2142},    // usable 9400 > 40 x 100: (9400 - 100 + 45 x 100) / 45
       {2000, 100, 84, 588},       // usable 1800: 45 of the 100 ms
-      {1000, 100, 39, 273},       // usable 850: 21 of the 100 ms
+      {1000, 100, 39, 39},        // usable 850: 21 of the 100 ms; 1000 ms (a quarter of the reserve) kept
       {60000, 1000, 2242, 15694}, // 56900 above the 10 s cap
       {8000, 1000, 900, 2500},    // usable 7500 below the cap: 750 of the 1000 ms
       {10000, 0, 208, 1456},      // 9400 / 45
@@ -167,6 +168,16 @@ TEST(TimeBudget, TheClockKeepsAReserve) {
   for (const Case& c : cases) {
     EXPECT_EQ(TargetFor(c.remaining, c.increment, 0), c.target) << c.remaining << "+" << c.increment;
     EXPECT_EQ(MaxTime, c.max) << c.remaining << "+" << c.increment;
+  }
+  // The hard limit leaves a quarter of the reserve (10 increments, at most
+  // 2.5 s) unless the target itself reaches into it.
+  for (int32_t clock : {500, 1000, 1500, 2000, 3000, 20000}) {
+    for (int32_t inc : {10, 100, 1000}) {
+      TargetFor(clock, inc, 0);
+      const int32_t usable = clock * 95 / 100 - MOVE_OVERHEAD_MS;
+      const int32_t floor = 10 * inc < 2500 ? 10 * inc : 2500;
+      EXPECT_LE(MaxTime, std::max(TargetTime, usable - floor)) << clock << "+" << inc;
+    }
   }
   // A game that spends its whole target at every move: with an increment
   // the clock settles well above the move overhead (where spending the
