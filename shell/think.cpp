@@ -38,7 +38,7 @@ constexpr int32_t TINY_BUDGET_MS = 50;
 constexpr int64_t MOVE_TIME_KEEP_MS = 50;
 // Moves to the next time control are planned as if the control came this
 // many moves later.
-constexpr int64_t CONTROL_RESERVE_MOVES = 3;
+constexpr int64_t CONTROL_RESERVE_MOVES = 8;
 // Sudden death without an increment: below this usable clock a move's share
 // shrinks in proportion to the clock.
 constexpr int64_t SUDDEN_DEATH_RESERVE_MS = 2000;

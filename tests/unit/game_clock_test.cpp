@@ -84,8 +84,8 @@ TEST(TimeBudget, MillisecondsWithTheMoveOverhead) {
       {NO_CLOCK, 0, 0, 300, 285, 285, 1000},         // "go movetime 300": a twentieth kept
       {NO_CLOCK, 0, 0, 4, 4, 4, 200},                // a few milliseconds
       {300, 0, 0, 5000, 185, 185, 1000},             // movetime beyond the clock
-      {60000, 0, 30, 0, 1724, 12068, 5000},          // 30 moves in 60 s, planned as 33: 56900 / 33
-      {60000, 1000, 1, 0, 14975, 18966, 5000},       // one move to go, planned as 4; a third at most
+      {60000, 0, 30, 0, 1497, 10479, 5000},          // 30 moves in 60 s, planned as 38: 56900 / 38
+      {60000, 1000, 1, 0, 7211, 18966, 5000},        // one move to go, planned as 9; a third at most
       {4, 0, 0, 0, 1, 1, 200},                       // 4 ms left
       {15, 10, 0, 0, -1, 1, 200},                    // 15 ms + 10 ms increment
       {150, 10, 0, 0, 1, 1, 200},                    // 150 ms + 10 ms: 42 ms usable, 1 ms of the increment planned
@@ -182,7 +182,7 @@ TEST(TimeBudget, TheClockKeepsAReserve) {
   // A game that spends its whole target at every move: with an increment
   // the clock settles well above the move overhead (where spending the
   // whole increment let it drift down to about 0.2 s at 10 s + 0.1 s);
-  // with a repeating control it keeps more than 0.8 s at each control
+  // with a repeating control it keeps more than 1.5 s at each control
   // (0.12 s when it planned for the control's end); without an increment it
   // still holds 0.8 s after 150 moves (0.53 s when the share did not
   // shrink).
@@ -191,7 +191,7 @@ TEST(TimeBudget, TheClockKeepsAReserve) {
   } games[] = {
       {10000, 100, 0, 300, 2000},
       {1000, 10, 0, 300, 200},
-      {10000, 0, 40, 120, 800},
+      {10000, 0, 40, 120, 1500},
       {10000, 0, 0, 150, 800},
   };
   for (const Game& g : games) {
