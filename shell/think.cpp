@@ -33,6 +33,42 @@ constexpr int32_t SHORT_POLL_INTERVAL = 1000;
 constexpr int32_t SHORT_BUDGET_MS = 1000;
 constexpr int32_t TINY_POLL_INTERVAL = 200;
 constexpr int32_t TINY_BUDGET_MS = 50;
+// The most a fixed move time keeps back for the end of the search and the
+// answer: with 5000 nodes between polls that is some ten polls' worth.
+constexpr int64_t MOVE_TIME_KEEP_MS = 50;
+// Moves to the next time control are planned as if the control came this
+// many moves later.
+constexpr int64_t CONTROL_RESERVE_MOVES = 8;
+// Sudden death without an increment: below this usable clock a move's share
+// shrinks in proportion to the clock.
+constexpr int64_t SUDDEN_DEATH_RESERVE_MS = 2000;
+// Below this many increments of usable clock a move plans to spend only a
+// part of its increment (SpentIncrement).
+constexpr int64_t RESERVE_INCREMENTS = 40;
+constexpr int64_t RESERVE_CAP_MS = 10000;
+
+// The reserve kept with an increment (ms of usable clock): RESERVE_INCREMENTS
+// increments, but the waits a machine imposes are seconds, not minutes, so
+// with a long increment it stops growing at RESERVE_CAP_MS.
+static int64_t IncrementReserve() {
+  const int64_t r = RESERVE_INCREMENTS * int64_t(Increment);
+  return r < RESERVE_CAP_MS ? r : RESERVE_CAP_MS;
+}
+
+// The part of the increment a move may plan to spend with e milliseconds of
+// usable clock: all of it while the clock holds RESERVE_INCREMENTS
+// increments (at most RESERVE_CAP_MS), less below that, in proportion to the
+// clock. Spending the whole increment at every clock lets a long game drift
+// down until the clock is little more than the move overhead, and then a
+// single wait for a processor loses the game; spending less lets the clock
+// settle some fifteen increments above the overhead, where such waits are
+// absorbed.
+static int64_t SpentIncrement(int64_t e) {
+  if (Increment <= 0 || e <= 0) return 0;
+  const int64_t reserve = IncrementReserve();
+  if (e >= reserve) return Increment;
+  return Increment * e / reserve;
+}
 
 // Sets TargetTime, MaxTime (milliseconds) and PollInterval for a think with a
 // clock or a fixed move time. Nothing is planned past the clock less the
@@ -46,9 +82,11 @@ void ComputeTimeBudget() {
   const int64_t ply = int64_t(GamePly) + DroppedPlies;
   int64_t alloc, maxTime;
   if (MoveTime != 0) {
-    // 2. A fixed time per move is used in full, less the overhead (at most
-    //    a tenth of it), and no more than a clock, when one is given, allows.
-    alloc = int64_t(MoveTime) - (MoveTime / 10 < MOVE_OVERHEAD_MS ? MoveTime / 10 : MOVE_OVERHEAD_MS);
+    // 2. A fixed time per move is used nearly in full: a twentieth of it,
+    //    at most MOVE_TIME_KEEP_MS, is kept for the last poll, the unwinding
+    //    and the answer, and no more than a clock, when one is given, allows.
+    const int64_t keep = MoveTime / 20 < MOVE_TIME_KEEP_MS ? MoveTime / 20 : MOVE_TIME_KEEP_MS;
+    alloc = int64_t(MoveTime) - keep;
     if (clock && alloc > e) alloc = e;
     maxTime = alloc;
   } else {
@@ -63,7 +101,13 @@ void ComputeTimeBudget() {
         r = end - m + 1;
         if (r > 30) r = 30;
       }
-      alloc = (e - Increment + int64_t(Increment) * r) / r;
+      // The control's last move, too, must leave its part of the clock
+      // for the waits outside the search: plan as if the control ended
+      // CONTROL_RESERVE_MOVES moves later. What is left at the control is
+      // not lost; it carries over into the next one.
+      r += CONTROL_RESERVE_MOVES;
+      const int64_t inc = SpentIncrement(e);
+      alloc = (e - inc + inc * r) / r;
     } else {
       // 4. Sudden death (a malformed negative moves-to-go counts as that too):
       //    the number of moves to plan for falls with the game's length.
@@ -71,14 +115,29 @@ void ComputeTimeBudget() {
       const double f0 = ((72830.0 - 2330.0 * x) / (x * (x + 10.0) + 2644.0) + 59.3) * 0.5 + 2.0;
       int64_t f = int64_t(std::llround(f0));
       if (f < 3) f = 3;
-      alloc = (e - Increment + int64_t(Increment) * f) / f;
+      const int64_t inc = SpentIncrement(e);
+      alloc = (e - inc + inc * f) / f;
       // 5. Material decides part of the time: 256 is the plain share.
       if (thread_board.MaterialIndex != MATERIAL_INDEX_NONE) {
         alloc = alloc / 2 + (alloc * MaterialTable[thread_board.MaterialIndex].TimeScale / 256) / 2;
       }
+      // Without an increment nothing comes back: below
+      // SUDDEN_DEATH_RESERVE_MS of usable clock the share shrinks with the
+      // clock as well, so that a long game's clock falls with the number of
+      // moves played instead of halving every twenty moves or so.
+      if (Increment <= 0 && e < SUDDEN_DEATH_RESERVE_MS) alloc = alloc * (e > 0 ? e : 0) / SUDDEN_DEATH_RESERVE_MS;
     }
-    // 6. The hard limit: a third of the usable clock at most.
+    // 6. The hard limit: a third of the usable clock at most. With an
+    //    increment it also leaves a quarter of the reserve: a run of long
+    //    searches (a falling score earns seven targets) would otherwise
+    //    take a third of the clock at every move, and the clock would sink
+    //    to a few increments; the target itself is always allowed.
     maxTime = 7 * alloc < e / 3 ? 7 * alloc : e / 3;
+    if (Increment > 0) {
+      const int64_t aboveFloor = e - IncrementReserve() / 4;
+      const int64_t limit = aboveFloor > alloc ? aboveFloor : alloc;
+      if (maxTime > limit) maxTime = limit;
+    }
   }
   if (maxTime < 1) maxTime = 1;
   if (maxTime > NO_TIME_LIMIT) maxTime = NO_TIME_LIMIT;
@@ -288,7 +347,10 @@ void ThinkAndMove() {
       StartTime = Milliseconds();
       StopSearch = 0;
       TargetTime = MaxTime = NO_TIME_LIMIT;
-      PollInterval = 50000;
+      // The opponent's move may arrive at any node: it is looked for as
+      // often as in a timed search, so that the clock of the real search
+      // starts when the move is read, not a whole long interval later.
+      PollInterval = TIMED_POLL_INTERVAL;
       const int rr = ThinkDepth(999, 1);
       Post = savedPost;
       if (rr == 1 || NewGameRequest) break;

@@ -3,13 +3,14 @@
 N + 1000 nodes; with MultiPV above 1 the search ends with one block of
 "info multipv 1..k" lines at one depth, sorted by score, the first line
 beginning with the move played (also when time stops the search in the
-middle of a pass); "go movetime T" uses its time unless the position has a
-single legal move."""
+middle of a pass); "go movetime T" uses 90 % to 100 % of its time by the
+engine's own count (less its waits for a processor) unless the position has
+a single legal move."""
 import os, re, sys, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
-from engine_session import LineProcess, script_args  # noqa: E402
+from engine_session import LineProcess, TimedProgram, script_args  # noqa: E402
 
 KIWIPETE = "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 PAWN_ENDING = "fen 8/P7/8/8/8/8/7k/K7 w - - 0 1"
@@ -85,11 +86,21 @@ def main():
         failures.append(f"MultiPV with one legal move: {err}")
     eng.send("setoption name MultiPV value 1")
 
-    # 3. A fixed move time is used, not cut by the rules of a game clock; a
-    #    single legal move is answered at once.
-    _, used = search(eng, MIDDLE_GAME, "go movetime 600")
-    if used < 0.5:
-        failures.append(f"go movetime 600 answered after {used * 1000:.0f} ms")
+    # 3. A fixed move time is used, not cut by the rules of a game clock: by
+    #    the engine's own count at least 90 % of it, and, less the time the
+    #    engine waited for a processor, no more than all of it (not judged
+    #    in the slow sanitizer build, whose polls lie far apart); a single
+    #    legal move is answered at once.
+    for t in (100, 600):
+        before = TimedProgram.waited_ms(eng)
+        lines, _ = search(eng, MIDDLE_GAME, f"go movetime {t}")
+        after = TimedProgram.waited_ms(eng)
+        own = [int(x) for l in lines for x in re.findall(r" time (\d+)", l)]
+        waited = after - before if before is not None and after is not None else 0.0
+        if not own or own[-1] < t * 9 // 10:
+            failures.append(f"go movetime {t}: the engine counted {own[-1:]} ms")
+        elif not slow and own[-1] - waited > t:
+            failures.append(f"go movetime {t}: the engine counted {own[-1]} ms, of which it waited {waited:.0f} ms")
     if not slow:
         _, used = search(eng, "fen 7k/8/8/8/8/8/6PP/r5K1 w - - 0 1", "go movetime 5000")
         if used > 2.5:

@@ -41,12 +41,14 @@ ANSWER_GRACE_S = 60
 
 
 def hard_limit_ms(clock_ms, inc_ms, mtg):
-    """MaxTime of the budget in milliseconds: 95 % of the clock less the
-    100 ms move overhead is usable (E) (the sudden-death share also depends
-    on the material, so its bound there is the cap E / 3)."""
+    """A bound on MaxTime of the budget in milliseconds: 95 % of the clock
+    less the 100 ms move overhead is usable (E); moves to go are planned as
+    eight more (the sudden-death share also depends on the material, so its
+    bound there is the cap E / 3; the reserve kept with an increment only
+    lowers these bounds)."""
     e = max(clock_ms, 0) * 95 // 100 - 100
     if mtg:
-        r = min(mtg, 30)
+        r = min(mtg, 30) + 8
         alloc = int((e - inc_ms + inc_ms * r) / r)
         m = min(7 * alloc, int(e / 3))
     else:
