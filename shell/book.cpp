@@ -72,14 +72,7 @@ static uint32_t GetU32(const uint8_t* p) {
 // so that a read always sees the last write.
 static int ReadBookBytes(int64_t pos, uint8_t* buffer, int64_t n) {
   if (!BookFile || pos < 0 || n < 0 || pos + n > BookFileSize) return 0;
-  int64_t done = 0;
-  while (done < n) {
-    ssize_t r = pread(fileno(BookFile), buffer + done, size_t(n - done), off_t(pos + done));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return 0;
-    done += r;
-  }
-  return 1;
+  return ReadFileAt(BookFile, pos, buffer, n);
 }
 
 // Writes n bytes at pos in one write call; 1 on success. Never writes outside

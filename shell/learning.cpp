@@ -26,6 +26,7 @@
 #include "search/root.h"
 #include "search/shell_link.h"
 #include "shell/game_state.h"
+#include "shell/platform.h"
 #include "shell/settings.h"
 
 #include <cerrno>
@@ -68,14 +69,7 @@ static void LearnNotice(const char* text, const char* reason) {
 // 1 when n bytes at pos lie inside the file and were read.
 static int ReadLearnBytes(int64_t pos, uint8_t* buffer, int64_t n) {
   if (!LearnFile || pos < 0 || pos + n > LearnFileSize) return 0;
-  int64_t done = 0;
-  while (done < n) {
-    ssize_t r = pread(fileno(LearnFile), buffer + done, size_t(n - done), off_t(pos + done));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return 0;
-    done += r;
-  }
-  return 1;
+  return ReadFileAt(LearnFile, pos, buffer, n);
 }
 
 // Writes n bytes at pos, which may extend the file only when pos is its end.

@@ -2,11 +2,13 @@
 // and Windows-form paths.
 #include "shell/platform.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 int64_t GetClock() {
   timespec ts;
@@ -29,6 +31,17 @@ int32_t EngineRand() {
 // the process at the first write past it; ignored, that write fails with
 // EFBIG and the writer reports it like any other failed write.
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+int ReadFileAt(std::FILE* file, int64_t pos, uint8_t* buffer, int64_t n) {
+  int64_t done = 0;
+  while (done < n) {
+    ssize_t r = pread(fileno(file), buffer + done, size_t(n - done), off_t(pos + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return 0;
+    done += r;
+  }
+  return 1;
+}
 
 static int Exists(const char* path) {
   struct stat st;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // Milliseconds of a monotonic wall clock (not processor time); only
 // differences are meaningful.
@@ -21,6 +22,11 @@ int32_t EngineRand();
 // A write past the process's file-size limit then fails instead of ending
 // the engine.
 void IgnoreFileSizeSignal();
+
+// Reads n bytes at offset pos of the open file, by offset on its
+// descriptor (past the stream's buffer, so a read sees the last write);
+// returns 1 when all of them were read.
+int ReadFileAt(std::FILE* file, int64_t pos, uint8_t* buffer, int64_t n);
 
 // Paths typed in Windows form ("c:\tablebases\", ".\book.vxb"), which GUIs
 // and settings files written for that system still carry. NativePath copies

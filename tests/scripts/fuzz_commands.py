@@ -171,6 +171,19 @@ def edit_lines(rng):
     return lines
 
 
+def end_session(s, problems):
+    """Sends quit; a problem when the engine does not end, or ends with an error."""
+    s.send(b"quit")
+    try:
+        code = s.p.wait(60)
+    except subprocess.TimeoutExpired:
+        s.p.kill()
+        code = None
+        problems.append("no end after quit")
+    if code not in (0, None):
+        problems.append(f"exit code {code}")
+
+
 def stream_phase(exe, rng, pool, count):
     lines = []
     while len(lines) < count:
@@ -269,15 +282,7 @@ def session_phase(exe, rng, pool, count):
                 sent += 1
         s.send(b"isready")
         sent += 1
-    s.send(b"quit")
-    try:
-        code = s.p.wait(60)
-    except subprocess.TimeoutExpired:
-        s.p.kill()
-        code = None
-        problems.append("no end after quit")
-    if code not in (0, None):
-        problems.append(f"exit code {code}")
+    end_session(s, problems)
     if s.bestmoves() != gos:
         problems.append(f"{s.bestmoves()} bestmoves for {gos} searches")
     if any("AddressSanitizer" in l or "runtime error" in l for l in s.err):
@@ -368,15 +373,7 @@ def held_phase(exe, rng, legal, count):
                             f"{s.sent[-8:]!r}; stderr {s.err[-5:]!r}")
             break
     s.send(b"isready")
-    s.send(b"quit")
-    try:
-        code = s.p.wait(60)
-    except subprocess.TimeoutExpired:
-        s.p.kill()
-        code = None
-        problems.append("no end after quit")
-    if code not in (0, None):
-        problems.append(f"exit code {code}")
+    end_session(s, problems)
     answers = [l for l in s.lines if l.startswith("bestmove")]
     if len(answers) != len(expected):
         problems.append(f"{len(answers)} bestmoves for {len(expected)} searches")
