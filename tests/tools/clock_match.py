@@ -23,7 +23,7 @@ from collections import deque
 from dataclasses import dataclass, field
 
 from clock_games import SLACK_MS, hard_limit_ms
-from engine_session import Stockfish, find_stockfish
+from engine_session import Stockfish, find_stockfish, reported_time
 
 # What every program of a fair match is set to, where its "uci" answer
 # declares the option: the same hash size, one search thread, no opening
@@ -93,12 +93,7 @@ class UciProgram:
         return t
 
     def seen(self, line):
-        if line.startswith("info") and " time " in line:
-            words = line.split()
-            try:
-                self.own_time = int(words[words.index("time") + 1])
-            except (IndexError, ValueError):
-                pass
+        self.own_time = reported_time(line, self.own_time)
 
     def wait_for(self, prefix, timeout=60):
         """(arrival time, line) of the first line that starts with prefix;

@@ -101,6 +101,17 @@ class Stockfish(LineProcess):
         return self.until(lambda l: l.startswith("Fen: "))[-1][5:]
 
 
+def reported_time(line, last):
+    """The "time" of an info line (the program's own count), else last."""
+    if line.startswith("info") and " time " in line:
+        words = line.split()
+        try:
+            return int(words[words.index("time") + 1])
+        except (IndexError, ValueError):
+            pass
+    return last
+
+
 class TimedProgram:
     """A program in its own process whose output lines carry the time they
     arrived: send() writes a line and returns the time it was written,
@@ -127,12 +138,7 @@ class TimedProgram:
         return time.monotonic()
 
     def seen(self, line):
-        if line.startswith("info") and " time " in line:
-            words = line.split()
-            try:
-                self.own_time = int(words[words.index("time") + 1])
-            except (IndexError, ValueError):
-                pass
+        self.own_time = reported_time(line, self.own_time)
 
     def wait_for(self, prefix, timeout=30):
         end = time.monotonic() + timeout
