@@ -371,6 +371,15 @@ bool VisitedBeforeSwap(const Side& w, const Side& b) {
 // gets 0.
 constexpr int PIECE_CONFIGS = 6561;  // 3^8: WQ BQ WR BR WB BB WN BN
 
+// The index digits of a piece configuration: WQ BQ WR BR WB BB WN BN, each
+// 0..2 (radix 3); the pawn counts WP and BP follow them in the index.
+inline void PieceDigits(int pieces, int (&digits)[8]) {
+  for (int k = 0; k < 8; k++) {
+    digits[k] = pieces % 3;
+    pieces /= 3;
+  }
+}
+
 // Computes the entry of one configuration: pieces holds the index digits
 // WQ BQ WR BR WB BB WN BN (radix 3), pawns the pawn counts WP + 9 BP.
 inline void BuildMaterialEntry(int pieces, const int (&digits)[8], int pawns, const int32_t (*imbalance)[54],
@@ -413,12 +422,8 @@ void BuildMaterialTable(const int32_t (*imbalance)[54], const int32_t (*pawnImba
 #pragma omp parallel for schedule(static, 81) num_threads(threads) if (threads > 1)
 #endif
   for (int pieces = 0; pieces < PIECE_CONFIGS; pieces++) {
-    // Index digits: WQ BQ WR BR WB BB WN BN (radix 3), then WP and BP (radix 9).
     int digits[8];
-    for (int k = 0, x = pieces; k < 8; k++) {
-      digits[k] = x % 3;
-      x /= 3;
-    }
+    PieceDigits(pieces, digits);
     for (int pawns = 0; pawns < 81; pawns++) BuildMaterialEntry(pieces, digits, pawns, imbalance, pawnImbalance, timeScale);
   }
 }
@@ -436,35 +441,34 @@ static void InitSigmoidsAndScorePairs() {
   PackScorePairs();
 }
 
-void InitEvalTables(const int32_t (*imbalance)[54], const int32_t (*pawnImbalance)[486],
-                    const int32_t (*timeScale)[486]) {
+// The clean-up of the loaded values and the working tables every rebuild
+// starts from.
+static void PrepareWorkingTables() {
   FixValues();
   BuildWorkingCopies();
   NumberLowMaterialRows();
+}
+
+void InitEvalTables(const int32_t (*imbalance)[54], const int32_t (*pawnImbalance)[486],
+                    const int32_t (*timeScale)[486]) {
+  PrepareWorkingTables();
   BuildMaterialTable(imbalance, pawnImbalance, timeScale);
   InitSigmoidsAndScorePairs();
 }
 
 void InitEvalTablesExceptMaterial() {
-  FixValues();
-  BuildWorkingCopies();
-  NumberLowMaterialRows();
+  PrepareWorkingTables();
   InitSigmoidsAndScorePairs();
 }
 
 void InitEvalTablesForEntries(const int32_t (*imbalance)[54], const int32_t (*pawnImbalance)[486],
                               const int32_t (*timeScale)[486], const int32_t* indices, size_t count) {
-  FixValues();
-  BuildWorkingCopies();
-  NumberLowMaterialRows();
+  PrepareWorkingTables();
   for (size_t i = 0; i < count; i++) {
     if (indices[i] < 0 || indices[i] >= MATERIAL_INDEX_NONE) continue;
     const int pieces = indices[i] % PIECE_CONFIGS, pawns = indices[i] / PIECE_CONFIGS;
     int digits[8];
-    for (int k = 0, x = pieces; k < 8; k++) {
-      digits[k] = x % 3;
-      x /= 3;
-    }
+    PieceDigits(pieces, digits);
     BuildMaterialEntry(pieces, digits, pawns, imbalance, pawnImbalance, timeScale);
   }
   InitSigmoidsAndScorePairs();

@@ -357,6 +357,10 @@ int IsSanMove(const char* line) {
   return i == n - 2;
 }
 
+// 1 for a move in algebraic notation that is not also a coordinate move:
+// the engine answers it, it never plays it.
+int IsAlgebraicOnly(const char* line) { return IsSanMove(line) && !IsCoordinateStart(line); }
+
 // The xboard commands the engine has nothing to do for: they are taken
 // without an answer, where any other line that matches no command gets one.
 int IsSilentWord(const char* word) {
@@ -402,7 +406,7 @@ void ExecuteCommand() {
     AnswerUnknown(line);
     return;
   }
-  if (IsSanMove(line) && !IsCoordinateStart(line)) {
+  if (IsAlgebraicOnly(line)) {
     AnswerIllegalMove(line);
     return;
   }
@@ -430,7 +434,7 @@ void ExecuteCommand() {
 int IsCommand(const char* line) {
   // Lines ExecuteCommand only answers.
   if (IsStrayLetter(line) && !MatchKeyword("q", line)) return 0;
-  if (IsSanMove(line) && !IsCoordinateStart(line)) return 0;
+  if (IsAlgebraicOnly(line)) return 0;
   // An exact first word is also a prefix match of the whole line.
   for (const CommandEntry& e : CommandTable)
     if (e.keyword && MatchKeyword(e.keyword, line)) return 1;
