@@ -47,6 +47,7 @@
 #include "board/fen.h"
 #include "board/notation.h"
 #include "board/position.h"
+#include "search/drivers.h"
 #include "search/hash.h"
 #include "search/search_inputs.h"
 #include "shell/commands.h"
@@ -296,11 +297,13 @@ bool PlayGame(std::mt19937_64& rng, int64_t gameId, std::string& text, int& kept
         return false;
       }
     } else {
-      const int before = GamePly;
+      // A UCI search leaves the board as the client sent it and names its
+      // move in LastBestMove.
+      LastBestMove = 0;
       Command("go nodes " + std::to_string(nodes));
-      if (GamePly != before + 1) return true;
+      if (LastBestMove == 0) return true;
       char buf[8];
-      move = MoveToString(buf, GameHistory[GamePly - 1].Move);
+      move = MoveToString(buf, LastBestMove);
       score = LastScore;
       searched = true;
       lastScore = side == WHITE ? score : -score;
