@@ -37,7 +37,6 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-BUILD = os.path.join(ROOT, "build")
 PEERS = ["/usr/games/glaurung:nodes 3000", "/usr/games/toga2:depth 3",
          "/usr/games/ethereal-chess:depth 4", "/usr/games/stockfish:nodes 2000"]
 T0 = time.time()
@@ -65,15 +64,19 @@ def stage_gen(a):
         return
     procs = []
     for w in range(a.workers):
-        cmd = [os.path.join(BUILD, "gen_positions"), "--out", out, "--worker", str(w), "--seed", str(a.seed),
+        cmd = [os.path.join(a.build, "gen_positions"), "--out", out, "--worker", str(w), "--seed", str(a.seed),
                "--chunks", str(a.chunks), "--games", str(a.games), "--values", a.values,
                "--openings", a.openings, "--nodes", a.nodes, "--peer-share", str(a.peer_share)]
         for p in PEERS:
             cmd += ["--peer", p]
         procs.append(subprocess.Popen(cmd, stderr=open(os.path.join(logs, "gen%d.log" % w), "a")))
     t0 = time.time()
+    shown = t0
     while any(p.poll() is None for p in procs):
-        time.sleep(30)
+        time.sleep(1)
+        if time.time() - shown < 30 and any(p.poll() is None for p in procs):
+            continue
+        shown = time.time()
         n = have()
         rate = (n - start) / max(1e-9, time.time() - t0)
         left = (total - n) / rate if rate > 0 else float("nan")
@@ -158,7 +161,7 @@ def stage_fit(a):
     out = os.path.join(a.data, "values-fitted.txt")
     if os.path.exists(out) and os.path.exists(os.path.join(a.data, "fit.done")):
         return
-    run([os.path.join(BUILD, "tune"), "--labels", "--hold-out", "20", "--threads", str(a.workers),
+    run([os.path.join(a.build, "tune"), "--labels", "--hold-out", "20", "--threads", str(a.workers),
          "--state", os.path.join(a.data, "tune-state"), "--out", out, "--start", a.values,
          "--rounds", str(a.rounds), "--positions", str(a.fit_positions),
          "--jacobian-positions", str(a.jacobian), "--min-touches", str(a.min_touches),
@@ -170,7 +173,7 @@ def stage_fit(a):
 def stage_ab(a):
     log("ab: load average %.1f %.1f %.1f at the start" % os.getloadavg())
     run([sys.executable, os.path.join(ROOT, "bench", "values_match.py"), os.path.join(a.data, "values-fitted.txt"),
-         "--base", a.values, "--pairs", str(a.ab_pairs), "--cores", str(a.workers), "--nodes", str(a.ab_nodes)])
+         "--base", a.values, "--engine", os.path.join(a.build, "velmordex_x64_popcnt"), "--pairs", str(a.ab_pairs), "--cores", str(a.workers), "--nodes", str(a.ab_nodes)])
     log("ab: load average %.1f %.1f %.1f at the end" % os.getloadavg())
 
 
@@ -194,6 +197,7 @@ def main():
     ap.add_argument("--ab-pairs", type=int, default=200)
     ap.add_argument("--ab-nodes", type=int, default=20000)
     ap.add_argument("--stages", default="gen,merge,label,train,fit,ab")
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"), help="the folder of gen_positions and tune")
     a = ap.parse_args()
     a.data = os.path.abspath(a.data)
     os.makedirs(os.path.join(a.data, "logs"), exist_ok=True)

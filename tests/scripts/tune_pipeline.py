@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""The values.txt fit pipeline (tools/tune_pipeline/run.py) end to end on a
+handful of games: every stage leaves its result, the fitted file holds as
+many numbers as the shipped one, the A/B prints its score, and a second run
+finds every stage done. The sanitizer build has no generator or tuner:
+nothing to check there."""
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from engine_session import script_args  # noqa: E402
+
+RUN = os.path.join(ROOT, "tools", "tune_pipeline", "run.py")
+
+
+def numbers(path):
+    count = 0
+    for line in open(path):
+        count += len(line.split("#")[0].split())
+    return count
+
+
+def main():
+    a, _ = script_args()
+    build = os.path.abspath(a.bindir)
+    if not os.path.exists(os.path.join(build, "gen_positions")):
+        print("no generator in this build: nothing to check")
+        return 0
+    failures = []
+    with tempfile.TemporaryDirectory() as data:
+        cmd = [sys.executable, RUN, data, "--build", build, "--workers", "1", "--chunks", "1", "--games", "4",
+               "--jacobian", "300", "--rounds", "1", "--min-touches", "1", "--ab-pairs", "1", "--ab-nodes", "500"]
+        r = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
+        out = r.stdout + r.stderr
+        if r.returncode != 0:
+            failures.append(f"exit {r.returncode}: {out[-400:]}")
+        for name in ("unique.txt", "train.csv", "values-fitted.txt"):
+            if not os.path.exists(os.path.join(data, name)):
+                failures.append(f"no {name}")
+        fitted = os.path.join(data, "values-fitted.txt")
+        if os.path.exists(fitted) and numbers(fitted) != numbers(os.path.join(ROOT, "values.txt")):
+            failures.append(f"fitted file holds {numbers(fitted)} numbers")
+        if "2 games" not in out:
+            failures.append("the A/B printed no score of its 2 games")
+        # Again, without the A/B (which always plays): every stage finds its result.
+        r = subprocess.run(cmd[:-6] + ["--stages", "gen,merge,label,train,fit"], capture_output=True,
+                           text=True, timeout=120)
+        redone = [l for l in r.stdout.splitlines() if "gen:" in l or "merge:" in l or "/tune " in l or
+                  ("label:" in l and "0 to do" not in l and "positions in" in l)]
+        if r.returncode != 0 or redone:
+            failures.append(f"the second run redid a stage: {r.stdout[-300:]}")
+    for f in failures:
+        print("FAIL:", f)
+    print("tune pipeline:", "FAIL" if failures else "ok")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
