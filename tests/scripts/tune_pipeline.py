@@ -46,7 +46,10 @@ def main():
             failures.append(f"fitted file holds {numbers(fitted)} numbers")
         if "2 games" not in out:
             failures.append("the A/B printed no score of its 2 games")
-        # Again, without the A/B (which always plays): every stage finds its result.
+        # Again, without the A/B (which always plays): every stage finds its
+        # result. The fit is taken as interrupted after its last round: the
+        # tuner must not play more rounds than asked.
+        os.remove(os.path.join(data, "fit.done"))
         r = subprocess.run(cmd[:-6] + ["--stages", "gen,merge,label,train,fit"], capture_output=True,
                            text=True, timeout=120)
         redone = [l for l in r.stdout.splitlines() if "gen:" in l or "merge:" in l or "/tune " in l or

@@ -12,14 +12,18 @@
              games' results best; positions beyond 20 pawns dropped;
              --blend B mixes in the game result: (1 - B) p + B result
   5. fit     build/tune --labels on them, from the shipped values.txt, 5%
-             held out; the fitted file is DATA/values-fitted.txt
+             held out; the fitted file is DATA/values-fitted.txt (an
+             interrupted fit resumes and plays only the rounds missing)
   6. ab      bench/values_match.py: the fitted file against the shipped one
              at a fixed node count (printed with its interval)
 
-  tools/tune_pipeline/run.py DATA [--seed 33] [--workers 4] [--chunks 60]
+  tools/tune_pipeline/run.py DATA [--seed 33] [--workers 8] [--chunks 230]
                              [--games 100] [--stages gen,merge,label,train,fit,ab]
-                             [--fit-positions 2000000] [--jacobian 1000000]
-                             [--rounds 3] [--blend 0] [--ab-pairs 200] [--ab-nodes 20000]
+                             [--fit-positions 11000000] [--jacobian 800000]
+                             [--rounds 4] [--blend 0] [--ab-pairs 200] [--ab-nodes 20000]
+
+The defaults make about 10.7 M distinct positions with 8 workers (230
+chunks of 100 games each) and fit them in 4 rounds.
 
 DATA is a folder outside the repository. Every stage leaves its result in
 DATA and is skipped when that result exists (delete it to redo a stage); the
@@ -161,12 +165,19 @@ def stage_fit(a):
     out = os.path.join(a.data, "values-fitted.txt")
     if os.path.exists(out) and os.path.exists(os.path.join(a.data, "fit.done")):
         return
-    run([os.path.join(a.build, "tune"), "--labels", "--hold-out", "20", "--threads", str(a.workers),
-         "--state", os.path.join(a.data, "tune-state"), "--out", out, "--start", a.values,
-         "--rounds", str(a.rounds), "--positions", str(a.fit_positions),
-         "--jacobian-positions", str(a.jacobian), "--min-touches", str(a.min_touches),
-         "--reg", "1e-7", os.path.join(a.data, "train.csv")],
-        stderr=open(os.path.join(a.data, "logs", "fit.log"), "a"))
+    # The tuner counts the rounds of each run: a resumed fit plays only the
+    # rounds still missing.
+    state = os.path.join(a.data, "tune-state")
+    done = 0
+    if os.path.exists(os.path.join(state, "round.txt")):
+        done = int(open(os.path.join(state, "round.txt")).read().split()[0])
+    if done < a.rounds:
+        run([os.path.join(a.build, "tune"), "--labels", "--hold-out", "20", "--threads", str(a.workers),
+             "--state", state, "--out", out, "--start", a.values,
+             "--rounds", str(a.rounds - done), "--positions", str(a.fit_positions),
+             "--jacobian-positions", str(a.jacobian), "--min-touches", str(a.min_touches),
+             "--reg", "1e-7", os.path.join(a.data, "train.csv")],
+            stderr=open(os.path.join(a.data, "logs", "fit.log"), "a"))
     open(os.path.join(a.data, "fit.done"), "w").close()
 
 
@@ -181,8 +192,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("data")
     ap.add_argument("--seed", type=int, default=33)
-    ap.add_argument("--workers", type=int, default=4)
-    ap.add_argument("--chunks", type=int, default=60, help="chunks per generator worker")
+    ap.add_argument("--workers", type=int, default=8)
+    ap.add_argument("--chunks", type=int, default=230, help="chunks per generator worker")
     ap.add_argument("--games", type=int, default=100, help="games per chunk")
     ap.add_argument("--nodes", default="150-700", help="the engine's nodes a move, LO-HI")
     ap.add_argument("--peer-share", type=float, default=0.08)
@@ -190,10 +201,10 @@ def main():
     ap.add_argument("--openings", default=os.path.join(ROOT, "tests", "data", "openings", "openings.epd"))
     ap.add_argument("--label-mode", default="eval", help="eval or depth:N")
     ap.add_argument("--blend", type=float, default=0.0)
-    ap.add_argument("--fit-positions", type=int, default=2000000)
-    ap.add_argument("--jacobian", type=int, default=1000000)
-    ap.add_argument("--min-touches", type=int, default=1000)
-    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--fit-positions", type=int, default=11000000)
+    ap.add_argument("--jacobian", type=int, default=800000)
+    ap.add_argument("--min-touches", type=int, default=500)
+    ap.add_argument("--rounds", type=int, default=4)
     ap.add_argument("--ab-pairs", type=int, default=200)
     ap.add_argument("--ab-nodes", type=int, default=20000)
     ap.add_argument("--stages", default="gen,merge,label,train,fit,ab")
