@@ -13,7 +13,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
-from engine_session import LineProcess, script_args  # noqa: E402
+from engine_session import LineProcess, report, script_args  # noqa: E402
 
 OPENINGS = os.path.join(ROOT, "tests", "data", "openings", "openings.epd")
 LINE = re.compile(r"^(\S+ [wb] \S+ \S+);(\d+);(1|0|0\.5)$")
@@ -88,10 +88,7 @@ def main():
             failures.append(f"peer games: exit {code}: {err[-200:]}")
         else:
             check_positions(open(path).read(), failures)
-    for f in failures:
-        print("FAIL:", f)
-    print("position generator:", "FAIL" if failures else "ok")
-    return 1 if failures else 0
+    return report("position generator", failures)
 
 
 if __name__ == "__main__":

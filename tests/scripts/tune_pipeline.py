@@ -12,7 +12,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
-from engine_session import script_args  # noqa: E402
+from engine_session import report, script_args  # noqa: E402
 
 RUN = os.path.join(ROOT, "tools", "tune_pipeline", "run.py")
 
@@ -56,10 +56,7 @@ def main():
                   ("label:" in l and "0 to do" not in l and "positions in" in l)]
         if r.returncode != 0 or redone:
             failures.append(f"the second run redid a stage: {r.stdout[-300:]}")
-    for f in failures:
-        print("FAIL:", f)
-    print("tune pipeline:", "FAIL" if failures else "ok")
-    return 1 if failures else 0
+    return report("tune pipeline", failures)
 
 
 if __name__ == "__main__":

@@ -67,6 +67,14 @@ class LineProcess:
         return self.p.returncode, err
 
 
+def report(name, failures):
+    """Prints each failure and the script's verdict; returns its exit code."""
+    for f in failures:
+        print("FAIL:", f)
+    print(f"{name}:", "FAIL" if failures else "ok")
+    return 1 if failures else 0
+
+
 def position_command(fen, moves):
     """The UCI line that sets up fen and then plays moves."""
     return "position fen %s moves %s" % (fen, " ".join(moves)) if moves else "position fen " + fen
