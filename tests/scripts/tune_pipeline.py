@@ -33,6 +33,7 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as data:
         cmd = [sys.executable, RUN, data, "--build", build, "--workers", "1", "--chunks", "1", "--games", "4",
+               "--peer-share", "0",
                "--jacobian", "300", "--rounds", "1", "--min-touches", "1", "--ab-pairs", "1", "--ab-nodes", "500"]
         r = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
         out = r.stdout + r.stderr
