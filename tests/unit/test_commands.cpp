@@ -141,21 +141,20 @@ TEST(NativePaths, ReadWindowsFormAsMeantOrRefuseIt) {
       {"\\\\server\\tb", 0, ""},
       {"", 1, ""},
   };
-  for (const Case& c : single) {
-    char out[64] = "unchanged";
-    EXPECT_EQ(NativePath(out, sizeof out, c.path), c.result) << c.path;
-    EXPECT_STREQ(out, c.result ? c.native : "unchanged") << c.path;
-  }
   const Case lists[] = {
       {".\\wdl;;/tb/dtz;", 1, "./wdl;;/tb/dtz;"},
       {"/tb;c:\\tb", 0, ""},
       {"", 1, ""},
   };
-  for (const Case& c : lists) {
-    char out[64] = "unchanged";
-    EXPECT_EQ(NativePathList(out, sizeof out, c.path), c.result) << c.path;
-    EXPECT_STREQ(out, c.result ? c.native : "unchanged") << c.path;
-  }
+  auto check = [](const auto& cases, auto convert) {
+    for (const Case& c : cases) {
+      char out[64] = "unchanged";
+      EXPECT_EQ(convert(out, sizeof out, c.path), c.result) << c.path;
+      EXPECT_STREQ(out, c.result ? c.native : "unchanged") << c.path;
+    }
+  };
+  check(single, NativePath);
+  check(lists, NativePathList);
   char small[4] = "abc";
   EXPECT_EQ(NativePath(small, sizeof small, "abcd"), -1);
   EXPECT_EQ(NativePathList(small, sizeof small, "a;bc"), -1);

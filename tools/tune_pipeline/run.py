@@ -74,17 +74,20 @@ def stage_gen(a):
         for p in PEERS:
             cmd += ["--peer", p]
         procs.append(subprocess.Popen(cmd, stderr=open(os.path.join(logs, "gen%d.log" % w), "a")))
-    t0 = time.time()
-    shown = t0
-    while any(p.poll() is None for p in procs):
-        time.sleep(1)
-        if time.time() - shown < 30 and any(p.poll() is None for p in procs):
-            continue
-        shown = time.time()
+    t0 = shown = time.time()
+
+    def progress():
         n = have()
         rate = (n - start) / max(1e-9, time.time() - t0)
         left = (total - n) / rate if rate > 0 else float("nan")
         log("gen: %d of %d chunks, about %.0f s left" % (n, total, left))
+
+    while any(p.poll() is None for p in procs):
+        time.sleep(1)
+        if time.time() - shown >= 30:
+            shown = time.time()
+            progress()
+    progress()
     if any(p.returncode for p in procs):
         sys.exit("gen: a worker failed (see %s)" % logs)
 
