@@ -173,7 +173,8 @@ def stage_fit(a):
     state = os.path.join(a.data, "tune-state")
     done = 0
     if os.path.exists(os.path.join(state, "round.txt")):
-        done = int(open(os.path.join(state, "round.txt")).read().split()[0])
+        with open(os.path.join(state, "round.txt")) as f:
+            done = int(f.read().split()[0])
     if done < a.rounds:
         run([os.path.join(a.build, "tune"), "--labels", "--hold-out", "20", "--threads", str(a.workers),
              "--state", state, "--out", out, "--start", a.values,
