@@ -1,7 +1,7 @@
 # Velmordex: `make` builds the five programs into build/ (with a copy of
 # values.txt beside them), `make run` builds the one program it starts and
 # starts it, `make test` builds everything and runs every test (release and
-# sanitizer builds).
+# sanitizer builds), `make install` installs the engine (PREFIX, DESTDIR).
 
 # Compile and test jobs: one per core unless JOBS=N is given.
 JOBS ?= $(shell nproc)
@@ -10,6 +10,7 @@ TEST_PACKAGES = stockfish fathom xboard xvfb polyglot fairymax xauth qemu-user s
 # The peers and the profiler of bench/peers.py.
 BENCH_PACKAGES = stockfish polyglot toga2 glaurung ethereal-chess valgrind
 ENGINE = build/velmordex_x64_popcnt_mp
+PREFIX ?= /usr/local
 
 # Installs those of the given Debian packages that are missing (root only).
 install_missing = missing=""; for p in $(1); do \
@@ -19,7 +20,7 @@ install_missing = missing=""; for p in $(1); do \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
-.PHONY: all run test deps test-deps bench-deps configure clean bench
+.PHONY: all run test deps test-deps bench-deps configure clean bench install
 
 all: configure
 	cmake --build build -j $(JOBS)
@@ -32,6 +33,13 @@ configure: deps
 run: configure
 	cmake --build build -j $(JOBS) --target $(notdir $(ENGINE))
 	./$(ENGINE)
+
+# The program that suits this machine as $(PREFIX)/bin/velmordex and
+# values.txt in $(PREFIX)/share/velmordex, where the program finds it from any
+# working folder; DESTDIR stages the files for a package.
+install: configure
+	cmake --build build -j $(JOBS) --target velmordex_x64_popcnt_mp velmordex_x64_mp vmx_values
+	@sh tools/install.sh build "$(DESTDIR)$(PREFIX)"
 
 # Both suites run whatever the first gives; both summaries come last, and
 # the target fails when either suite failed.

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Playing strength of a parameter file on real clocks: the engine started
 in a folder holding VALUES (a values.txt) against
-  builtin   the same program in an empty folder (its built-in values),
+  builtin   the same program in a folder whose values.txt is empty (its
+            built-in values; with no file there it would find the one
+            beside the program),
   glaurung, toga2, ethereal   Debian's UCI engines,
   fairymax  Debian's xboard engine, through xboard -noGUI,
   program:PATH      another build of the engine, in a folder with the same
@@ -126,6 +128,8 @@ def play_pair(job):
         return WORKER_ERROR
     argv_a, cwd_a, argv_b, cwd_b, pair, clock_ms, inc_ms, margin_ms = job
     empty = tempfile.mkdtemp(prefix="vmx_strength_")
+    # An empty values.txt: the built-in values, not the file beside the program.
+    open(os.path.join(empty, "values.txt"), "w").close()
     try:
         return match(argv_a, argv_b, pair, clock_ms, inc_ms, MAX_PLIES, cwd=cwd_a, cwd_b=cwd_b or empty,
                      settings=FAIR_SETTINGS, margin_ms=margin_ms)

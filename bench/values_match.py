@@ -63,6 +63,9 @@ def main():
         without = tempfile.mkdtemp(prefix="vmx_without_")
         if args.base and args.opponent == "velmordex":
             shutil.copy(args.base, os.path.join(without, "values.txt"))
+        else:
+            # An empty file: the built-in values, not the file beside the program.
+            open(os.path.join(without, "values.txt"), "w").close()
         cmd, go, opts = specs["velmordex"]
         tuned = gen_games.Player("tuned", cmd, with_file, go, opts)
         ocmd, ogo, oopts = specs[args.opponent]

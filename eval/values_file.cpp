@@ -533,7 +533,7 @@ int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImb
   if (!file) {
     std::printf("Error loading values.txt\n");
     std::fflush(stdout);
-    return 0;
+    return -1;
   }
   NumberReader in(file);
   for (const ValueRow& row : ValueRows) {
@@ -544,10 +544,17 @@ int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImb
   std::fclose(file);
   // Parameters are built-in until a load has read some of them.
   static bool earlierLoadRead = false;
-  if (in.badLine() > 0)
+  const char* rest = earlierLoadRead ? "earlier" : "built-in";
+  if (in.badLine() > 0) {
     std::printf("values.txt(%d) WARNING: \"%s\" is not a number; the load stopped after %d numbers, the rest "
                 "keep their %s values\n",
-                in.badLine(), in.badToken().c_str(), numbers, earlierLoadRead ? "earlier" : "built-in");
+                in.badLine(), in.badToken().c_str(), numbers, rest);
+  } else if (numbers < VALUES_FILE_NUMBERS) {
+    // A file that just ends early may be meant (a part of the parameters
+    // tried alone), but its reader should know how much of it counted.
+    std::printf("values.txt WARNING: the file holds only %d of its %d numbers, the rest keep their %s values\n",
+                numbers, VALUES_FILE_NUMBERS, rest);
+  }
   if (numbers > 0) earlierLoadRead = true;
   std::fflush(stdout);
   return numbers;
@@ -759,11 +766,12 @@ static_assert(sizeof kTimeScaleEntries / sizeof kTimeScaleEntries[0] == 112);
 
 }  // namespace
 
-void LoadValuesFrom(const char* path) {
-  ReadValuesFile(path, ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
+int LoadValuesFrom(const char* path) {
+  const int numbers = ReadValuesFile(path, ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
   InitPruneRates();
   for (const TimeScaleEntry& e : kTimeScaleEntries) TimeScaleTable[e.white][e.black] = e.value;
   InitEvalTables(ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
+  return numbers;
 }
 
 void LoadValues() { LoadValuesFrom("values.txt"); }

@@ -78,12 +78,14 @@ void ForImbalanceCells(const int (&weight)[Kinds], Cell cell) {
 // Reads "values.txt" from the working directory and rebuilds the derived tables.
 void LoadValues();
 // The same from another file (the messages still name "values.txt").
-void LoadValuesFrom(const char* path);
+// Returns the count of numbers read, -1 when the file could not be opened.
+int LoadValuesFrom(const char* path);
 
 // Sets the load-time defaults and reads the file into the parameters and the
 // three work tables; prints "Error loading values.txt" when it cannot be opened,
-// and one warning with the line number when a token that is no number ends
-// the load early. Returns the number of numbers read.
+// one warning with the line number when a token that is no number ends the
+// load early, and one when the file ends before its last number. Returns the
+// number of numbers read, -1 when the file could not be opened.
 int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImbalance)[486],
                    int32_t (*timeScale)[486]);
 

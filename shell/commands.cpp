@@ -24,6 +24,7 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/tools.h"
+#include "shell/values_search.h"
 #include "tablebases/tb_state.h"
 
 #include <cassert>
@@ -73,7 +74,13 @@ void CommandMove() {
 void CommandPgnEval(int) { ProcessPgnFile("c:\\work\\source.pgn"); }
 void CommandQuit(int) { ExitEngine(0); }
 void CommandClean(int) { ClearAllTables(); }
-void CommandReload(int) { ReloadValuesFrom("values.txt"); }
+// The same search as at start-up, so that "reload" rereads the file the
+// engine plays with wherever it lies.
+void CommandReload(int) {
+  LoadFoundValues();
+  ClearPawnHash();
+  ClearEvalCache();
+}
 // "new", "loadfen" and "position" set up the position a later search is
 // for, also after a refused "position" line.
 void CommandNew(int) {

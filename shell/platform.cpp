@@ -90,3 +90,14 @@ int NativePathList(char* out, size_t size, const char* list) {
   std::memcpy(out, result.c_str(), result.size() + 1);
   return 1;
 }
+
+std::string ProgramFolder() {
+  std::string path(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  // A result that fills the buffer may have been cut short.
+  if (n <= 0 || size_t(n) >= path.size()) return "";
+  path.resize(size_t(n));
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Milliseconds of a monotonic wall clock (not processor time); only
 // differences are meaningful.
@@ -40,3 +41,7 @@ int NativePath(char* out, size_t size, const char* path);
 // The same for a ';'-separated list of directories, entry by entry: 0 when
 // one entry is refused, -1 when the list does not fit.
 int NativePathList(char* out, size_t size, const char* list);
+
+// The folder of the running program (from /proc/self/exe, links resolved),
+// without a trailing '/'; empty when the system does not tell.
+std::string ProgramFolder();

@@ -11,6 +11,7 @@
 #include "shell/game_state.h"
 #include "shell/input.h"
 #include "shell/platform.h"
+#include "shell/values_search.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -293,6 +294,7 @@ void ReadSettingsFile() {
 static const char* OnOff(int32_t flag) { return flag ? "on" : "off"; }
 
 void PrintSettingsSummary() {
+  PrintValuesFileLine();
   std::printf("Transposition size is %d entries (%lld bytes)\n", TransTableEntries,
               (long long)TransTableEntries * HASH_ENTRY_SIZE);
   std::printf("Pawn hash size is %d entries (%lld bytes)\n", PawnHashEntries,
@@ -327,6 +329,7 @@ void PrintUciIdentification() {
   std::printf("option name Aggressivity type spin min 0 max 300 default %d\n", Aggressivity);
   std::printf("option name Defensivity type spin min 0 max 300 default %d\n", Cowardice);
   std::printf("option name Clear Hash type button\nuciok\n");
+  PrintValuesNoticeForUci();
   std::fflush(stdout);
 }
 

@@ -19,6 +19,7 @@
 #include "shell/learning.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
+#include "shell/values_search.h"
 #include "tablebases/tb_registry.h"
 #include "tablebases/tb_state.h"
 
@@ -28,7 +29,7 @@
 
 // Each step of the sequence depends on the tables built before it; new
 // builders go into their numbered place.
-void BuildStartupTables() {
+void BuildStartupTables(bool searchValues) {
   InitKingZoneDanger();
   AllocTokenBuffers();
   InitHashKeys();
@@ -41,7 +42,10 @@ void BuildStartupTables() {
   InitKnightDistance();
   InitKnightIntercept();
   ResetBishopEndingScales();
-  LoadValues();
+  if (searchValues)
+    LoadFoundValues();
+  else
+    LoadValues();
   ClearCaptureHistory();
 }
 
@@ -59,7 +63,7 @@ void StartEngine() {
   // 3. Banner.
   std::printf("Velmordex v1.97 [r2492/22.12.2016]\n");
   // 4. Start-up tables.
-  BuildStartupTables();
+  BuildStartupTables(true);
   // 5. Second group of defaults (table sizes, play settings).
   SetTableDefaults();
   // 6. Settings file.

@@ -5,8 +5,11 @@
 // tablebases and the initial position. Prints the banner.
 void StartEngine();
 
-// The start-up tables, in their fixed order (also used by the unit tests).
-void BuildStartupTables();
+// The start-up tables, in their fixed order (also used by the unit tests and
+// tools). The engine searches for values.txt (working folder, beside the
+// program, the data folder); the tools and the tests read only the working
+// folder's, so that they never pick up a file they were not given.
+void BuildStartupTables(bool searchValues = false);
 
 // Reads lines and executes them until the process ends; never returns.
 [[noreturn]] void CommandLoop();

@@ -242,6 +242,9 @@ def worker(index, args, openings, specs, jobs, lock, out_path, stats):
     scratch = tempfile.mkdtemp(prefix="vmx_games_")  # built-in values unless --values names a file
     if args.values:
         shutil.copy(args.values, os.path.join(scratch, "values.txt"))
+    else:
+        # An empty file: the built-in values, not the file beside the program.
+        open(os.path.join(scratch, "values.txt"), "w").close()
     players, referee = {}, None
     try:
         players = {name: Player(name, cmd, scratch, go, opts) for name, (cmd, go, opts) in specs.items()}

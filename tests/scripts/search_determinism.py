@@ -21,7 +21,9 @@ POSITIONS = [
 def normalise(lines):
     out = []
     for l in lines:
-        if l.startswith("info") or l.startswith("bestmove"):
+        # Info strings are notices (the built-in values after "uciok"), not
+        # part of a search.
+        if (l.startswith("info") and not l.startswith("info string")) or l.startswith("bestmove"):
             l = re.sub(r"\b(time|nps) \d+", r"\1 _", l)
             out.append(l)
     return out

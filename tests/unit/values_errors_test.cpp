@@ -166,7 +166,8 @@ TEST(ValuesFileErrors, MissingFileReportsAndKeepsParameters) {
 
 // Damaged files: the numbers before the damage are used, the rest keep
 // their values and nothing else changes. A token that is no number is
-// reported with its line; a file that just ends early is not. A byte-order
+// reported with its line; a file that just ends early, with the count of
+// numbers it held. A byte-order
 // mark is skipped at the start of the file, and only there.
 TEST(ValuesFileErrors, DamagedFiles) {
   struct Case {
@@ -207,17 +208,16 @@ TEST(ValuesFileErrors, DamagedFiles) {
       n = ReadValuesFile(path.c_str(), ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
     });
     std::remove(path.c_str());
-    if (c.badLine == 0) {
-      EXPECT_EQ(out, "");
-    } else {
-      // The last words say "built-in" or "earlier": whether a load before
-      // this one read any numbers.
-      const std::string expected = "values.txt(" + std::to_string(c.badLine) + ") WARNING: \"" + c.badToken +
-                                   "\" is not a number; the load stopped after " + std::to_string(c.numbersRead) +
-                                   " numbers, the rest keep their ";
-      EXPECT_EQ(out.substr(0, expected.size()), expected);
-      EXPECT_TRUE(out == expected + "built-in values\n" || out == expected + "earlier values\n") << out;
-    }
+    // The last words say "built-in" or "earlier": whether a load before
+    // this one read any numbers.
+    const std::string expected =
+        c.badLine == 0 ? "values.txt WARNING: the file holds only " + std::to_string(c.numbersRead) + " of its " +
+                             std::to_string(VALUES_FILE_NUMBERS) + " numbers, the rest keep their "
+                       : "values.txt(" + std::to_string(c.badLine) + ") WARNING: \"" + c.badToken +
+                             "\" is not a number; the load stopped after " + std::to_string(c.numbersRead) +
+                             " numbers, the rest keep their ";
+    EXPECT_EQ(out.substr(0, expected.size()), expected);
+    EXPECT_TRUE(out == expected + "built-in values\n" || out == expected + "earlier values\n") << out;
     EXPECT_EQ(n, c.numbersRead);
     const std::vector<int64_t> after = CurrentValuesFileNumbers();
     for (int line = 1; line <= VALUES_FILE_NUMBERS; line++) {
@@ -293,7 +293,8 @@ TEST(ValuesFileErrors, NegativePruneHitsAreReportedOnceAndKept) {
       {"two, the first 64-bit", {{kFirstPair + 2, -123456789012LL}, {kFirstPair + 4, -7}}, 0,
        "Error! Negative prune stats value: -123456789012 (2 negative values in all)\n"},
       {"the file ends inside the block", {{kFirstPair, -5}, {kFirstPair + 2, -6}}, kFirstPair + 4,
-       "Error! Negative prune stats value: -5 (2 negative values in all)\n"},
+       "Error! Negative prune stats value: -5 (2 negative values in all)\n"
+       "values.txt WARNING: the file holds only 39582 of its 171641 numbers, the rest keep their earlier values\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -305,7 +306,12 @@ TEST(ValuesFileErrors, NegativePruneHitsAreReportedOnceAndKept) {
     const std::string out = CaptureOutput(
         [&] { ReadValuesFile(path.c_str(), ImbalanceTable, PawnImbalanceTable, TimeScaleTable); });
     std::remove(path.c_str());
-    EXPECT_EQ(out, c.message);
+    // "built-in" or "earlier": whether a load before this one read numbers.
+    std::string said = out;
+    const std::string builtIn = "their built-in values";
+    if (const size_t at = said.find(builtIn); at != std::string::npos)
+      said.replace(at, builtIn.size(), "their earlier values");
+    EXPECT_EQ(said, c.message);
     for (const auto& [line, value] : c.lines) {
       const int pair = (line - kFirstPair) / 2, to = pair % 64, from = pair / 64;
       const int64_t kept =

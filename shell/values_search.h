@@ -1,0 +1,34 @@
+// Where the engine finds its parameter file values.txt. A GUI or a match
+// runner starts the engine in a folder of its own choosing, so the working
+// folder alone would leave most users with the much weaker built-in values:
+// the engine looks in the working folder first (a file put there wins), then
+// beside the program, then in the data folder that `make install` fills
+// (share/velmordex beside the program's bin folder).
+#pragma once
+#include <string>
+
+// The places searched, in order: the working folder, the program's folder,
+// the data folder (absolute folder names; one may be empty when the system
+// does not tell where the program lies).
+struct ValuesPlaces {
+  std::string working;
+  std::string program;
+  std::string data;
+};
+ValuesPlaces ValuesSearchPlaces();
+
+// Loads the first values.txt of the search (or, when there is none, the
+// built-in values, with the message that says so) and rebuilds the derived
+// tables. Returns 1 when a file was read.
+int LoadFoundValues();
+
+// The file the last load read (absolute path), empty when the engine plays
+// with its built-in values.
+const std::string& LoadedValuesFile();
+
+// The start-up summary's line naming the file loaded.
+void PrintValuesFileLine();
+
+// After "uciok": the built-in-values notice as an info string, which a GUI
+// shows; nothing when a file was loaded.
+void PrintValuesNoticeForUci();
