@@ -46,20 +46,33 @@ static inline const char* SkipBlanks(const char* p) {
   return p;
 }
 
+// The end of the field that starts at p (the next blank or the text's end).
+static inline const char* FieldEnd(const char* p) {
+  while (*p && *p != ' ') p++;
+  return p;
+}
+
 int LoadFEN(const char* text) {
-  // 1-2. Placement into a scratch board, checked before anything changes.
+  // 1-2. Placement into a scratch board, checked before anything changes:
+  //      eight ranks of eight squares, written with the twelve piece
+  //      letters and the digits 1-8 (never two digits in a row). Any other
+  //      byte refuses the text: skipping it would set up a position nobody
+  //      sent.
   int code[64] = {}, colour[64] = {};
   int men[2] = {0, 0}, kings[2] = {0, 0}, pawns[2] = {0, 0};
-  int rank = 7, file = 0, bad = 0;
+  int rank = 7, file = 0, bad = 0, afterDigit = 0;
   const char* p = text;
   for (; *p && *p != ' '; p++) {
     const char c = *p;
-    if (c >= '0' && c <= '9') {
+    if (c >= '1' && c <= '8') {
+      if (afterDigit) bad = 1;
       file += c - '0';
       if (file > 8) bad = 1;
+      afterDigit = 1;
     } else if (c == '/') {
-      if (--rank < 0) bad = 1;
+      if (file != 8 || --rank < 0) bad = 1;
       file = 0;
+      afterDigit = 0;
     } else if (const int k = CodeOfFenLetter(c)) {
       if (file > 7) {
         bad = 1;
@@ -75,24 +88,33 @@ int LoadFEN(const char* text) {
         }
         file++;
       }
+      afterDigit = 0;
+    } else {
+      bad = 1;
     }
     if (bad) break;
   }
+  if (rank != 0 || file != 8) bad = 1;
   for (int side = 0; side < 2; side++)
     if (kings[side] != 1 || pawns[side] > 8 || men[side] > 16) bad = 1;
   if (bad) {
     return 0;
   }
 
-  // 3. Side to move (a text cut short reads as "w - -").
+  // 3. Side to move: "w" or "b" alone (a text cut short reads as "w - -").
   p = SkipBlanks(p);
-  const int side = (*p == '\0' || *p == 'w') ? WHITE : BLACK;
-  if (*p) p++;
-  // 4. Castling letters.
+  int side = WHITE;
+  if (*p) {
+    if ((*p != 'w' && *p != 'b') || FieldEnd(p) != p + 1) return 0;
+    side = *p == 'w' ? WHITE : BLACK;
+    p++;
+  }
+  // 4. Castling letters; others (Shredder-FEN's files) are ignored, and a
+  //    field that starts with '-' grants nothing.
   p = SkipBlanks(p);
   int rights = 0;
   if (*p == '-') {
-    p++;
+    p = FieldEnd(p);
   } else {
     for (; *p && *p != ' '; p++) {
       if (*p == 'K') rights |= CASTLE_WHITE_SHORT;
@@ -102,9 +124,10 @@ int LoadFEN(const char* text) {
     }
   }
   // 5. En passant: the double push that allows it, when a pawn made it.
+  //    Only a field of one square counts ("e34" is no square).
   p = SkipBlanks(p);
   Move push = MOVE_NONE;
-  if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8') {
+  if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8' && FieldEnd(p) == p + 2) {
     const int f = p[0] - 'a', r = p[1] - '1';
     const int pusher = side ^ 1;
     const int passed = r * 8 + f;

@@ -21,12 +21,16 @@ void SetInitialPosition();
 
 // Sets up the position of a FEN text (fields after the en-passant field are
 // ignored; missing side, castling and en-passant fields read as "w - -").
-// A text that does not describe a position (a rank or the board overflows,
-// a colour without exactly one king, more than 8 pawns or 16 men of a
-// colour, a pawn on rank 1 or 8, the side not to move in check) is
-// rejected: the position stays. Returns 1 when the position was set up. The
-// position only: the shell's SetUpPosition reports a rejected text and
-// resets the game state around a new position.
+// A text that is no FEN or does not describe a position is rejected and the
+// position stays: a placement that is not eight ranks of eight squares
+// ('/' between ranks, digits 1-8 never two in a row, the twelve piece
+// letters, no other byte), a side other than "w" or "b", a colour without
+// exactly one king, more than 8 pawns or 16 men of a colour, a pawn on
+// rank 1 or 8, the side not to move in check. Castling letters other than
+// KQkq are ignored, as is an en-passant field that is no square. Returns 1
+// when the position was set up. The position only: the shell's
+// SetUpPosition reports a rejected text and resets the game state around a
+// new position.
 int LoadFEN(const char* text);
 
 // Appends a text to FenText (as far as it fits).

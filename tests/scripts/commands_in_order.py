@@ -148,6 +148,7 @@ REFUSED = [
     "position",
     "position fen kkkkkkkk/8/8/8/8/8/8/K7 w - - 0 1",
     "position fen 3Pk3/8/8/8/8/8/8/4K3 w - - 0 1",
+    "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR W KQkq - 0 1",  # no FEN: side "W"
     b"position fen 4k3/8/8/8/8/8/8/4K2R\x00 w K - 0 1",
     "position fen moves e7e5",
     "position fen",

@@ -64,6 +64,8 @@ TEST(Fen, EnPassantField) {
       {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 2", 0, ""},  // wrong side
       {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2", 1, "d7d5"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e3 0 1", 0, ""},  // no pawn on e4
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e34 0 1", 0, ""},  // no square
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b -e3 0 1", 0, ""},  // a castling field
   };
   for (const auto& c : cases) {
     ASSERT_EQ(LoadFEN(c.fen), 1) << c.fen;
@@ -112,6 +114,8 @@ TEST(Fen, CastlingRightsNeedKingAndRooks) {
       {"r3k2r/8/8/8/8/8/8/R3K2R w Kq -", 9},
       {"r3k2r/8/8/8/8/8/8/R3K2R w - -", 0},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQxkq -", 15},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w HAha -", 0},  // Shredder-FEN files: ignored
+      {"r3k2r/8/8/8/8/8/8/R3K2R w -K -", 0},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(LoadFEN(c.fen), 1) << c.fen;
@@ -119,7 +123,7 @@ TEST(Fen, CastlingRightsNeedKingAndRooks) {
   }
 }
 
-TEST(Fen, ShortTextsTakeTheMissingFields) {
+TEST(Fen, MissingFieldsAndEpdOperations) {
   struct {
     const char* fen;
     int side;
@@ -128,6 +132,7 @@ TEST(Fen, ShortTextsTakeTheMissingFields) {
       {"4k3/8/8/8/8/8/8/4K3 ", WHITE},
       {"4k3/8/8/8/8/8/8/4K3 b", BLACK},
       {"4k3/8/8/8/8/8/8/4K3   b   -", BLACK},
+      {"4k3/8/8/8/8/8/8/4K3 b - - bm Kd7; id \"epd\";", BLACK},  // an EPD line
   };
   for (const auto& c : cases) {
     ASSERT_EQ(LoadFEN(c.fen), 1) << c.fen;
@@ -141,8 +146,8 @@ TEST(Fen, MalformedTextsAreRejectedAndThePositionKept) {
   const char* bad[] = {
       "",
       "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",       // rank overflows
-      "rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",      // rank overflows
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq -",     // board overflows
+      "rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",      // rank of nine squares
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq -",     // nine ranks
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w kq -",         // no white king
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKKNR w kq -",         // two white kings
       "rnbqkbnr/pppppppp/8/8/8/P7/PPPPPPPP/RNBQKBNR w KQkq -",      // nine white pawns
@@ -151,6 +156,19 @@ TEST(Fen, MalformedTextsAreRejectedAndThePositionKept) {
       "4k3/8/8/8/8/8/8/4K2P w - -",                                  // pawn on rank 1
       "4k3/8/8/8/8/8/8/4RK2 w - -",                                  // side not to move in check
       "4K3/8/8/8/8/8/8/4rk2 b - -",                                  // the same for White
+      // Texts that are no FEN: read leniently, each would set up a
+      // position the sender did not mean.
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR W KQkq - 0 1",     // side upper case
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR z KQkq - 0 1",     // side unknown
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR white KQkq - 0 1", // side a word
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wb KQkq - 0 1",    // two sides
+      "rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",       // seven ranks
+      "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",     // unknown letter
+      "rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",      // rank of seven squares
+      "rnbqkbnr/pppp\xe9pppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", // a byte >= 0x80
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\tw KQkq - 0 1",    // a tab is no blank
+      "rnbqkbnr/pppppppp/44/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // two digits in a row
+      "rnbqkbnr/pppppppp/08/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // digit 0
   };
   for (const char* f : bad) {
     ASSERT_EQ(LoadFEN("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -"), 1);
