@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The values.txt fit pipeline (tools/tune_pipeline/run.py) end to end on a
+"""The values.txt fit pipeline (tools/tuning/run.py) end to end on a
 handful of games: every stage leaves its result, the fitted file holds as
 many numbers as the shipped one, the A/B prints its score, and a second run
 finds every stage done. The sanitizer build has no generator or tuner:
@@ -14,7 +14,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from engine_session import report, script_args  # noqa: E402
 
-RUN = os.path.join(ROOT, "tools", "tune_pipeline", "run.py")
+RUN = os.path.join(ROOT, "tools", "tuning", "run.py")
 
 
 def numbers(path):

@@ -11,10 +11,10 @@ or lost when the engines had to be restarted is played again, so the chunk
 holds --games games; the counts of both are printed at the end (after as
 many replacements as --games, the run gives up on replacing and says so). Stockfish serves as the referee (legal moves, check, the position
 after each move); the games are written with coordinate moves, which the
-engine's "pgneval" reads, and tools/pgn_to_training.sh turns them into
+engine's "pgneval" reads, and tools/tuning/pgn_to_training.sh turns them into
 training lines.
 
-  tools/gen_games.py --out data/games --games 200 --cores 3
+  tools/tuning/gen_games.py --out data/games --games 200 --cores 3
 """
 import argparse
 import glob
@@ -29,7 +29,7 @@ import tempfile
 import threading
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 GAMES = "/usr/games"
 
 

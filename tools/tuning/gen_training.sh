@@ -1,7 +1,7 @@
 #!/bin/sh
 # Plays training games in chunks until DIR/stop exists or the chunk count is
 # reached, and turns each finished chunk into training lines.
-#   tools/gen_training.sh DIR [chunks] [games per chunk] [cores] [more gen_games.py flags]
+#   tools/tuning/gen_training.sh DIR [chunks] [games per chunk] [cores] [more gen_games.py flags]
 # Each chunk is DIR/games-NNNN.pgn with its lines in DIR/games-NNNN.csv; a
 # run that is stopped loses at most the chunk it was playing (its finished
 # games stay in the PGN and are converted by the next run).
