@@ -21,7 +21,7 @@ from transcript import command_for  # noqa: E402
 
 
 def main():
-    ap = argparse.ArgumentParser()
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bindir", default="build")
     ap.add_argument("--program", default="velmordex_x64_popcnt")
     ap.add_argument("--games", type=int, default=100)

@@ -1,6 +1,14 @@
 #!/bin/sh
 # Full evaluations per second over the evaluation corpus, for the build with
 # the population-count instruction and for the one with the software count.
+case "${1-}" in
+  -h|--help)
+    echo "usage: bench/eval.sh   (BENCH_SECONDS=N sets the seconds a program, default 3)"
+    exit 0 ;;
+  ?*)
+    echo "usage: bench/eval.sh   (no arguments; BENCH_SECONDS=N sets the seconds a program, default 3)" >&2
+    exit 2 ;;
+esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 corpus="$here/tests/data/eval_corpus.fen"
 # In a scratch folder: the figures are those of the built-in values, not of

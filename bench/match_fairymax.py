@@ -1,5 +1,9 @@
 #!/usr/bin/env python3
-"""40-game match against fairymax (see match_fairymax.sh)."""
+"""A match of the engine against Debian's fairymax through xboard (-noGUI
+under xvfb-run), 40 games at 20 s + 0.2 s a game and side by default,
+colours alternating. Prints the score and every game that ended by an
+illegal move, a crash or a loss on time (bench/match_fairymax.sh runs it
+from the repository root)."""
 import argparse, os, shutil, sys, tempfile, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
@@ -7,7 +11,7 @@ from xboard_match import finished_games, start_match, stop, tally  # noqa: E402
 
 
 def main():
-    ap = argparse.ArgumentParser()
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--engine", default="build/velmordex_x64_popcnt")
     ap.add_argument("--games", type=int, default=40)
     ap.add_argument("--tc", default="0:20")

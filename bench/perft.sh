@@ -4,6 +4,11 @@
 # The 32-bit program runs under qemu-i386 where the kernel cannot run it.
 # Usage: bench/perft.sh [build directory]
 set -euo pipefail
+usage() { echo "usage: bench/perft.sh [BUILD DIRECTORY]   (default build; RUNS=N runs a figure, default 3)"; }
+case "${1-}" in
+  -h|--help) usage; exit 0 ;;
+  -*) usage >&2; exit 2 ;;
+esac
 BIN=${1:-$(dirname "$0")/../build}
 TOOLS=$(cd "$(dirname "$0")/../tests/tools" && pwd)
 RUNS=${RUNS:-3}

@@ -80,7 +80,7 @@ def callgrind_per_node(exe, fens, depth, workdir):
 
 
 def main():
-    ap = argparse.ArgumentParser()
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bindir", default=os.path.join(HERE, "..", "build"))
     ap.add_argument("--depth", type=int, default=10)
     ap.add_argument("--callgrind-depth", type=int, default=7)

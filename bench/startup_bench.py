@@ -45,7 +45,7 @@ def one_run(exe, workdir):
 
 
 def main():
-    ap = argparse.ArgumentParser()
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bindir", required=True)
     ap.add_argument("--runs", type=int, default=5)
     args = ap.parse_args()

@@ -4,6 +4,11 @@
 # counts per table and the running time. Arguments: processes (3), stride
 # (1 = every position), then table names (all when none).
 set -e
+usage() { echo "usage: bench/tb_sweep.sh [PROCESSES [STRIDE [TABLE...]]]   (defaults 3 and 1, all tables)"; }
+case "${1-}" in
+  -h|--help) usage; exit 0 ;;
+  -*) usage >&2; exit 2 ;;
+esac
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
 tables="$repo/tests/data/syzygy"
@@ -14,7 +19,7 @@ if [ ! -f "$tables/KRvK.rtbw" ] || [ ! -f "$lib" ]; then
 fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-g++ -std=c++20 -O3 -mpopcnt -DVMX_POPCNT=1 -I"$repo" "$here/tb_sweep_bench.cpp" "$lib" -o "$out/tb_sweep_bench" -lm
+g++ -std=c++20 -O3 -fno-pie -no-pie -mpopcnt -DVMX_POPCNT=1 -I"$repo" "$here/tb_sweep_bench.cpp" "$lib" -o "$out/tb_sweep_bench" -lm
 jobs=${1:-3}
 stride=${2:-1}
 if [ $# -ge 2 ]; then shift 2; else shift $#; fi

@@ -14,7 +14,7 @@ from engine_session import script_args  # noqa: E402
 
 
 def main():
-    a, exe = script_args()
+    a, exe = script_args(description=__doc__)
     if a.sanitize == "1":
         print("timing is measured with the release build only")
         return 0

@@ -21,7 +21,7 @@ import tempfile
 import threading
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
+sys.path.insert(0, os.path.join(ROOT, "tools", "tuning"))
 import gen_games  # noqa: E402
 
 
@@ -35,15 +35,17 @@ def main():
     ap.add_argument("values", help="the values.txt to measure")
     ap.add_argument("--opponent", default="velmordex", help="velmordex = the engine without the file")
     ap.add_argument("--pairs", type=int, default=50, help="openings, each played with both colours")
-    ap.add_argument("--cores", type=int, default=3)
-    ap.add_argument("--nodes", type=int, default=20000)
-    ap.add_argument("--depth", type=int, default=6)
-    ap.add_argument("--stockfish-skill", type=int, default=3)
-    ap.add_argument("--engine", default=os.path.join(ROOT, "build", "velmordex_x64_popcnt"))
-    ap.add_argument("--random-plies", type=int, default=2)
+    ap.add_argument("--cores", type=int, default=3, help="games at a time")
+    ap.add_argument("--nodes", type=int, default=20000, help="nodes a move (the engine, stockfish, glaurung)")
+    ap.add_argument("--depth", type=int, default=6, help="depth a move of toga2")
+    ap.add_argument("--stockfish-skill", type=int, default=3, help="stockfish's Skill Level as the opponent")
+    ap.add_argument("--engine", default=os.path.join(ROOT, "build", "velmordex_x64_popcnt"),
+                    help="the engine's program (default build/velmordex_x64_popcnt)")
+    ap.add_argument("--random-plies", type=int, default=2, help="at most this many random plies after the opening")
     ap.add_argument("--base", help="parameter file of the engine opponent (default: its built-in values)")
-    ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--openings", default=os.path.join(ROOT, "tests", "data", "openings", "openings.epd"))
+    ap.add_argument("--seed", type=int, default=1, help="the random plies of each opening")
+    ap.add_argument("--openings", default=os.path.join(ROOT, "tests", "data", "openings", "openings.epd"),
+                    help="start positions (EPD; default the repository's opening set)")
     args = ap.parse_args()
 
     if args.base and not os.path.isfile(args.base):

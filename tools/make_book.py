@@ -175,8 +175,8 @@ def main(argv):
         print(__doc__, end="")
         return 0
     if len(argv) != 3:
-        print(__doc__.split("\n\n")[0])
-        print("usage: make_book.py INPUT.txt OUTPUT.vxb   (--help prints the input and book formats)")
+        print(__doc__.split("\n\n")[0], file=sys.stderr)
+        print("usage: make_book.py INPUT.txt OUTPUT.vxb   (--help prints the input and book formats)", file=sys.stderr)
         return 2
     with open(argv[1], encoding="utf-8") as f:
         positions = read_positions(f.read())

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The prune-statistics chain: the counting build writes consistent counts
-when it quits and the engine's own program writes none; tools/prune_stats.py
+when it quits and the engine's own program writes none; tools/tuning/prune_stats.py
 puts each cell's pair where the parameter file's layout has it, changes no
 other number, and refuses an incomplete parameter file."""
 import os
@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from engine_session import LineProcess, script_args  # noqa: E402
 from random_values import NUMBERS  # noqa: E402
 
-TOOL = os.path.join(ROOT, "tools", "prune_stats.py")
+TOOL = os.path.join(ROOT, "tools", "tuning", "prune_stats.py")
 # A middlegame with Black to move, so that both colours' moves are counted
 # from the first ply on.
 FEN = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R b KQ - 0 8"

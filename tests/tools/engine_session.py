@@ -10,12 +10,13 @@ from transcript import command_for  # noqa: E402
 PROGRAM = "velmordex_x64_popcnt"
 
 
-def script_args(extra=None):
+def script_args(extra=None, description=None):
     """The arguments ctest passes to every script: --bindir (the build
     directory) and --sanitize (1 for the sanitizer build); extra(parser) may
-    add more. Returns the arguments and the absolute path of the 64-bit
-    popcnt program in the build directory."""
-    ap = argparse.ArgumentParser()
+    add more, description is what --help prints above them. Returns the
+    arguments and the absolute path of the 64-bit popcnt program in the
+    build directory."""
+    ap = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bindir", required=True)
     ap.add_argument("--sanitize", default="0")
     if extra:

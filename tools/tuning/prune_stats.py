@@ -7,8 +7,8 @@ engine with counters of the reduced searches of late quiet moves; it writes
 them to prune_counts_<pid>.txt when it quits. This tool runs it and turns the
 counts into the prune statistics of a values.txt.
 
-  tools/prune_stats.py gather --dir DIR [--games 400] [--nodes 100000] [--workers 3]
-                       [--values values.txt] [--epd FILE] [--chunk 10]
+  tools/tuning/prune_stats.py gather --dir DIR [--games 400] [--nodes 100000]
+                              [--workers 3] [--values values.txt] [--epd FILE] [--chunk 10]
       Self-play games of the counting build against itself (one process per
       side, the opening set plus up to --random-plies random plies, --nodes
       per move), or with --epd one search of --nodes per position of FILE.
@@ -20,12 +20,12 @@ counts into the prune statistics of a values.txt.
       DIR. --games is the total wanted for DIR. Prints progress and an
       estimate of the time left.
 
-  tools/prune_stats.py write --dir DIR --values IN --out OUT [--hit cutoff]
+  tools/tuning/prune_stats.py write --dir DIR --values IN --out OUT [--hit cutoff]
       OUT = IN with only the prune statistics replaced by the counts of DIR:
       for every cell (ending, piece, from, to) the hits of the chosen kind
       and the total. IN must hold the 171641 numbers of a complete file.
 
-  tools/prune_stats.py show --dir DIR [--hit cutoff]
+  tools/tuning/prune_stats.py show --dir DIR [--hit cutoff]
       Totals and, for each piece and phase, how the reduced searches spread
       over the rates the search reads (min(per mille rate, 10)).
 
@@ -48,8 +48,9 @@ import sys
 import threading
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
 import gen_games  # noqa: E402
 
 VALUES_FILE_NUMBERS = 171641

@@ -2,13 +2,29 @@
 # Training lines of a PGN file through the engine's own "pgneval": one line
 # "FEN;move;plies left;plies;result for the side to move (1 won, 2 lost,
 # 0 draw)" per position before a quiet move.
-#   tools/pgn_to_training.sh games.pgn training.csv [engine]
 # The engine reads fixed file names in its working folder, so it runs in a
 # scratch folder (with no values.txt: the tool does not evaluate).
+usage() {
+  cat <<'TEXT'
+usage: tools/tuning/pgn_to_training.sh GAMES.pgn TRAINING.csv [ENGINE]
+Writes the training lines of the games in GAMES.pgn to TRAINING.csv, one line
+"FEN;move;plies left;plies;result for the side to move (1 won, 2 lost, 0 draw)"
+per position before a quiet move, with ENGINE's "pgneval" (default
+build/velmordex_x64_popcnt). The moves are read as tools/tuning/gen_games.py
+writes them.
+TEXT
+}
+case "${1-}" in
+  -h|--help) usage; exit 0 ;;
+esac
+if [ $# -lt 2 ]; then
+  usage >&2
+  exit 2
+fi
 set -e
 pgn=$(realpath "$1")
 out=$(realpath -m "$2")
-root=$(dirname "$(dirname "$(realpath "$0")")")
+root=$(dirname "$(dirname "$(dirname "$(realpath "$0")")")")
 engine=$(realpath "${3:-$root/build/velmordex_x64_popcnt}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

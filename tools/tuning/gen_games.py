@@ -11,10 +11,10 @@ or lost when the engines had to be restarted is played again, so the chunk
 holds --games games; the counts of both are printed at the end (after as
 many replacements as --games, the run gives up on replacing and says so). Stockfish serves as the referee (legal moves, check, the position
 after each move); the games are written with coordinate moves, which the
-engine's "pgneval" reads, and tools/pgn_to_training.sh turns them into
+engine's "pgneval" reads, and tools/tuning/pgn_to_training.sh turns them into
 training lines.
 
-  tools/gen_games.py --out data/games --games 200 --cores 3
+  tools/tuning/gen_games.py --out data/games --games 200 --cores 3
 """
 import argparse
 import glob
@@ -29,7 +29,7 @@ import tempfile
 import threading
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 GAMES = "/usr/games"
 
 
@@ -313,18 +313,20 @@ def main():
     ap.add_argument("--out", required=True, help="folder of the games-NNNN.pgn chunks")
     ap.add_argument("--games", type=int, default=100, help="games in this chunk")
     ap.add_argument("--cores", type=int, default=3, help="games played at once (one core each)")
-    ap.add_argument("--engine", default=os.path.join(ROOT, "build", "velmordex_x64_popcnt"))
+    ap.add_argument("--engine", default=os.path.join(ROOT, "build", "velmordex_x64_popcnt"),
+                    help="the engine's program (default build/velmordex_x64_popcnt)")
     ap.add_argument("--opponents", default="velmordex,stockfish,glaurung,toga2",
                     help="comma-separated, drawn at random for each game")
     ap.add_argument("--nodes", type=int, default=20000, help="node limit of the node-limited players")
     ap.add_argument("--depth", type=int, default=5, help="depth limit of toga2 (it has no node limit)")
-    ap.add_argument("--stockfish-skill", type=int, default=3)
+    ap.add_argument("--stockfish-skill", type=int, default=3, help="stockfish's Skill Level as a player")
     ap.add_argument("--random-plies", type=int, default=4, help="at most this many random plies after the opening")
-    ap.add_argument("--max-plies", type=int, default=400)
+    ap.add_argument("--max-plies", type=int, default=400, help="a longer game ends as a draw")
     ap.add_argument("--adjudicate", type=int, default=1000, help="centipawns held for 8 plies that end a game")
-    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--seed", type=int, default=1, help="random openings and opponents (mixed with the clock)")
     ap.add_argument("--values", help="parameter file the engine plays with (default: the built-in values)")
-    ap.add_argument("--openings", default=os.path.join(ROOT, "tests", "data", "openings", "openings.epd"))
+    ap.add_argument("--openings", default=os.path.join(ROOT, "tests", "data", "openings", "openings.epd"),
+                    help="start positions (EPD; default the repository's opening set)")
     args = ap.parse_args()
     args.opponents = args.opponents.split(",")
 

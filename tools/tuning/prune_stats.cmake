@@ -1,6 +1,6 @@
 # velmordex_prune_stats: the engine with counters of the reduced searches of
 # late quiet moves, which it writes to prune_counts_<pid>.txt when it quits
-# (tools/prune_stats.py gathers them into the parameter file's prune
+# (tools/tuning/prune_stats.py gathers them into the parameter file's prune
 # statistics). Release builds only; the engine's programs have no counters.
 function(vmx_add_prune_stats)
   if(NOT VMX_SANITIZE)

@@ -344,15 +344,19 @@ std::string ChunkPath(int chunk, bool temporary) {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-[[noreturn]] void Usage() {
-  std::fprintf(stderr,
+// The usage text: to stdout for --help (exit 0), to stderr for a wrong or
+// missing argument (exit 2).
+[[noreturn]] void Usage(bool help = false) {
+  std::fprintf(help ? stdout : stderr,
                "usage: gen_positions --out DIR --worker W [--seed S] [--chunks C] [--games G]\n"
                "                     [--openings EPD] [--values FILE] [--nodes LO-HI]\n"
                "                     [--peer PROGRAM[:LIMIT]]... [--peer-share P]\n"
+               "       gen_positions --help\n"
                "Plays games (the engine at LO..HI nodes a move, a share P against the peers with\n"
-               "their \"go\" limits, e.g. glaurung:nodes 3000 or toga2:depth 3) and writes their quiet positions with the result to\n"
-               "DIR/pos-W-CCCCC.txt, G games a chunk; finished chunks are skipped on a new run.\n");
-  std::exit(2);
+               "their \"go\" limits, e.g. glaurung:nodes 3000 or toga2:depth 3) and writes their\n"
+               "quiet positions with the result to DIR/pos-W-CCCCC.txt, G games a chunk;\n"
+               "finished chunks are skipped on a new run.\n");
+  std::exit(help ? 0 : 2);
 }
 
 }  // namespace
@@ -364,7 +368,8 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) Usage();
       return argv[++i];
     };
-    if (a == "--out") opt.out = next();
+    if (a == "--help" || a == "-h") Usage(true);
+    else if (a == "--out") opt.out = next();
     else if (a == "--worker") opt.worker = std::atoi(next().c_str());
     else if (a == "--seed") opt.seed = std::strtoull(next().c_str(), nullptr, 10);
     else if (a == "--chunks") opt.chunks = std::atoi(next().c_str());

@@ -102,13 +102,13 @@ def label_chunk(index):
 def main():
     global ARGS
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("positions")
-    ap.add_argument("outdir")
-    ap.add_argument("--workers", type=int, default=4)
+    ap.add_argument("positions", help="lines FEN;game;result")
+    ap.add_argument("outdir", help="folder of the lab-NNNNN.txt chunks (resumed when it exists)")
+    ap.add_argument("--workers", type=int, default=4, help="stockfish processes at once (default 4)")
     ap.add_argument("--mode", default="eval", help="eval, or depth:N for a search of depth N")
-    ap.add_argument("--chunk", type=int, default=50000)
+    ap.add_argument("--chunk", type=int, default=50000, help="positions per chunk (default 50000)")
     ap.add_argument("--limit", type=int, default=0, help="label only the first N positions")
-    ap.add_argument("--stockfish", default="/usr/games/stockfish")
+    ap.add_argument("--stockfish", default="/usr/games/stockfish", help="the labelling program")
     ARGS = ap.parse_args()
     os.makedirs(ARGS.outdir, exist_ok=True)
     with open(ARGS.positions) as f:
