@@ -23,6 +23,7 @@ NEEDS_NONE = "runs without one"
 # whether it needs an argument)
 CASES = [
     ("tools/make_book.py", NEEDS_ONE),
+    ("tools/install.sh", NEEDS_ONE),
     ("tools/tuning/run.py", NEEDS_ONE),
     ("tools/tuning/label.py", NEEDS_ONE),
     ("tools/tuning/gen_games.py", NEEDS_ONE),
