@@ -16,7 +16,14 @@
 // writing for the run; an append that got only part of its record onto the
 // disk is cut off again, and a start-up cuts off a torn last record left by
 // a run that was killed in the middle of an append.
-#define _FILE_OFFSET_BITS 64
+//
+// Several engines may learn in one folder at the same time (a self-play
+// match starts two from the same place). Each lookup holds a shared lock on
+// the file and each write an exclusive one, and both take the file's real
+// size under the lock: a size remembered from earlier would miss what the
+// others appended, and an append there would overwrite their records. A
+// stored record looks its position up and writes under one lock, so two
+// engines never both add the same position.
 #include "shell/learning.h"
 
 #include "board/fen.h"
@@ -31,15 +38,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 FILE* LearnFile = nullptr;
 PendingLearnRecord PendingLearnRecords[MAX_PENDING_LEARN];
 int32_t PendingLearnCount = 0;
 int32_t LearnLogCounter = 0;
 
+// The file's size as last taken under its lock.
 static int64_t LearnFileSize = 0;
 static char LearnPath[1024];
 // Set by the first failed write; no write is tried after it in this run.
@@ -66,6 +71,28 @@ static void LearnNotice(const char* text, const char* reason) {
   fflush(stdout);
 }
 
+// Holds the learning file's lock for one lookup (shared) or one
+// read-modify-write (exclusive) and takes the file's size under it. The
+// size counts whole records only: a torn last record of another engine that
+// was killed while appending is not read, and the next append writes over it.
+class LearnFileLock {
+ public:
+  explicit LearnFileLock(int exclusive) : locked_(LearnFile && LockFile(LearnFile, exclusive)) {
+    if (!LearnFile) return;
+    const int64_t size = OpenFileSize(LearnFile);
+    LearnFileSize = size < LEARN_RECORDS_START ? (size < 0 ? 0 : size)
+                                               : size - (size - LEARN_RECORDS_START) % LEARN_RECORD_SIZE;
+  }
+  ~LearnFileLock() {
+    if (locked_) UnlockFile(LearnFile);
+  }
+  LearnFileLock(const LearnFileLock&) = delete;
+  LearnFileLock& operator=(const LearnFileLock&) = delete;
+
+ private:
+  bool locked_;
+};
+
 // 1 when n bytes at pos lie inside the file and were read.
 static int ReadLearnBytes(int64_t pos, uint8_t* buffer, int64_t n) {
   if (!LearnFile || pos < 0 || pos + n > LearnFileSize) return 0;
@@ -78,21 +105,13 @@ static int ReadLearnBytes(int64_t pos, uint8_t* buffer, int64_t n) {
 // ends with a whole record. Returns 1 when all n bytes were written.
 static int WriteLearnBytes(int64_t pos, const uint8_t* buffer, int64_t n) {
   if (!LearnFile || LearnWritesStopped || pos < 0 || pos > LearnFileSize) return 0;
-  const int fd = fileno(LearnFile);
-  int64_t done = 0;
-  while (done < n) {
-    ssize_t w = pwrite(fd, buffer + done, size_t(n - done), off_t(pos + done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      const int error = w < 0 ? errno : ENOSPC;
-      if (pos + n > LearnFileSize && ftruncate(fd, off_t(LearnFileSize)) != 0) {
-        // The torn tail stays; the next start cuts it off.
-      }
-      LearnWritesStopped = 1;
-      LearnNotice("could not be written; no more learning records in this run", strerror(error));
-      return 0;
+  if (int error = WriteFileAt(LearnFile, pos, buffer, n)) {
+    if (pos + n > LearnFileSize && !ResizeFile(LearnFile, LearnFileSize)) {
+      // The torn tail stays; the next start or append goes over it.
     }
-    done += w;
+    LearnWritesStopped = 1;
+    LearnNotice("could not be written; no more learning records in this run", strerror(error));
+    return 0;
   }
   if (pos + n > LearnFileSize) LearnFileSize = pos + n;
   return 1;
@@ -115,27 +134,50 @@ static int64_t BucketHeadOffset(uint32_t key1) { return LEARN_FILE_TEXT_LENGTH +
 // Writes an empty learning file (signature and 65536 zero bucket heads)
 // under a temporary name beside path and renames it to path once it is
 // complete, so that an interrupted creation never leaves a short file under
-// the real name. Returns 0 when path then exists, else the errno value of
-// the step that failed.
+// the real name. Engines starting together in one folder create it once:
+// the temporary file is written only under its lock and only while path is
+// still missing, so no engine replaces a file another one already uses.
+// Returns 0 when path then exists, else the errno value of the step that
+// failed.
 static int CreateLearnFile(const char* path) {
   char temporary[4096];
   if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= int(sizeof temporary)) return ENAMETOOLONG;
-  FILE* f = OpenRegularFile(temporary, "wb");
-  if (!f) return errno;
-  // The empty bucket table is written in pieces: a zero block of its full
-  // size would add 256 KB to the program's read-only data.
-  static const uint8_t zeros[4096] = {};
-  static_assert(4 * LEARN_BUCKETS % sizeof zeros == 0);
-  auto failure = [] { return errno ? errno : EIO; };
-  int error = 0;
-  errno = 0;
-  if (fwrite(LEARN_FILE_TEXT, 1, LEARN_FILE_TEXT_LENGTH, f) != size_t(LEARN_FILE_TEXT_LENGTH)) error = failure();
-  for (int i = 0; i < 4 * LEARN_BUCKETS / int(sizeof zeros) && !error; i++)
-    if (fwrite(zeros, 1, sizeof zeros, f) != sizeof zeros) error = failure();
-  if (fclose(f) != 0 && !error) error = failure();
-  if (!error && rename(temporary, path) != 0) error = failure();
-  if (error) remove(temporary);
-  return error;
+  for (;;) {
+    // Opened without cutting it: another engine may be writing it.
+    FILE* f = OpenRegularFile(temporary, "ab");
+    if (!f) return errno;
+    LockFile(f, 1);
+    if (PathExists(path)) {
+      // Made by another engine while this one waited; an empty temporary
+      // file this one opened after the rename goes again.
+      remove(temporary);
+      fclose(f);
+      return 0;
+    }
+    if (!IsFileNamed(f, temporary)) {
+      // An engine whose creation failed removed the name meanwhile.
+      fclose(f);
+      continue;
+    }
+    // The empty bucket table is written in pieces: a zero block of its full
+    // size would add 256 KB to the program's read-only data.
+    static const uint8_t zeros[4096] = {};
+    static_assert(4 * LEARN_BUCKETS % sizeof zeros == 0);
+    auto failure = [] { return errno ? errno : EIO; };
+    int error = 0;
+    errno = 0;
+    if (!ResizeFile(f, 0)) error = failure();  // what a killed creation left
+    if (!error && fwrite(LEARN_FILE_TEXT, 1, LEARN_FILE_TEXT_LENGTH, f) != size_t(LEARN_FILE_TEXT_LENGTH))
+      error = failure();
+    for (int i = 0; i < 4 * LEARN_BUCKETS / int(sizeof zeros) && !error; i++)
+      if (fwrite(zeros, 1, sizeof zeros, f) != sizeof zeros) error = failure();
+    if (!error && fflush(f) != 0) error = failure();
+    // Renamed while the lock still keeps other creators waiting.
+    if (!error && rename(temporary, path) != 0) error = failure();
+    if (error) remove(temporary);
+    if (fclose(f) != 0 && !error) error = failure();
+    return error;
+  }
 }
 
 // Opens the learning file, creating an empty one when there is none, and
@@ -159,29 +201,33 @@ void OpenLearnFile(const char* path) {
   // 2. Open it for reading and writing; refuse a file that is not ours.
   f = OpenRegularFile(path, "r+b");
   if (!f) return;
-  struct stat st;
-  uint8_t text[LEARN_FILE_TEXT_LENGTH];
   LearnFile = f;
-  LearnFileSize = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : 0;
-  if (LearnFileSize < LEARN_RECORDS_START || !ReadLearnBytes(0, text, sizeof text) ||
-      memcmp(text, LEARN_FILE_TEXT, sizeof text) != 0) {
+  int64_t torn = 0;
+  {
+    LearnFileLock lock(1);
+    uint8_t text[LEARN_FILE_TEXT_LENGTH];
+    const int64_t size = OpenFileSize(f);
+    if (size < LEARN_RECORDS_START || !ReadLearnBytes(0, text, sizeof text) ||
+        memcmp(text, LEARN_FILE_TEXT, sizeof text) != 0) {
+      LearnFileSize = -1;
+    } else {
+      // 3. A run killed during an append may have left part of a record at
+      // the end; no link points to it (a record is linked only once it is
+      // whole). When the cut fails, the next append writes over it.
+      torn = size - LearnFileSize;
+      if (torn != 0 && !ResizeFile(f, LearnFileSize)) torn = 0;
+    }
+  }
+  if (LearnFileSize < 0) {
     CloseLearnFile();
     printf("Invalid learning file \"%s\"\n", path);
     fflush(stdout);
     return;
   }
-
-  // 3. A run killed during an append may have left part of a record at the
-  // end; no link points to it (a record is linked only once it is whole).
-  const int64_t torn = (LearnFileSize - LEARN_RECORDS_START) % LEARN_RECORD_SIZE;
   if (torn != 0) {
-    LearnFileSize -= torn;
-    // When the cut fails, the next append writes over the torn bytes.
-    if (ftruncate(fileno(f), off_t(LearnFileSize)) == 0) {
-      char reason[64];
-      snprintf(reason, sizeof reason, "%d bytes", int(torn));
-      LearnNotice("ended with an incomplete record; it was removed", reason);
-    }
+    char reason[64];
+    snprintf(reason, sizeof reason, "%d bytes", int(torn));
+    LearnNotice("ended with an incomplete record; it was removed", reason);
   }
 }
 
@@ -191,8 +237,9 @@ void CloseLearnFile() {
   LearnFileSize = 0;
 }
 
-// Walks the bucket chain of key1 for the record with both keys.
-void FindLearnRecord(uint32_t key1, uint32_t key2, int32_t* depth, int32_t* eval, uint32_t* offset) {
+// Walks the bucket chain of key1 for the record with both keys; offset
+// receives its place, or 0. The caller holds the file's lock.
+static void FindLocked(uint32_t key1, uint32_t key2, int32_t* depth, int32_t* eval, uint32_t* offset) {
   *offset = 0;
   uint8_t word[4];
   if (!ReadLearnBytes(BucketHeadOffset(key1), word, 4)) return;
@@ -212,6 +259,13 @@ void FindLearnRecord(uint32_t key1, uint32_t key2, int32_t* depth, int32_t* eval
   }
 }
 
+void FindLearnRecord(uint32_t key1, uint32_t key2, int32_t* depth, int32_t* eval, uint32_t* offset) {
+  *offset = 0;
+  if (!LearnFile) return;
+  LearnFileLock lock(0);
+  FindLocked(key1, key2, depth, eval, offset);
+}
+
 static void EncodeLearnRecord(uint8_t* rec, uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move) {
   PutU32(rec, uint32_t(depth));
   PutU32(rec + 4, uint32_t(eval));
@@ -222,9 +276,9 @@ static void EncodeLearnRecord(uint8_t* rec, uint32_t key1, uint32_t key2, int32_
 
 // Appends a record at the end of the file and links it at the end of its
 // bucket's chain. Returns 1 when both were written; a damaged chain leaves
-// the file unchanged and gives 0.
-int AppendLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move) {
-  if (!LearnFile) return 0;
+// the file unchanged and gives 0. The caller holds the exclusive lock.
+static int AppendLocked(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move) {
+  if (LearnFileSize < LEARN_RECORDS_START) return 0;
   // Find the word that holds the chain's 0: the head or the last Next.
   int64_t linkAt = BucketHeadOffset(key1);
   uint8_t word[4];
@@ -249,12 +303,24 @@ int AppendLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval,
 }
 
 // Overwrites the first five words of the record at offset; its Next stays.
-// Returns 1 when they were written.
-int RewriteLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move, uint32_t offset) {
+// Returns 1 when they were written. The caller holds the exclusive lock.
+static int RewriteLocked(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move, uint32_t offset) {
   if (!ValidLearnLink(offset)) return 0;
   uint8_t rec[LEARN_RECORD_SIZE];
   EncodeLearnRecord(rec, key1, key2, depth, eval, move);
   return WriteLearnBytes(offset, rec, 20);
+}
+
+int AppendLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move) {
+  if (!LearnFile) return 0;
+  LearnFileLock lock(1);
+  return AppendLocked(key1, key2, depth, eval, move);
+}
+
+int RewriteLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move, uint32_t offset) {
+  if (!LearnFile) return 0;
+  LearnFileLock lock(1);
+  return RewriteLocked(key1, key2, depth, eval, move, offset);
 }
 
 // Appends one line to "learn.log"; the line is skipped when the log cannot
@@ -291,21 +357,24 @@ void QueueLearnRecord(uint32_t key1, uint32_t key2, Move move, int32_t oldScore,
 }
 
 // Writes pending record i: rewrites the file's record of the position, or
-// appends a new one. "learn.log" describes only what was written: a record
-// the file refused (a damaged chain) is not logged.
+// appends a new one. The lookup and the write are one step under the lock,
+// so that a record another engine added meanwhile is rewritten, not added
+// twice. "learn.log" describes only what was written: a record the file
+// refused (a damaged chain) is not logged.
 void StoreLearnRecord(int i) {
   if (!LearnFile || i < 0 || i >= PendingLearnCount) return;
   const PendingLearnRecord& p = PendingLearnRecords[i];
   int32_t depth = 0, eval = 0;
   uint32_t offset;
-  FindLearnRecord(p.Key1, p.Key2, &depth, &eval, &offset);
-  if (offset != 0) {
-    if (RewriteLearnRecord(p.Key1, p.Key2, p.Depth, p.NewScore, p.MoveWord, offset) && LogLearningIntoFile)
-      LogLearning("Refresh:", p.Depth, p.OldScore, p.NewScore, p.Text);
-  } else {
-    if (AppendLearnRecord(p.Key1, p.Key2, p.Depth, p.NewScore, p.MoveWord) && LogLearningIntoFile)
-      LogLearning("Add:", p.Depth, p.OldScore, p.NewScore, p.Text);
+  int written;
+  {
+    LearnFileLock lock(1);
+    FindLocked(p.Key1, p.Key2, &depth, &eval, &offset);
+    written = offset != 0 ? RewriteLocked(p.Key1, p.Key2, p.Depth, p.NewScore, p.MoveWord, offset)
+                          : AppendLocked(p.Key1, p.Key2, p.Depth, p.NewScore, p.MoveWord);
   }
+  if (written && LogLearningIntoFile)
+    LogLearning(offset != 0 ? "Refresh:" : "Add:", p.Depth, p.OldScore, p.NewScore, p.Text);
 }
 
 void FlushLearnRecords() {

@@ -1,11 +1,13 @@
-// Clock, calendar time, the 15-bit random generator, the file-size signal
-// and Windows-form paths.
+// Clock, calendar time, the 15-bit random generator, the file-size signal,
+// file access and locks, and Windows-form paths.
+#define _FILE_OFFSET_BITS 64
 #include "shell/platform.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,10 +45,54 @@ int ReadFileAt(std::FILE* file, int64_t pos, uint8_t* buffer, int64_t n) {
   return 1;
 }
 
-static int Exists(const char* path) {
+int WriteFileAt(std::FILE* file, int64_t pos, const uint8_t* buffer, int64_t n) {
+  int64_t done = 0;
+  while (done < n) {
+    ssize_t w = pwrite(fileno(file), buffer + done, size_t(n - done), off_t(pos + done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return errno;
+    if (w == 0) return ENOSPC;
+    done += w;
+  }
+  return 0;
+}
+
+int ResizeFile(std::FILE* file, int64_t size) { return ftruncate(fileno(file), off_t(size)) == 0; }
+
+int64_t OpenFileSize(std::FILE* file) {
+  struct stat st;
+  return fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
+}
+
+int PathExists(const char* path) {
   struct stat st;
   return stat(path, &st) == 0;
 }
+
+int IsFileNamed(std::FILE* file, const char* path) {
+  struct stat opened, named;
+  return fstat(fileno(file), &opened) == 0 && stat(path, &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+// One fcntl record lock over the whole file (length 0 reaches past its end,
+// so the lock covers what is appended under it); a signal that interrupts
+// the wait only restarts it.
+static int SetFileLock(std::FILE* file, short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  for (;;) {
+    if (fcntl(fileno(file), F_SETLKW, &lock) == 0) return 1;
+    if (errno != EINTR) return 0;
+  }
+}
+
+int LockFile(std::FILE* file, int exclusive) { return SetFileLock(file, exclusive ? F_WRLCK : F_RDLCK); }
+
+void UnlockFile(std::FILE* file) { SetFileLock(file, F_UNLCK); }
 
 // 1 when the path begins with a drive ("c:", "c:\", "c:/") or a network
 // share ("\\server").
@@ -61,7 +107,7 @@ int NativePath(char* out, size_t size, const char* path) {
   if (n >= size) return -1;
   // A name that exists as typed is what the user meant, backslashes and all.
   const bool windowsForm = std::strchr(path, '\\') != nullptr || NamesWindowsRoot(path);
-  if (windowsForm && !Exists(path)) {
+  if (windowsForm && !PathExists(path)) {
     if (NamesWindowsRoot(path)) return 0;
     for (size_t i = 0; i <= n; i++) out[i] = path[i] == '\\' ? '/' : path[i];
     return 1;

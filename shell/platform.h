@@ -29,6 +29,33 @@ void IgnoreFileSizeSignal();
 // returns 1 when all of them were read.
 int ReadFileAt(std::FILE* file, int64_t pos, uint8_t* buffer, int64_t n);
 
+// Writes n bytes at offset pos of the open file, by offset on its
+// descriptor; returns 0 when all of them were written, else the errno value
+// of the failure (ENOSPC for a write that wrote nothing).
+int WriteFileAt(std::FILE* file, int64_t pos, const uint8_t* buffer, int64_t n);
+
+// Cuts the open file to size bytes; returns 1 when it was cut.
+int ResizeFile(std::FILE* file, int64_t size);
+
+// Size in bytes of the open file; -1 when it is no regular file.
+int64_t OpenFileSize(std::FILE* file);
+
+// 1 when something exists under path.
+int PathExists(const char* path);
+
+// 1 when path names the open file itself (not another file that took the
+// name since it was opened).
+int IsFileNamed(std::FILE* file, const char* path);
+
+// Advisory lock on the whole open file, seen by every process that locks
+// the same file: LockFile waits until it holds a shared lock (exclusive 0,
+// for reading) or an exclusive one (for writing), and returns 1; it returns
+// 0 when the file system keeps no locks, and the caller goes on without.
+// The lock belongs to the process and ends with UnlockFile, or when the
+// process closes any stream or descriptor of that file.
+int LockFile(std::FILE* file, int exclusive);
+void UnlockFile(std::FILE* file);
+
 // Paths typed in Windows form ("c:\tablebases\", ".\book.vxb"), which GUIs
 // and settings files written for that system still carry. NativePath copies
 // path into out (size bytes) as a path of this system and returns 1: a name
