@@ -82,11 +82,11 @@ CASES = [
     ("comments, lone keys and unknown keys", ";Aggressivity = 5\nAggressivity\n\nNoSuchKey = 3\nAggressivity = 999\n",
      [W % 4 + 'Unknown key "NoSuchKey"; line ignored', W % 5 + "Incorrect AGGRESSIVITY setting; set to 300"],
      {"Aggressivity": "300 (150)"}),
-    # A misspelt key changes nothing and says so; a key that begins with a
-    # known one (matched as a prefix) still counts as it.
+    # A misspelt key changes nothing and says so, also one that begins with
+    # a known key: a longer word is no key.
     ("misspelt keys", "Agressivity = 20\nTranspositonSizeMb = 64\nLearn = on\nResignValues = 500\n",
      [W % 1 + 'Unknown key "Agressivity"; line ignored', W % 2 + 'Unknown key "TranspositonSizeMb"; line ignored',
-      W % 3 + 'Unknown key "Learn"; line ignored'], {"ResignValue": "500"}),
+      W % 3 + 'Unknown key "Learn"; line ignored', W % 4 + 'Unknown key "ResignValues"; line ignored'], {}),
     ("tablebase path keeps its blanks", "UseEGTB = off\nEGTBPath = /no such/tables dir\n", [],
      {"UseEGTB": "off", "EGTB path": '"/no such/tables dir"'}),
     # Paths in Windows form: backslashes read as folder separators, drives

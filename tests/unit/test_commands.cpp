@@ -112,8 +112,8 @@ TEST(UnknownLines, AreAnsweredOutsideUciAndStartNothing) {
       EXPECT_EQ(IsCommand(c.line), 0) << c.line;
     }
   }
-  // A whole one-letter keyword still acts: "q" is tested by the transcripts;
-  // two letters are a prefix like any other.
+  // "q", the short form of "quit", still acts (the transcripts quit with it);
+  // two letters are a short form like any other.
   EXPECT_EQ(IsCommand("q"), 1);
   EXPECT_EQ(IsCommand("un"), 1);
 }
