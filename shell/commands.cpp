@@ -586,7 +586,7 @@ void ReloadValuesFrom(const char* path) {
   ClearEvalCache();
 }
 
-int SetTablebasePath(const char* text) { return SetTablebasePathFrom(text); }
+int SetTablebasePath(const char* text) { return SetTablebasePathFrom(text, nullptr, 0); }
 
 void SelfTest(const char* path) {
   // BuildPieceSquareTables, then the two left-right symmetric parameter tables

@@ -37,5 +37,5 @@ void ReloadValuesFrom(const char* path);
 // The developer's self-test ("selftest").
 void SelfTest(const char* path);
 
-// Copies text into tb_path; 0 (tb_path unchanged) when it does not fit.
+// Sets tb_path from text as SetTablebasePathFrom does (its results).
 int SetTablebasePath(const char* text);

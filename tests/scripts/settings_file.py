@@ -90,12 +90,18 @@ CASES = [
     ("tablebase path keeps its blanks", "UseEGTB = off\nEGTBPath = /no such/tables dir\n", [],
      {"UseEGTB": "off", "EGTB path": '"/no such/tables dir"'}),
     # Paths in Windows form: backslashes read as folder separators, drives
-    # refused (the path before stays, and no book is loaded from a drive).
-    ("paths in Windows form", "UseEGTB = off\nEGTBPath = .\\wdl;;\\tb\\dtz\nEGTBPath = /tb;c:\\tablebases\\\n"
+    # and shares refused (a path of nothing else leaves the path before, and
+    # no book is loaded from a drive).
+    ("paths in Windows form", "UseEGTB = off\nEGTBPath = .\\wdl;;\\tb\\dtz\nEGTBPath = c:\\tablebases\\;\\\\srv\\tb\n"
      "OpeningsBook = C:\\books\\main.vxb\n",
-     [W % 3 + 'EGTBPath "/tb;c:\\tablebases\\" names a Windows drive or share; ignored',
+     [W % 3 + 'EGTBPath "c:\\tablebases\\;\\\\srv\\tb" names a Windows drive or share; ignored',
       W % 4 + 'OpeningsBook "C:\\books\\main.vxb" names a Windows drive or share; ignored'],
      {"UseEGTB": "off", "EGTB path": '"./wdl;;/tb/dtz"'}),
+    # In a list with other entries, each refused entry is named and left out.
+    ("refused entries of a path list", "UseEGTB = off\nEGTBPath = /tb;c:\\tablebases\\;\\\\srv\\tb;.\\wdl\n",
+     [W % 2 + 'EGTBPath entry "c:\\tablebases\\" names a Windows drive or share; ignored, the other entries are used',
+      W % 2 + 'EGTBPath entry "\\\\srv\\tb" names a Windows drive or share; ignored, the other entries are used'],
+     {"UseEGTB": "off", "EGTB path": '"/tb;./wdl"'}),
     # A line of 300 characters is read as a piece of 249 and a piece of 51, each counted as a line.
     ("over-long line counts as two", ";" + "x" * 299 + "\nAggressivity = 301\n",
      [W % 3 + "Incorrect AGGRESSIVITY setting; set to 300"], {"Aggressivity": "300 (150)"}),
