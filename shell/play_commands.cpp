@@ -2,6 +2,7 @@
 #include "shell/play_commands.h"
 
 #include "board/fen.h"
+#include "board/messages.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/regular_file.h"
@@ -209,6 +210,7 @@ void CommandIsReady(int) {
 void CommandUci(int) {
   PrintUciIdentification();
   UciMode = 1;
+  InfoStringMessages = 1;
   PonderActive = 0;
 }
 
@@ -219,6 +221,7 @@ void CommandXboard(int) {
   MoveTime = 0;
   MateInMoves = 0;
   UciMode = 0;
+  InfoStringMessages = 0;
   PonderActive = Pondering;
 }
 

@@ -1,7 +1,8 @@
 # Paths in Windows form in the options: a drive or a share is refused with a
 # message and changes nothing, a backslash reads as '/', "<empty>" and an
 # empty value are the empty path. In a list the refused entries are named
-# and the others kept. No tablebase path is set at start.
+# and the others kept. No tablebase path is set at start. After "uci" every
+# message is an "info string", also the book's.
 > uci
 > egtbstat
 > setoption name SyzygyPath value c:\tablebases\
@@ -29,5 +30,6 @@
 < tb_path = ./no/tables
 < tb_path = 
 < info string OpeningsBook "\\server\books\main.vxb" names a Windows drive or share; ignored
-< Error opening "./no_book.vxb"!
+< info string Error opening "./no_book.vxb"!
 !count 2 info string Found .*
+!not Error opening "\./no_book\.vxb"!
