@@ -70,7 +70,8 @@ void CommandMove() {
   AnswerOpponentMove();
 }
 
-void CommandPgnEval(int) { ProcessPgnFile("c:\\work\\source.pgn"); }
+// "pgneval [file]": the games of file, or of PGN_INPUT_FILE.
+void CommandPgnEval(int n) { ProcessPgnFile(n >= 2 ? Tokens[1] : PGN_INPUT_FILE); }
 void CommandQuit(int) { ExitEngine(0); }
 void CommandClean(int) { ClearAllTables(); }
 void CommandReload(int) { ReloadValuesFrom("values.txt"); }
@@ -120,7 +121,7 @@ void CommandLoadFen(int) {
 }
 
 void CommandEpdEval(int) { EpdEvaluate(Tokens[1]); }
-void CommandSelfTest(int) { SelfTest("c:\\work\\chess\\velmordex\\release\\source.pgn"); }
+void CommandSelfTest(int) { SelfTest(PGN_INPUT_FILE); }
 // "perft d": leaves of the legal tree of depth d and the time taken. The
 // depth is cut to what the history and the move stack hold.
 void CommandPerft(int n) {

@@ -13,8 +13,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from transcript import command_for  # noqa: E402
 from engine_session import script_args  # noqa: E402
 
-PGN_INPUT = "c:\\work\\source.pgn"       # the file "pgneval" reads
-PGN_TRAINING = "c:\\work\\my_eval.csv"    # the file it appends to
+PGN_INPUT = "source.pgn"       # the file "pgneval" reads
+PGN_TRAINING = "my_eval.csv"    # the file it appends to
 GAME = '[Event "x"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n'
 
 # (name, the special file, regular files to create {name: text}, commands,
