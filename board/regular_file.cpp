@@ -1,6 +1,8 @@
 // Opening the engine's files by name, regular files only.
 #include "board/regular_file.h"
 
+#include "board/messages.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,10 +11,7 @@
 
 // Refuses what is not a regular file: the message, then errno EINVAL.
 static std::FILE* Refuse(const char* path, bool quiet) {
-  if (!quiet) {
-    std::printf("\"%s\" is not a regular file; ignored\n", path);
-    std::fflush(stdout);
-  }
+  if (!quiet) PrintMessage("\"%s\" is not a regular file; ignored", path);
   errno = EINVAL;
   return nullptr;
 }

@@ -2,6 +2,7 @@
 // the pawn hash, the evaluation cache and the repetition table.
 #include "search/hash.h"
 
+#include "board/messages.h"
 #include "board/position.h"
 #include "board/search_stack.h"
 #include "board/table_index.h"
@@ -47,8 +48,7 @@ void* AllocTable(uint64_t bytes) {
     p = std::malloc(size_t(bytes ? bytes : 1));
   }
   if (!p) {
-    std::puts("An error occured while memory allocation!");
-    std::fflush(stdout);
+    PrintMessage("An error occured while memory allocation!");
     ExitEngine(1);
   }
   return p;

@@ -10,6 +10,7 @@
 #include "shell/book.h"
 
 #include "board/fen.h"
+#include "board/messages.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/regular_file.h"
@@ -123,8 +124,7 @@ void LoadBook(const char* path) {
   // book that may not be written is still played from, without learning.
   FILE* probe = OpenRegularFile(path, "rb");
   if (!probe) {
-    printf("Error opening \"%s\"!\n", path);
-    fflush(stdout);
+    PrintMessage("Error opening \"%s\"!", path);
     return;
   }
   fclose(probe);
@@ -137,8 +137,7 @@ void LoadBook(const char* path) {
   struct stat st;
   if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
     if (f) fclose(f);
-    printf("Error opening \"%s\"!\n", path);
-    fflush(stdout);
+    PrintMessage("Error opening \"%s\"!", path);
     return;
   }
   BookFile = f;
@@ -149,8 +148,7 @@ void LoadBook(const char* path) {
   uint8_t header[BOOK_HEADER_SIZE];
   if (!ReadBookBytes(0, header, BOOK_HEADER_SIZE) ||
       memcmp(header, BOOK_MAGIC, BOOK_MAGIC_LENGTH) != 0) {
-    printf("Invalid book format\n");
-    fflush(stdout);
+    PrintMessage("Invalid book format");
     CloseBook();
     return;
   }
@@ -159,16 +157,14 @@ void LoadBook(const char* path) {
   // bit set) is refused.
   uint32_t version = GetU32(header + 24);
   if (version == 0) {
-    printf("NG: Book learning not supported for book version 0\n");
-    fflush(stdout);
+    PrintMessage("NG: Book learning not supported for book version 0");
     BookOldFormat = 1;
     UseBookLearning = 0;
     UseBookWeights = 0;
   } else if (version == 1) {
     BookOldFormat = 0;
   } else {
-    printf("Book version %u not supported\n", version);
-    fflush(stdout);
+    PrintMessage("Book version %u not supported", version);
     CloseBook();
     return;
   }
@@ -178,15 +174,13 @@ void LoadBook(const char* path) {
   uint32_t nodeCount = GetU32(header + 32);
   if (BOOK_HEADER_SIZE + int64_t(nodeCount) * BOOK_INDEX_RECORD_SIZE > BookFileSize ||
       !BookListOffsetsInFile(nodeCount)) {
-    printf("Invalid book format\n");
-    fflush(stdout);
+    PrintMessage("Invalid book format");
     CloseBook();
     return;
   }
-  printf("%u nodes in openings book\n", nodeCount);
+  PrintMessage("%u nodes in openings book", nodeCount);
   // Learning rewrites counters in the file: say so when that cannot happen.
-  if (readOnly && !BookOldFormat) printf("%s is read-only: no book learning\n", path);
-  fflush(stdout);
+  if (readOnly && !BookOldFormat) PrintMessage("%s is read-only: no book learning", path);
   BookRecordEnd = int64_t(nodeCount) + 3;
   BookLoaded = 1;
 }

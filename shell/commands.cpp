@@ -71,7 +71,8 @@ void CommandMove() {
   AnswerOpponentMove();
 }
 
-void CommandPgnEval(int) { ProcessPgnFile("c:\\work\\source.pgn"); }
+// "pgneval [file]": the games of file, or of PGN_INPUT_FILE.
+void CommandPgnEval(int n) { ProcessPgnFile(n >= 2 ? Tokens[1] : PGN_INPUT_FILE); }
 void CommandQuit(int) { ExitEngine(0); }
 void CommandClean(int) { ClearAllTables(); }
 // The same search as at start-up, so that "reload" rereads the file the
@@ -127,7 +128,7 @@ void CommandLoadFen(int) {
 }
 
 void CommandEpdEval(int) { EpdEvaluate(Tokens[1]); }
-void CommandSelfTest(int) { SelfTest("c:\\work\\chess\\velmordex\\release\\source.pgn"); }
+void CommandSelfTest(int) { SelfTest(PGN_INPUT_FILE); }
 // "perft d": leaves of the legal tree of depth d and the time taken. The
 // depth is cut to what the history and the move stack hold.
 void CommandPerft(int n) {
@@ -251,12 +252,16 @@ struct CommandEntry {
   const char* keyword;  // nullptr: the coordinate-move entry
   void (*handler)(int tokenCount);
   Then then;
+  // The fewest letters of the keyword that name it as a line's first word,
+  // also before arguments; 0: the whole keyword.
+  size_t shortest = 0;
 };
 
 // The keywords in their fixed order.
 const CommandEntry CommandTable[] = {
     {"pgneval", CommandPgnEval, CONTINUE},
-    {"q", CommandQuit, RETURN},
+    // q[uit], as the help shows: "q", "qu" and "qui" are short forms.
+    {"quit", CommandQuit, RETURN, 1},
     {"clean", CommandClean, RETURN},
     {"reload", CommandReload, RETURN},
     {nullptr, nullptr, RETURN},
@@ -309,6 +314,18 @@ int SameWord(const char* a, const char* b) {
   for (; *a && *b; a++, b++)
     if (LowerCaseMap[(unsigned char)*a] != LowerCaseMap[(unsigned char)*b]) return 0;
   return *a == *b;
+}
+
+// 1 when the first word (its n characters) names the entry: the keyword
+// itself, or a short form of it that the entry allows ("q 5" quits as
+// "quit 5" does, "quitter" is no short form).
+int FirstWordNames(const CommandEntry& e, const char* word, size_t n) {
+  if (!e.keyword || n == 0) return 0;
+  const size_t length = std::strlen(e.keyword);
+  if (n > length || n < (e.shortest ? e.shortest : length)) return 0;
+  for (size_t i = 0; i < n; i++)
+    if (LowerCaseMap[(unsigned char)word[i]] != LowerCaseMap[(unsigned char)e.keyword[i]]) return 0;
+  return 1;
 }
 
 int IsFileLetter(char c) {
@@ -402,7 +419,7 @@ void ExecuteCommand() {
 
   // An exact match of the first word wins ("uci" is not "ucinewgame").
   for (const CommandEntry& e : CommandTable)
-    if (e.keyword && SameWord(e.keyword, Tokens[0])) {
+    if (FirstWordNames(e, Tokens[0], std::strlen(Tokens[0]))) {
       e.handler(n);
       return;
     }
@@ -438,11 +455,24 @@ void ExecuteCommand() {
   else if (!IsSilentWord(Tokens[0])) AnswerUnknown(line);
 }
 
+int IsQuitLine(const char* line) {
+  while (*line == ' ') line++;
+  const size_t n = std::strcspn(line, " ");
+  for (const CommandEntry& e : CommandTable)
+    if (e.handler == CommandQuit) return FirstWordNames(e, line, n);
+  return 0;
+}
+
 int IsCommand(const char* line) {
+  // The first word as ExecuteCommand takes it.
+  const char* word = line;
+  while (*word == ' ') word++;
+  const size_t n = std::strcspn(word, " ");
+  for (const CommandEntry& e : CommandTable)
+    if (FirstWordNames(e, word, n)) return 1;
   // Lines ExecuteCommand only answers.
-  if (IsStrayLetter(line) && !MatchKeyword("q", line)) return 0;
+  if (IsStrayLetter(line)) return 0;
   if (IsAlgebraicOnly(line)) return 0;
-  // An exact first word is also a prefix match of the whole line.
   for (const CommandEntry& e : CommandTable)
     if (e.keyword && MatchKeyword(e.keyword, line)) return 1;
   return IsCoordinateStart(line);
@@ -564,7 +594,7 @@ void ReloadValuesFrom(const char* path) {
   ClearEvalCache();
 }
 
-int SetTablebasePath(const char* text) { return SetTablebasePathFrom(text); }
+int SetTablebasePath(const char* text) { return SetTablebasePathFrom(text, nullptr, 0); }
 
 void SelfTest(const char* path) {
   // BuildPieceSquareTables, then the two left-right symmetric parameter tables

@@ -2,20 +2,24 @@
 #pragma once
 
 // Executes CommandLine: its first word is compared with the keyword table in
-// its fixed order (an exact match of the first word wins, otherwise the first
-// keyword for which either text is a prefix of the other); a line that
-// begins like a coordinate move is played as the opponent's move. A line of
-// one letter that is no whole keyword starts nothing. Outside UCI mode a
-// line that matches nothing is answered "Error (unknown command): ...", and
-// a move in algebraic notation or any other line that begins with a square
-// "Illegal move: ..." (the few xboard commands without an action, such as
-// "result" or "otim", and empty lines get no answer); in UCI mode such lines
-// are ignored without a word.
+// its fixed order (an exact match of the first word wins, "q", "qu" and
+// "qui" counting as "quit"; otherwise the first keyword that MatchKeyword
+// finds for the whole line: a line that is a short form of it, or that
+// begins with it as a whole word); a line that begins like a coordinate
+// move is played as the opponent's move. A line of one letter other than
+// "q" starts nothing. Outside UCI mode a line that matches nothing is
+// answered "Error (unknown command): ...", and a move in algebraic notation
+// or any other line that begins with a square "Illegal move: ..." (the few
+// xboard commands without an action, such as "result" or "otim", and empty
+// lines get no answer); in UCI mode such lines are ignored without a word.
 void ExecuteCommand();
 
 // 1 when ExecuteCommand would act on line (a keyword or a coordinate move
 // matches it), 0 for a line it would only answer or ignore.
 int IsCommand(const char* line);
+
+// 1 when the first word of line is "quit" or a short form of it ("q" ...).
+int IsQuitLine(const char* line);
 
 // The xboard edit mode: reads characters until '.'.
 void EditBoard();
@@ -33,5 +37,5 @@ void ReloadValuesFrom(const char* path);
 // The developer's self-test ("selftest").
 void SelfTest(const char* path);
 
-// Copies text into tb_path; 0 (tb_path unchanged) when it does not fit.
+// Sets tb_path from text as SetTablebasePathFrom does (its results).
 int SetTablebasePath(const char* text);

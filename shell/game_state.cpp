@@ -3,6 +3,7 @@
 #include "shell/game_state.h"
 
 #include "board/fen.h"
+#include "board/messages.h"
 #include "board/search_stack.h"
 #include "search/drivers.h"
 #include "shell/book.h"
@@ -26,6 +27,7 @@ void SetProtocolDefaults() {
   PollInterval = 50000;
   TargetTime = MaxTime = NO_TIME_LIMIT;
   UciMode = 0;
+  InfoStringMessages = 0;
   FritzMode = 0;
   Post = 1;
   PonderActive = 1;

@@ -220,13 +220,21 @@ int Tokenize(const char* text, const char* separators) {
   return index == 0 ? 1 : index;
 }
 
+int ContinuesWord(char c) {
+  const unsigned char b = (unsigned char)c;
+  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' || b >= 0x80;
+}
+
 int MatchKeyword(const char* keyword, const char* text) {
   while (*keyword == ' ') keyword++;
   while (*text == ' ') text++;
   if (!*keyword || !*text) return 0;
   for (; *keyword && *text; keyword++, text++)
     if (LowerCaseMap[(unsigned char)*keyword] != LowerCaseMap[(unsigned char)*text]) return 0;
-  return 1;
+  // The text ended first (a short form such as "q") or together with the
+  // keyword; else the keyword must end the text's first word: "quux" is no
+  // "q[uit]", "stopper" no "stop", while "go depth 5" and "Key=5" are.
+  return !ContinuesWord(*text);
 }
 
 void AllocTokenBuffers() {

@@ -80,8 +80,15 @@ int RefusedLine(const char* line);
 // are truncated to their buffers and the count is capped at TOKEN_COUNT.
 int Tokenize(const char* text, const char* separators);
 
-// 1 when, after leading blanks, either text is a case-folded prefix of the
-// other; 0 when either is empty.
+// 1 for a byte that lengthens a typed word: a letter, a digit, '_', or a
+// byte of 128 or more (part of a UTF-8 letter).
+int ContinuesWord(char c);
+
+// 1 when, after leading blanks and without regard to case, the text is a
+// short form of the keyword (a prefix of it, as "un" of "undo") or begins
+// with the whole keyword followed by the end or by a byte that ends a word
+// ("go infinite", "Hash=64"); 0 when either is empty. A word longer than the
+// keyword ("quitter" for "quit", "stopper" for "stop") is not that keyword.
 int MatchKeyword(const char* keyword, const char* text);
 
 void AllocTokenBuffers();

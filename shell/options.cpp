@@ -16,8 +16,10 @@ static int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v
 void SetUciOption(int n) {
   if (n < 3 || !MatchKeyword("name", Tokens[1])) return;
   const char* name = Tokens[2];
-  // Every option but the button needs "value <v>" after its name.
-  const bool hasValue = n >= 5 && MatchKeyword("value", Tokens[3]);
+  // Every option but the button needs "value <v>" after its name; the path
+  // option also takes "value" alone, the empty text.
+  const bool valueWord = n >= 4 && MatchKeyword("value", Tokens[3]);
+  const bool hasValue = n >= 5 && valueWord;
   const int32_t v = hasValue ? ReadDecimal(Tokens[4]) : 0;
   const char* raw = hasValue ? CommandLine + TokenOffsets[4] : "";
 
@@ -26,7 +28,7 @@ void SetUciOption(int n) {
     if (n >= 4 && MatchKeyword("Hash", Tokens[3])) ClearTransTable();
     return;
   }
-  if (!hasValue) return;
+  if (!hasValue && !(valueWord && MatchKeyword("SyzygyPath", name))) return;
 
   // Values outside an option's advertised range are clamped to it.
   if (MatchKeyword("Aggressivity", name)) {
@@ -49,13 +51,15 @@ void SetUciOption(int n) {
     }
   } else if (MatchKeyword("SyzygyPath", name)) {
     if (!UseEGTB) return;
-    const int set = SetTablebasePathFrom(raw);
+    char refused[TB_PATH_SIZE];
+    const int set = SetTablebasePathFrom(raw, refused, sizeof refused);
     if (set <= 0) {
       if (set < 0) std::printf("info string SyzygyPath longer than %d bytes ignored\n", TB_PATH_SIZE - 1);
       else std::printf("info string SyzygyPath \"%s\" names a Windows drive or share; ignored\n", raw);
       std::fflush(stdout);
       return;
     }
+    ReportRefusedEntries("info string SyzygyPath ", refused);
     init_tablebases(tb_path);
     TbProbeLimit = TbMaxMen;
   } else if (MatchKeyword("OpeningsBook", name)) {

@@ -116,23 +116,31 @@ int NativePath(char* out, size_t size, const char* path) {
   return 1;
 }
 
-int NativePathList(char* out, size_t size, const char* list) {
+int NativePathList(char* out, size_t size, const char* list, char* refused, size_t refusedSize) {
   const size_t n = std::strlen(list);
   if (n >= size) return -1;
-  // Each entry is converted alone; a conversion never lengthens it.
-  std::string result;
-  std::string entry;
+  // Each entry is converted alone; a conversion never lengthens it. A
+  // refused entry is left out with its separator, the others keep their order.
+  std::string result, dropped, entry;
+  bool first = true, kept = false;
   for (size_t i = 0; i <= n; i++) {
     if (list[i] != ';' && list[i] != 0) {
       entry += list[i];
       continue;
     }
     std::string native(entry.size() + 1, '\0');
-    if (!entry.empty() && NativePath(native.data(), native.size(), entry.c_str()) == 0) return 0;
-    result += entry.empty() ? entry : std::string(native.c_str());
-    if (list[i] == ';') result += ';';
+    if (!entry.empty() && NativePath(native.data(), native.size(), entry.c_str()) == 0) {
+      dropped += (dropped.empty() ? "" : ";") + entry;
+    } else {
+      result += (first ? "" : ";") + std::string(native.c_str());
+      first = false;
+      kept = kept || !entry.empty();
+    }
     entry.clear();
   }
+  if (refused && refusedSize > 0) std::snprintf(refused, refusedSize, "%s", dropped.c_str());
+  // Nothing left to look in: the list stays as it was.
+  if (!dropped.empty() && !kept) return 0;
   std::memcpy(out, result.c_str(), result.size() + 1);
   return 1;
 }

@@ -65,9 +65,13 @@ void UnlockFile(std::FILE* file);
 // when it does not fit; out is then unchanged.
 int NativePath(char* out, size_t size, const char* path);
 
-// The same for a ';'-separated list of directories, entry by entry: 0 when
-// one entry is refused, -1 when the list does not fit.
-int NativePathList(char* out, size_t size, const char* list);
+// The same for a ';'-separated list of directories, entry by entry: an
+// entry that names a drive or a share is left out and the others are kept
+// (1). refused (refusedSize bytes, may be null) receives the entries left
+// out, joined by ';', or the empty text. 0 when entries were refused and no
+// other one (not empty) is left, -1 when the list does not fit; out is then
+// unchanged.
+int NativePathList(char* out, size_t size, const char* list, char* refused, size_t refusedSize);
 
 // The folder of the running program (from /proc/self/exe, links resolved),
 // without a trailing '/'; empty when the system does not tell.

@@ -2,6 +2,7 @@
 #include "shell/play_commands.h"
 
 #include "board/fen.h"
+#include "board/messages.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/regular_file.h"
@@ -209,6 +210,7 @@ void CommandIsReady(int) {
 void CommandUci(int) {
   PrintUciIdentification();
   UciMode = 1;
+  InfoStringMessages = 1;
   PonderActive = 0;
 }
 
@@ -219,6 +221,7 @@ void CommandXboard(int) {
   MoveTime = 0;
   MateInMoves = 0;
   UciMode = 0;
+  InfoStringMessages = 0;
   PonderActive = Pondering;
 }
 
@@ -377,6 +380,13 @@ static void PlayAnalyzedMove(Move move, const char* text, int announce) {
   }
 }
 
+// 1 when line begins with word, exactly as written, and the word ends there
+// ("exit" and "exit now", not "exits").
+static int BeginsWithWord(const char* line, const char* word) {
+  const size_t n = std::strlen(word);
+  return std::strncmp(line, word, n) == 0 && !ContinuesWord(line[n]);
+}
+
 void AnalyzeMode() {
   for (;;) {
     // 1.
@@ -417,16 +427,16 @@ void AnalyzeMode() {
         std::fflush(stdout);
         continue;
       }
-      if (std::strncmp(line, "exit", 4) == 0) return;
-      if (std::strncmp(line, "new", 3) == 0) {
+      if (BeginsWithWord(line, "exit")) return;
+      if (BeginsWithWord(line, "new")) {
         NewGame();
         break;
       }
-      if (std::strncmp(line, "undo", 4) == 0) {
+      if (BeginsWithWord(line, "undo")) {
         if (GamePly > SetupPly) unmake_move();
         break;
       }
-      if (LowerCaseMap[(unsigned char)line[0]] == 'q') ExitEngine(0);
+      if (IsQuitLine(line)) ExitEngine(0);
       if (IsCoordinateMove(line)) {
         PlayAnalyzedMove(ParseTypedMove(line), line, 1);
         break;

@@ -239,7 +239,7 @@ void HandleSearchInput() {
       StopForCommand();
       return;
     }
-    if (c == 'q') ExitEngine(0);
+    if (IsQuitLine(line)) ExitEngine(0);
     if (MatchKeyword("force", line)) {
       StopForCommand();
       ForceMode = 1;
@@ -263,7 +263,8 @@ void HandleSearchInput() {
       StopSearch = 1;
       return;
     }
-    if (MatchKeyword("otim", line)) continue;
+    // xboard's "otim", and the console's "otime", which sets nothing either.
+    if (MatchKeyword("otim", line) || MatchKeyword("otime", line)) continue;
     if (IsFileLetter(char(c)) && IsRankDigit(line[1]) && IsFileLetter(char(LowerCaseMap[(unsigned char)line[2]])) &&
         IsRankDigit(line[3])) {
       HandleTypedMove(line);

@@ -109,12 +109,24 @@ int CopyTrimmed(char* out, size_t size, const char* text) {
   return 1;
 }
 
-int SetTablebasePathFrom(const char* text) {
+int SetTablebasePathFrom(const char* text, char* refused, size_t refusedSize) {
+  if (refusedSize > 0) refused[0] = 0;
   char trimmed[TB_PATH_SIZE];
   if (!CopyTrimmed(trimmed, sizeof trimmed, text)) return -1;
   // A GUI's word for the empty text.
   if (std::strcmp(trimmed, "<empty>") == 0) trimmed[0] = 0;
-  return NativePathList(tb_path, sizeof tb_path, trimmed);
+  return NativePathList(tb_path, sizeof tb_path, trimmed, refused, refusedSize);
+}
+
+void ReportRefusedEntries(const char* prefix, const char* refused) {
+  const char* entry = refused;
+  while (*entry) {
+    const size_t n = std::strcspn(entry, ";");
+    std::printf("%sentry \"%.*s\" names a Windows drive or share; ignored, the other entries are used\n", prefix,
+                int(n), entry);
+    entry += entry[n] ? n + 1 : n;
+  }
+  std::fflush(stdout);
 }
 
 int BookPathFrom(char* out, size_t size, const char* text) {
@@ -249,7 +261,14 @@ static void HandleSettingsLine(int line) {
   } else if (MatchKeyword("UseEGTB", text)) {
     SetFlag(&UseEGTB, line, value);
   } else if (MatchKeyword("EGTBPath", text)) {
-    if (SetTablebasePathFrom(rest) == 0) WarnWindowsRoot(line, "EGTBPath", rest);
+    char refused[TB_PATH_SIZE];
+    const int set = SetTablebasePathFrom(rest, refused, sizeof refused);
+    if (set == 0) WarnWindowsRoot(line, "EGTBPath", rest);
+    if (set > 0 && refused[0]) {
+      char prefix[64];
+      std::snprintf(prefix, sizeof prefix, "Velmordex.ini(%d) WARNING: EGTBPath ", line);
+      ReportRefusedEntries(prefix, refused);
+    }
   } else if (MatchKeyword("OpeningsBook", text)) {
     char path[TB_PATH_SIZE];
     const int r = BookPathFrom(path, sizeof path, rest);

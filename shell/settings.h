@@ -60,9 +60,15 @@ int32_t ReadDecimal(const char* text);
 int CopyTrimmed(char* out, size_t size, const char* text);
 
 // Sets tb_path from the rest of a command or settings line, a path list in
-// Windows form read as this system's (NativePathList): 1 when set, 0 when an
-// entry names a Windows drive or share, -1 when too long (tb_path unchanged).
-int SetTablebasePathFrom(const char* text);
+// Windows form read as this system's (NativePathList): 1 when set, with the
+// entries that name a Windows drive or share left out and named in refused
+// (';'-joined, empty when none); 0 when no other entry is left, -1 when too
+// long (tb_path unchanged then).
+int SetTablebasePathFrom(const char* text, char* refused, size_t refusedSize);
+
+// Prints one line per entry of a ';'-joined list of refused path entries,
+// each after prefix ("info string SyzygyPath ").
+void ReportRefusedEntries(const char* prefix, const char* refused);
 
 // The book file named by the rest of a command or settings line, read as
 // SetTablebasePathFrom reads one entry; the same results.

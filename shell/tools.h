@@ -6,7 +6,10 @@
 
 constexpr int SAN_TOKEN_SIZE = 16;  // at most 15 characters and the zero
 constexpr char EPD_OUTPUT_FILE[] = "out.epd";
-constexpr char PGN_TRAINING_FILE[] = "c:\\work\\my_eval.csv";
+// The games "pgneval" (without a file name) and "selftest" read, and the
+// file they append training lines to, in the working folder.
+constexpr char PGN_INPUT_FILE[] = "source.pgn";
+constexpr char PGN_TRAINING_FILE[] = "my_eval.csv";
 
 // PgnResult values.
 constexpr int PGN_RESULT_NONE = 0;

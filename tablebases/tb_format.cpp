@@ -7,6 +7,7 @@
 // its mapping.
 #include "tablebases/tb_format.h"
 
+#include "board/messages.h"
 #include "tablebases/tb_registry.h"
 
 #include <cstdio>
@@ -347,13 +348,13 @@ static int LoadWdl(Table* t, const char* name, Parse parse) {
   const uint8_t* view = MapTableFile(name, ".rtbw", &mapping);
   if (!view) {
     // A file that exists but cannot be mapped has had its message.
-    if (mapping != TB_MAP_FAILED) printf("Could not find %s.rtbw\n", name);
+    if (mapping != TB_MAP_FAILED) PrintMessage("Could not find %s.rtbw", name);
     return 0;
   }
   // 2-5. Magic, headers and sections.
   const uint8_t* end = view + mapping;
   if (mapping < 5 || memcmp(view, WDL_MAGIC, 4) != 0 || !parse(t, view, end)) {
-    puts("Corrupted table.");
+    PrintMessage("Corrupted table.");
     FreeWdlDecoders(t);
     UnmapTableFile(view, mapping);
     t->View = nullptr;
@@ -461,7 +462,7 @@ static int ParseDtz(Table* t, Parse parse) {
   if (!t->View) return 0;
   const uint8_t* end = t->View + t->Mapping;
   if (t->Mapping < 5 || memcmp(t->View, DTZ_MAGIC, 4) != 0 || !parse(t, t->View, end)) {
-    puts("Corrupted table.");
+    PrintMessage("Corrupted table.");
     FreeDtzDecoders(t);
     UnmapTableFile(t->View, t->Mapping);
     t->View = nullptr;

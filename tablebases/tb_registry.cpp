@@ -2,6 +2,7 @@
 // signature index, file mapping and release.
 #include "tablebases/tb_registry.h"
 
+#include "board/messages.h"
 #include "board/types.h"
 #include "board/zobrist.h"
 
@@ -77,8 +78,7 @@ const uint8_t* MapTableFile(const char* name, const char* suffix, uint64_t* mapp
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
       uint64_t(st.st_size) > uint64_t(SIZE_MAX)) {
-    puts("CreateFileMapping() failed.");
-    fflush(stdout);
+    PrintMessage("CreateFileMapping() failed.");
     close(fd);
     *mapping = TB_MAP_FAILED;
     return nullptr;
@@ -91,8 +91,7 @@ const uint8_t* MapTableFile(const char* name, const char* suffix, uint64_t* mapp
   // 3. The view.
   void* view = mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
   if (view == MAP_FAILED) {
-    printf("MapViewOfFile() failed, name = %s%s, error = %lu.\n", name, suffix, (unsigned long)errno);
-    fflush(stdout);
+    PrintMessage("MapViewOfFile() failed, name = %s%s, error = %lu.", name, suffix, (unsigned long)errno);
     close(fd);
     *mapping = TB_MAP_FAILED;
     return nullptr;
@@ -136,7 +135,7 @@ static void IndexTable(uint64_t signature, TbTableHead* table) {
       bucket[i].Table = table;
       return;
     }
-  puts("HSHMAX too low!");
+  PrintMessage("HSHMAX too low!");
   exit(1);
 }
 
@@ -170,7 +169,7 @@ void RegisterTable(const char* name) {
   for (int i = 0; i < 16; i++) men += counts[i];
   if (counts[1] + counts[9] == 0) {
     if (TbPawnlessCount >= TBMAX_PIECE) {
-      puts("TBMAX_PIECE limit too low!");
+      PrintMessage("TBMAX_PIECE limit too low!");
       exit(1);
     }
     WdlPawnlessTable* t = &TbPawnlessRegistry[TbPawnlessCount++];
@@ -184,7 +183,7 @@ void RegisterTable(const char* name) {
     head = t;
   } else {
     if (TbPawnCount >= TBMAX_PAWN) {
-      puts("TBMAX_PAWN limit too low!");
+      PrintMessage("TBMAX_PAWN limit too low!");
       exit(1);
     }
     WdlPawnTable* t = &TbPawnRegistry[TbPawnCount++];
@@ -292,7 +291,7 @@ void init_tablebases(const char* path) {
   TbDirText = static_cast<char*>(malloc(len + 1));
   TbDirs = static_cast<char**>(malloc(sizeof(char*) * (len / 2 + 2)));
   if (!TbDirText || !TbDirs) {
-    puts("An error occured while memory allocation!");
+    PrintMessage("An error occured while memory allocation!");
     exit(1);
   }
   memcpy(TbDirText, path, len + 1);

@@ -82,20 +82,26 @@ CASES = [
     ("comments, lone keys and unknown keys", ";Aggressivity = 5\nAggressivity\n\nNoSuchKey = 3\nAggressivity = 999\n",
      [W % 4 + 'Unknown key "NoSuchKey"; line ignored', W % 5 + "Incorrect AGGRESSIVITY setting; set to 300"],
      {"Aggressivity": "300 (150)"}),
-    # A misspelt key changes nothing and says so; a key that begins with a
-    # known one (matched as a prefix) still counts as it.
+    # A misspelt key changes nothing and says so, also one that begins with
+    # a known key: a longer word is no key.
     ("misspelt keys", "Agressivity = 20\nTranspositonSizeMb = 64\nLearn = on\nResignValues = 500\n",
      [W % 1 + 'Unknown key "Agressivity"; line ignored', W % 2 + 'Unknown key "TranspositonSizeMb"; line ignored',
-      W % 3 + 'Unknown key "Learn"; line ignored'], {"ResignValue": "500"}),
+      W % 3 + 'Unknown key "Learn"; line ignored', W % 4 + 'Unknown key "ResignValues"; line ignored'], {}),
     ("tablebase path keeps its blanks", "UseEGTB = off\nEGTBPath = /no such/tables dir\n", [],
      {"UseEGTB": "off", "EGTB path": '"/no such/tables dir"'}),
     # Paths in Windows form: backslashes read as folder separators, drives
-    # refused (the path before stays, and no book is loaded from a drive).
-    ("paths in Windows form", "UseEGTB = off\nEGTBPath = .\\wdl;;\\tb\\dtz\nEGTBPath = /tb;c:\\tablebases\\\n"
+    # and shares refused (a path of nothing else leaves the path before, and
+    # no book is loaded from a drive).
+    ("paths in Windows form", "UseEGTB = off\nEGTBPath = .\\wdl;;\\tb\\dtz\nEGTBPath = c:\\tablebases\\;\\\\srv\\tb\n"
      "OpeningsBook = C:\\books\\main.vxb\n",
-     [W % 3 + 'EGTBPath "/tb;c:\\tablebases\\" names a Windows drive or share; ignored',
+     [W % 3 + 'EGTBPath "c:\\tablebases\\;\\\\srv\\tb" names a Windows drive or share; ignored',
       W % 4 + 'OpeningsBook "C:\\books\\main.vxb" names a Windows drive or share; ignored'],
      {"UseEGTB": "off", "EGTB path": '"./wdl;;/tb/dtz"'}),
+    # In a list with other entries, each refused entry is named and left out.
+    ("refused entries of a path list", "UseEGTB = off\nEGTBPath = /tb;c:\\tablebases\\;\\\\srv\\tb;.\\wdl\n",
+     [W % 2 + 'EGTBPath entry "c:\\tablebases\\" names a Windows drive or share; ignored, the other entries are used',
+      W % 2 + 'EGTBPath entry "\\\\srv\\tb" names a Windows drive or share; ignored, the other entries are used'],
+     {"UseEGTB": "off", "EGTB path": '"/tb;./wdl"'}),
     # A line of 300 characters is read as a piece of 249 and a piece of 51, each counted as a line.
     ("over-long line counts as two", ";" + "x" * 299 + "\nAggressivity = 301\n",
      [W % 3 + "Incorrect AGGRESSIVITY setting; set to 300"], {"Aggressivity": "300 (150)"}),

@@ -5,15 +5,16 @@ learning file and its temporary, and the files of "demo", "epdevl" and
 "pgneval") must not block the engine. Each case puts one in the working
 folder, runs a few commands and ends with "isready": the engine must answer
 within the time limit, say that the name is not a regular file, carry on as
-if the file were missing, and end with exit code 0."""
+if the file were missing, and end with exit code 0. The commands come after
+"uci", so their messages are "info string" lines."""
 import os, shutil, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
 from engine_session import script_args  # noqa: E402
 
-PGN_INPUT = "c:\\work\\source.pgn"       # the file "pgneval" reads
-PGN_TRAINING = "c:\\work\\my_eval.csv"    # the file it appends to
+PGN_INPUT = "source.pgn"       # the file "pgneval" reads
+PGN_TRAINING = "my_eval.csv"    # the file it appends to
 GAME = '[Event "x"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n'
 
 # (name, the special file, regular files to create {name: text}, commands,
@@ -26,7 +27,7 @@ CASES = [
     ("book named by the settings file", "my.vxb", {"Velmordex.ini": "OpeningsBook = my.vxb\n"}, [],
      ['Error opening "my.vxb"!']),
     ("book named by a UCI option", "my.vxb", {}, ["setoption name OpeningsBook value my.vxb"],
-     ['Error opening "my.vxb"!']),
+     ['info string Error opening "my.vxb"!']),
     ("learning file", "Learn.vx1", {"Velmordex.ini": "Learning = on\n"}, [], []),
     ("learning file's temporary", "Learn.vx1.tmp", {"Velmordex.ini": "UseLearningData = on\n"}, [], []),
     ("openings of demo", "openings.epd", {}, ["demo"], []),
@@ -75,7 +76,9 @@ def main():
                     problems.append(f"exit code {code}")
                 if "readyok" not in lines:
                     problems.append("no readyok")
-                for line in [f'"{special}" is not a regular file; ignored'] + expected:
+                # After "uci" (every case with commands) a message is an "info string".
+                refusal = ("info string " if commands else "") + f'"{special}" is not a regular file; ignored'
+                for line in [refusal] + expected:
                     if line not in lines:
                         problems.append(f"no line {line!r}")
                 if "runtime error" in err or "AddressSanitizer" in err:

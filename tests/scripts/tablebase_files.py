@@ -177,7 +177,8 @@ def main():
             label = "%s as %s" % (name, kind)
             if result and kind not in ("fifo", "directory"):
                 seen = result[0]
-                said = [l for l in seen if l.startswith("MapViewOfFile() failed, name = " + name)]
+                # In UCI mode the message is an "info string", which a GUI shows.
+                said = [l for l in seen if l.startswith("info string MapViewOfFile() failed, name = " + name)]
                 if not said:
                     problems.append("no MapViewOfFile message")
             if problems:

@@ -13,21 +13,35 @@ The engine looks for values.txt beside itself when its working folder has
 none, and the build folder holds the shipped file. The tests pin results of
 the built-in values, so by default a program is started through a hard link
 in BINDIR/bare/, a folder without values.txt; a test gives values.txt by
-putting it in the working folder. bare=False starts the program where it lies.
+putting it in the working folder. bare=False starts the program where it lies,
+as the command line form does.
 """
-import os, subprocess, sys
+import os, shutil, subprocess, sys
+
+QEMU = "qemu-i386"
+
+
+class RunnerMissing(Exception):
+    """The program needs a runner that is not installed; str() says which
+    package provides it."""
 
 
 def command_for(exe, bare=True):
     """The argument list that runs exe: ["qemu-i386", exe] for a 32-bit ELF
     program on a kernel without 32-bit support, [exe] otherwise; exe is
-    replaced by its link in the bare folder unless bare is False."""
+    replaced by its link in the bare folder unless bare is False. Raises
+    RunnerMissing when such a program needs qemu-i386 and it is not
+    installed, OSError when exe cannot be read."""
     with open(exe, "rb") as f:
         head = f.read(5)
     if bare:
         exe = bare_program(exe)
-    if head[:4] == b"\x7fELF" and head[4] == 1 and not native_32bit_ok():
-        return ["qemu-i386", exe]
+    if head[:4] == b"\x7fELF" and head[4:5] == b"\x01" and not native_32bit_ok():
+        if shutil.which(QEMU) is None:
+            raise RunnerMissing("%s is a 32-bit program and this kernel does not run those; it needs %s, "
+                                "which is not installed: install the package qemu-user "
+                                "(sudo apt-get install qemu-user)" % (exe, QEMU))
+        return [QEMU, exe]
     return [exe]
 
 
@@ -52,7 +66,6 @@ def bare_program(exe):
     try:
         os.link(exe, tmp)
     except OSError:
-        import shutil
         shutil.copy2(exe, tmp)
     os.replace(tmp, link)
     return link
@@ -86,8 +99,21 @@ def main(argv):
     if len(argv) < 2:
         sys.stderr.write("usage: run_program.py PROGRAM [ARGS...]\n")
         return 2
-    cmd = command_for(argv[1]) + argv[2:]
-    os.execvp(cmd[0], cmd)
+    try:
+        # Started by hand, the program plays where it lies, with the
+        # values.txt it finds there.
+        cmd = command_for(argv[1], bare=False) + argv[2:]
+    except RunnerMissing as e:
+        sys.stderr.write("run_program.py: %s\n" % e)
+        return 127
+    except OSError as e:
+        sys.stderr.write("run_program.py: cannot read %s: %s\n" % (argv[1], e.strerror))
+        return 127
+    try:
+        os.execvp(cmd[0], cmd)
+    except OSError as e:
+        sys.stderr.write("run_program.py: cannot run %s: %s\n" % (cmd[0], e.strerror))
+        return 126
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 # Paths in Windows form in the options: a drive or a share is refused with a
-# message and changes nothing, a backslash reads as '/', "<empty>" is the
-# empty path. No tablebase path is set at start.
+# message and changes nothing, a backslash reads as '/', "<empty>" and an
+# empty value are the empty path. In a list the refused entries are named
+# and the others kept. No tablebase path is set at start. After "uci" every
+# message is an "info string", also the book's.
 > uci
 > egtbstat
 > setoption name SyzygyPath value c:\tablebases\
@@ -8,6 +10,10 @@
 > setoption name SyzygyPath value .\no\tables
 > egtbstat
 > setoption name SyzygyPath value <empty>
+> egtbstat
+> setoption name SyzygyPath value .\no\tables;c:\tb;\\server\tb
+> egtbstat
+> setoption name SyzygyPath value
 > egtbstat
 > setoption name OpeningsBook value \\server\books\main.vxb
 > setoption name OpeningsBook value .\no_book.vxb
@@ -18,6 +24,12 @@
 < info string Found 0 tablebases.
 < tb_path = ./no/tables
 < tb_path = 
+< info string SyzygyPath entry "c:\tb" names a Windows drive or share; ignored, the other entries are used
+< info string SyzygyPath entry "\\server\tb" names a Windows drive or share; ignored, the other entries are used
+< info string Found 0 tablebases.
+< tb_path = ./no/tables
+< tb_path = 
 < info string OpeningsBook "\\server\books\main.vxb" names a Windows drive or share; ignored
-< Error opening "./no_book.vxb"!
-!count 1 info string Found .*
+< info string Error opening "./no_book.vxb"!
+!count 2 info string Found .*
+!not Error opening "\./no_book\.vxb"!

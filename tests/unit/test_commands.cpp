@@ -112,8 +112,8 @@ TEST(UnknownLines, AreAnsweredOutsideUciAndStartNothing) {
       EXPECT_EQ(IsCommand(c.line), 0) << c.line;
     }
   }
-  // A whole one-letter keyword still acts: "q" is tested by the transcripts;
-  // two letters are a prefix like any other.
+  // "q", the short form of "quit", still acts (the transcripts quit with it);
+  // two letters are a short form like any other.
   EXPECT_EQ(IsCommand("q"), 1);
   EXPECT_EQ(IsCommand("un"), 1);
 }
@@ -141,23 +141,37 @@ TEST(NativePaths, ReadWindowsFormAsMeantOrRefuseIt) {
       {"\\\\server\\tb", 0, ""},
       {"", 1, ""},
   };
-  const Case lists[] = {
-      {".\\wdl;;/tb/dtz;", 1, "./wdl;;/tb/dtz;"},
-      {"/tb;c:\\tb", 0, ""},
-      {"", 1, ""},
-  };
-  auto check = [](const auto& cases, auto convert) {
-    for (const Case& c : cases) {
-      char out[64] = "unchanged";
-      EXPECT_EQ(convert(out, sizeof out, c.path), c.result) << c.path;
-      EXPECT_STREQ(out, c.result ? c.native : "unchanged") << c.path;
-    }
-  };
-  check(single, NativePath);
-  check(lists, NativePathList);
+  for (const Case& c : single) {
+    char out[64] = "unchanged";
+    EXPECT_EQ(NativePath(out, sizeof out, c.path), c.result) << c.path;
+    EXPECT_STREQ(out, c.result ? c.native : "unchanged") << c.path;
+  }
   char small[4] = "abc";
   EXPECT_EQ(NativePath(small, sizeof small, "abcd"), -1);
-  EXPECT_EQ(NativePathList(small, sizeof small, "a;bc"), -1);
+  EXPECT_STREQ(small, "abc");
+  // A refused entry of a list is left out and named; the list is refused
+  // only when no other entry is left.
+  struct ListCase {
+    const char* list;
+    int result;
+    const char* native;
+    const char* refused;
+  };
+  const ListCase lists[] = {
+      {".\\wdl;;/tb/dtz;", 1, "./wdl;;/tb/dtz;", ""},
+      {"/tb;c:\\tb", 1, "/tb", "c:\\tb"},
+      {"c:\\tb;.\\wdl;\\\\srv\\tb;/x", 1, "./wdl;/x", "c:\\tb;\\\\srv\\tb"},
+      {"c:\\tb;d:", 0, "", "c:\\tb;d:"},
+      {"c:\\tb;", 0, "", "c:\\tb"},
+      {"", 1, "", ""},
+  };
+  for (const ListCase& c : lists) {
+    char out[64] = "unchanged", refused[64] = "x";
+    EXPECT_EQ(NativePathList(out, sizeof out, c.list, refused, sizeof refused), c.result) << c.list;
+    EXPECT_STREQ(out, c.result ? c.native : "unchanged") << c.list;
+    EXPECT_STREQ(refused, c.refused) << c.list;
+  }
+  EXPECT_EQ(NativePathList(small, sizeof small, "a;bc", nullptr, 0), -1);
   EXPECT_STREQ(small, "abc");
   std::remove(literal.c_str());
 }

@@ -46,15 +46,41 @@ TEST(Tokenize, LongTokensAreTruncatedAndTheCountCapped) {
   EXPECT_EQ(std::string(Tokens[TOKEN_COUNT - 1]), "t");
 }
 
+// A typed word may be a short form of a keyword, or the keyword followed by
+// its arguments; a longer word is another word (the command words in every
+// mode are in the transcript keyword_prefix.t). The settings file puts '='
+// or ',' after a key.
 TEST(MatchKeyword, Cases) {
   struct {
     const char* keyword;
     const char* text;
     int result;
   } cases[] = {
-      {"go", "go infinite", 1}, {"go", "g", 1},      {"go", "Go", 1},         {"q", "  QUIT", 1},
-      {"otime", "otim 100", 0}, {"q", "", 0},        {"q", "   ", 0},         {"", "q", 0},
-      {"uci", "ucinewgame", 1}, {"stop", "st 5", 0}, {"  level", "LEVEL", 1}, {"new", "nopost", 0},
+      {"go", "go infinite", 1},
+      {"go", "g", 1},
+      {"go", "Go", 1},
+      {"quit", "  QUIT", 1},
+      {"quit", "q", 1},
+      {"otime", "otim 100", 0},
+      {"quit", "", 0},
+      {"quit", "   ", 0},
+      {"", "q", 0},
+      {"stop", "st 5", 0},
+      {"  level", "LEVEL", 1},
+      {"new", "nopost", 0},
+      {"quit", "quitter", 0},
+      {"go", "go5", 0},
+      {"go", "go_on", 0},
+      {"go", "go\xc3\xa9", 0},
+      {"uci", "ucinewgame", 0},
+      {"uci", "uci", 1},
+      {"debug", "debug on", 1},
+      {"level", "level:40", 1},
+      {"position", "position\x01startpos", 1},
+      {"TranspositionSize", "TranspositionSize=20", 1},
+      {"TranspositionSizeMb", "TranspositionSize = 20", 0},
+      {"Learning", "Learning,on", 1},
+      {"Learning", "Learningx = on", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(MatchKeyword(c.keyword, c.text), c.result) << c.keyword << " / " << c.text;
 }

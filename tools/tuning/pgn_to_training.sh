@@ -2,8 +2,9 @@
 # Training lines of a PGN file through the engine's own "pgneval": one line
 # "FEN;move;plies left;plies;result for the side to move (1 won, 2 lost,
 # 0 draw)" per position before a quiet move.
-# The engine reads fixed file names in its working folder, so it runs in a
-# scratch folder (with no values.txt: the tool does not evaluate).
+# The engine appends to my_eval.csv in its working folder, so it runs in a
+# scratch folder on a copy of the games (the tool does not evaluate, so the
+# values it plays with do not matter).
 usage() {
   cat <<'TEXT'
 usage: tools/tuning/pgn_to_training.sh GAMES.pgn TRAINING.csv [ENGINE]
@@ -28,10 +29,10 @@ root=$(dirname "$(dirname "$(dirname "$(realpath "$0")")")")
 engine=$(realpath "${3:-$root/build/velmordex_x64_popcnt}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cp "$pgn" "$scratch/c:\\work\\source.pgn"
+cp "$pgn" "$scratch/source.pgn"
 (cd "$scratch" && printf 'pgneval\nquit\n' | "$engine" >/dev/null 2>&1)
-if [ -f "$scratch/c:\\work\\my_eval.csv" ]; then
-  mv "$scratch/c:\\work\\my_eval.csv" "$out"
+if [ -f "$scratch/my_eval.csv" ]; then
+  mv "$scratch/my_eval.csv" "$out"
 else
   : > "$out"
 fi
