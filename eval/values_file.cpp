@@ -1,6 +1,7 @@
 // Reading "values.txt", the clean-up pass FixValues and LoadValues.
 #include "eval/values_file.h"
 
+#include "board/messages.h"
 #include "board/regular_file.h"
 #include "eval/material.h"
 #include "eval/params.h"
@@ -531,8 +532,7 @@ int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImb
   for (int w = 0; w < 486; w++)
     for (int b = 0; b < 486; b++) timeScale[w][b] = 256;
   if (!file) {
-    std::printf("Error loading values.txt\n");
-    std::fflush(stdout);
+    PrintMessage("Error loading values.txt");
     return -1;
   }
   NumberReader in(file);
@@ -546,14 +546,14 @@ int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImb
   static bool earlierLoadRead = false;
   const char* rest = earlierLoadRead ? "earlier" : "built-in";
   if (in.badLine() > 0) {
-    std::printf("values.txt(%d) WARNING: \"%s\" is not a number; the load stopped after %d numbers, the rest "
-                "keep their %s values\n",
-                in.badLine(), in.badToken().c_str(), numbers, rest);
+    PrintMessage("values.txt(%d) WARNING: \"%s\" is not a number; the load stopped after %d numbers, the rest "
+                 "keep their %s values",
+                 in.badLine(), in.badToken().c_str(), numbers, rest);
   } else if (numbers < VALUES_FILE_NUMBERS) {
     // A file that just ends early may be meant (a part of the parameters
     // tried alone), but its reader should know how much of it counted.
-    std::printf("values.txt WARNING: the file holds only %d of its %d numbers, the rest keep their %s values\n",
-                numbers, VALUES_FILE_NUMBERS, rest);
+    PrintMessage("values.txt WARNING: the file holds only %d of its %d numbers, the rest keep their %s values",
+                 numbers, VALUES_FILE_NUMBERS, rest);
   }
   if (numbers > 0) earlierLoadRead = true;
   std::fflush(stdout);

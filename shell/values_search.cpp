@@ -1,6 +1,7 @@
 // The search for values.txt and the messages that name what was found.
 #include "shell/values_search.h"
 
+#include "board/messages.h"
 #include "eval/values_file.h"
 #include "shell/platform.h"
 
@@ -61,8 +62,7 @@ int LoadFoundValues() {
     LoadedFile = path[0] == '/' || p.working.empty() ? path : Join(p.working, path.c_str());
     return 1;
   }
-  std::printf("%s\n", NoticeText().c_str());
-  std::fflush(stdout);
+  PrintMessage("%s", NoticeText().c_str());
   return 0;
 }
 

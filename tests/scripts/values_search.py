@@ -68,19 +68,22 @@ def check_layout(exe, name, program, files, expected, failures):
             "Values file = none (built-in values)"
         if code != 0 or summary != [want]:
             failures.append(f"{name}: exit {code}, summary {summary}, expected [{want!r}]")
-        errors = sum(1 for l in out if l == "Error loading values.txt")
+        errors = [l for l in out if l.endswith("Error loading values.txt")]
         notices = [l for l in out if "playing with the built-in values" in l]
         if expected:
             if errors or notices:
-                failures.append(f"{name}: a file was found, yet the engine says {notices or 'Error loading'}")
+                failures.append(f"{name}: a file was found, yet the engine says {errors + notices}")
         else:
-            # At start-up and again on "reload", both the error and the
-            # notice naming the three folders; after "uciok" as info string.
+            # At start-up the error and the notice naming the three folders;
+            # after "uciok" the notice again, and on "reload" both, as info
+            # strings, which a GUI shows.
             folders = [work, os.path.join(tree, "bin"), os.path.join(tree, "share", "velmordex")]
-            plain = [l for l in notices if not l.startswith("info string ")]
-            info = [l for i, l in enumerate(out) if l.startswith("info string ") and l in
-                    ("info string " + n for n in plain) and i > out.index("uciok")]
-            if errors != 2 or len(plain) != 2 or not all(f"({f})" in plain[0] for f in folders) or len(info) != 1:
+            uci = out.index("uciok") if "uciok" in out else len(out)
+            want_errors = ["Error loading values.txt", "info string Error loading values.txt"]
+            plain = notices[0] if notices else ""
+            want_notices = [plain, "info string " + plain, "info string " + plain]
+            if errors != want_errors or notices != want_notices or \
+                    not all(f"({f})" in plain for f in folders) or out.index(notices[1]) < uci:
                 failures.append(f"{name}: errors {errors}, notices {notices}")
     finally:
         shutil.rmtree(tree, ignore_errors=True)
