@@ -75,12 +75,18 @@ void CommandMove() {
 void CommandPgnEval(int n) { ProcessPgnFile(n >= 2 ? Tokens[1] : PGN_INPUT_FILE); }
 void CommandQuit(int) { ExitEngine(0); }
 void CommandClean(int) { ClearAllTables(); }
+// The pawn hash and the evaluation cache hold scores of the parameters
+// before a load.
+void ClearValueCaches() {
+  ClearPawnHash();
+  ClearEvalCache();
+}
+
 // The same search as at start-up, so that "reload" rereads the file the
 // engine plays with wherever it lies.
 void CommandReload(int) {
   LoadFoundValues();
-  ClearPawnHash();
-  ClearEvalCache();
+  ClearValueCaches();
 }
 // "new", "loadfen" and "position" set up the position a later search is
 // for, also after a refused "position" line.
@@ -328,6 +334,15 @@ int FirstWordNames(const CommandEntry& e, const char* word, size_t n) {
   return 1;
 }
 
+// The entry that the line's first word names, or nullptr.
+const CommandEntry* EntryOfFirstWord(const char* line) {
+  while (*line == ' ') line++;
+  const size_t n = std::strcspn(line, " ");
+  for (const CommandEntry& e : CommandTable)
+    if (FirstWordNames(e, line, n)) return &e;
+  return nullptr;
+}
+
 int IsFileLetter(char c) {
   const unsigned char f = LowerCaseMap[(unsigned char)c];
   return f >= 'a' && f <= 'h';
@@ -418,11 +433,10 @@ void ExecuteCommand() {
   const int n = MatchKeyword("level", line) ? Tokenize(line, " :") : Tokenize(line, " ");
 
   // An exact match of the first word wins ("uci" is not "ucinewgame").
-  for (const CommandEntry& e : CommandTable)
-    if (FirstWordNames(e, Tokens[0], std::strlen(Tokens[0]))) {
-      e.handler(n);
-      return;
-    }
+  if (const CommandEntry* e = EntryOfFirstWord(Tokens[0])) {
+    e->handler(n);
+    return;
+  }
 
   // A stray key starts nothing, and a move in algebraic notation is no
   // command either ("Qh5" must not quit).
@@ -456,20 +470,13 @@ void ExecuteCommand() {
 }
 
 int IsQuitLine(const char* line) {
-  while (*line == ' ') line++;
-  const size_t n = std::strcspn(line, " ");
-  for (const CommandEntry& e : CommandTable)
-    if (e.handler == CommandQuit) return FirstWordNames(e, line, n);
-  return 0;
+  const CommandEntry* e = EntryOfFirstWord(line);
+  return e && e->handler == CommandQuit;
 }
 
 int IsCommand(const char* line) {
   // The first word as ExecuteCommand takes it.
-  const char* word = line;
-  while (*word == ' ') word++;
-  const size_t n = std::strcspn(word, " ");
-  for (const CommandEntry& e : CommandTable)
-    if (FirstWordNames(e, word, n)) return 1;
+  if (EntryOfFirstWord(line)) return 1;
   // Lines ExecuteCommand only answers.
   if (IsStrayLetter(line)) return 0;
   if (IsAlgebraicOnly(line)) return 0;
@@ -590,8 +597,7 @@ void ClearAllTables() {
 
 void ReloadValuesFrom(const char* path) {
   LoadValuesFrom(path);
-  ClearPawnHash();
-  ClearEvalCache();
+  ClearValueCaches();
 }
 
 int SetTablebasePath(const char* text) { return SetTablebasePathFrom(text, nullptr, 0); }

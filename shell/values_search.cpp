@@ -6,24 +6,26 @@
 #include "shell/platform.h"
 
 #include <cstdio>
-#include <sys/stat.h>
 #include <unistd.h>
 
+// The file the last load read (absolute path), empty when the engine plays
+// with its built-in values.
 static std::string LoadedFile;
 
 static std::string Join(const std::string& folder, const char* name) {
   return folder == "/" ? folder + name : folder + "/" + name;
 }
 
-// Anything under the name counts as the file: a directory or a FIFO named
-// values.txt in the working folder is refused by the loader with its own
-// message, as it always was, rather than passed over in silence.
-static bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
+// The places searched, in order: the working folder, the program's folder,
+// the data folder (absolute folder names; the last two are empty when the
+// system does not tell where the program lies).
+struct ValuesPlaces {
+  std::string working;
+  std::string program;
+  std::string data;
+};
 
-ValuesPlaces ValuesSearchPlaces() {
+static ValuesPlaces ValuesSearchPlaces() {
   ValuesPlaces places;
   std::string cwd(4096, '\0');
   if (getcwd(cwd.data(), cwd.size())) places.working = cwd.c_str();
@@ -38,8 +40,7 @@ ValuesPlaces ValuesSearchPlaces() {
 }
 
 // The built-in-values notice: what the engine plays with and where it looked.
-static std::string NoticeText() {
-  const ValuesPlaces p = ValuesSearchPlaces();
+static std::string NoticeText(const ValuesPlaces& p) {
   std::string text = "values.txt was found neither in the working folder (" + p.working + ")";
   if (!p.program.empty()) text += " nor beside the program (" + p.program + ") nor in the data folder (" + p.data + ")";
   return text + ": playing with the built-in values, which are much weaker; put values.txt in one of these folders";
@@ -50,10 +51,13 @@ int LoadFoundValues() {
   LoadedFile.clear();
   // The working folder by its relative name, as before, so that a folder
   // that cannot be named (deleted under the process) still serves.
+  // Anything under the name counts as the file: a directory or a FIFO named
+  // values.txt is refused by the loader with its own message, as it always
+  // was, rather than passed over in silence.
   std::string path = "values.txt";
-  if (!Exists(path)) {
+  if (!PathExists(path.c_str())) {
     for (const std::string* folder : {&p.program, &p.data}) {
-      if (folder->empty() || !Exists(Join(*folder, "values.txt"))) continue;
+      if (folder->empty() || !PathExists(Join(*folder, "values.txt").c_str())) continue;
       path = Join(*folder, "values.txt");
       break;
     }
@@ -62,11 +66,9 @@ int LoadFoundValues() {
     LoadedFile = path[0] == '/' || p.working.empty() ? path : Join(p.working, path.c_str());
     return 1;
   }
-  PrintMessage("%s", NoticeText().c_str());
+  PrintMessage("%s", NoticeText(p).c_str());
   return 0;
 }
-
-const std::string& LoadedValuesFile() { return LoadedFile; }
 
 void PrintValuesFileLine() {
   if (LoadedFile.empty())
@@ -77,6 +79,6 @@ void PrintValuesFileLine() {
 
 void PrintValuesNoticeForUci() {
   if (!LoadedFile.empty()) return;
-  std::printf("info string %s\n", NoticeText().c_str());
+  std::printf("info string %s\n", NoticeText(ValuesSearchPlaces()).c_str());
   std::fflush(stdout);
 }

@@ -5,26 +5,11 @@
 // beside the program, then in the data folder that `make install` fills
 // (share/velmordex beside the program's bin folder).
 #pragma once
-#include <string>
-
-// The places searched, in order: the working folder, the program's folder,
-// the data folder (absolute folder names; one may be empty when the system
-// does not tell where the program lies).
-struct ValuesPlaces {
-  std::string working;
-  std::string program;
-  std::string data;
-};
-ValuesPlaces ValuesSearchPlaces();
 
 // Loads the first values.txt of the search (or, when there is none, the
 // built-in values, with the message that says so) and rebuilds the derived
 // tables. Returns 1 when a file was read.
 int LoadFoundValues();
-
-// The file the last load read (absolute path), empty when the engine plays
-// with its built-in values.
-const std::string& LoadedValuesFile();
 
 // The start-up summary's line naming the file loaded.
 void PrintValuesFileLine();
