@@ -152,6 +152,26 @@ static void PrintLine(int bound, bool timed) {
   else PrintThinkingFlagged(0);
 }
 
+// A game's clock runs and nothing asks for analysis: the time a single
+// legal move would take is worth more on the moves that have a choice. An
+// xboard ponder search does not search a single move either; it waits for
+// the opponent's.
+static bool GameClockRuns() {
+  if (PonderSearch) return true;
+  if (!TimedSearch || GoPonder || GoInfinite || MateInMoves != 0 || RemainingTime == INFINITE_TIME) return false;
+  // xboard's fixed time per move ("st") is a game's time control; UCI's
+  // "go movetime" asks for a search of that length.
+  return !UciMode || (RemainingTime != NO_CLOCK && MoveTime == 0);
+}
+
+// The root list of moveCount moves is played without a search: one move is
+// left, and the list was not one that named only it.
+static bool SingleMoveAtOnce(int moveCount) {
+  return moveCount <= 1 && !(SearchMoveCount == 1 && moveCount == 1) && GameClockRuns();
+}
+
+int PlaysSingleMoveAtOnce() { return SingleMoveAtOnce(RootMoveCount); }
+
 // Common start of a search: counters, age, root record.
 static void StartSearch(int depthLimit) {
   // A long game drops its oldest plies here, so that the search has its room.
@@ -169,6 +189,7 @@ static void StartSearch(int depthLimit) {
   Nodes = 0;
   MoveCount = 0;
   BookMovePlayed = 0;
+  UnsearchedAnswer = 0;
 }
 
 // Iterative deepening shared by Think and ThinkDepth; timed selects the time
@@ -206,16 +227,19 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
   // 6. Root list.
   SearchStack[0].MoveFlags = 0;
   SearchStack[0].MoveThreat = 0;
-  if (GenerateRootMoves()) return 1;
+  if (GenerateRootMoves(GameClockRuns())) return 1;
   // 7. Tablebase filter.
   FilterRootMovesTb();
-  // 8. A single move is played without a search.
+  // 8. A single move in a game is played without a search; an analysis
+  //    searches it as any other list.
   RootMoveCount = MoveCount;
-  if (RootMoveCount <= 1 && !(SearchMoveCount == 1 && RootMoveCount == 1)) {
-    if (PonderSearch || GoPonder) {
+  if (SingleMoveAtOnce(RootMoveCount)) {
+    UnsearchedAnswer = 1;
+    // An xboard ponder search waits for the opponent's move; one that is
+    // still a ponder search must then give way to the real position (the
+    // opponent's move that ended the wait is kept).
+    if (PonderSearch) {
       if (!StopSearch) PonderWait();
-      // A ponder search that is still one must give way to the real
-      // position; the opponent's move that ended the wait is kept.
       if (PonderSearch) Rethink = 1;
     }
     SearchesSinceBook += 1;
@@ -388,9 +412,15 @@ stopped:
   return 0;
 }
 
-int ThinkDepth(int depthLimit, int bookAllowed) { return IterativeDeepening(depthLimit, bookAllowed, false); }
+int ThinkDepth(int depthLimit, int bookAllowed) {
+  TimedSearch = 0;
+  return IterativeDeepening(depthLimit, bookAllowed, false);
+}
 
-int Think() { return IterativeDeepening(DEPTH_NO_LIMIT, 1, true); }
+int Think(int depthLimit) {
+  TimedSearch = 1;
+  return IterativeDeepening(depthLimit, 1, true);
+}
 
 // A MultiPV pass stopped before its end leaves the shown lines in two parts:
 // the moves searched in this pass, sorted by their new scores, and below
@@ -415,23 +445,23 @@ int ThinkMultiPV(int depthLimit) {
   SearchStack[0].MoveFlags = 0;
   SearchStack[0].MoveThreat = 0;
   LastBestMove = 0;
-  // 2. Root list.
-  if (GenerateRootMoves()) return 1;
+  // 2. Root list; a single move in a game is played without a search.
+  if (GenerateRootMoves(GameClockRuns())) return 1;
   FilterRootMovesTb();
   RootMoveCount = MoveCount;
-  if (MoveCount <= 1 && !(SearchMoveCount == 1 && MoveCount == 1)) return 0;
+  if (SingleMoveAtOnce(MoveCount)) {
+    UnsearchedAnswer = 1;
+    return 0;
+  }
   // 3. Root evaluation.
   SearchStack[0].StaticEval = Evaluate();
   SearchStack[0].Attacks[WHITE] = thread_eval_info.AttackedBy[WHITE];
   SearchStack[0].Attacks[BLACK] = thread_eval_info.AttackedBy[BLACK];
   Ply = 1;
-  if (depthLimit <= 1) {
-    Ply = 0;
-    return 0;
-  }
-  // 4. Iterations from 1.
-  Iteration = 1;
-  SelDepth = 2;
+  // 4. Iterations from 1; a depth limit of 1 gets that iteration alone.
+  const int firstIteration = depthLimit <= 1 ? 0 : 1;
+  Iteration = firstIteration;
+  SelDepth = Iteration + 1;
   Nodes += 1;
   for (;;) {
     // 5. One pass over the root moves.
@@ -468,7 +498,7 @@ int ThinkMultiPV(int depthLimit) {
       unmake_move();
       Ply = 0;
       if (StopSearch) {
-        MergeStoppedPass(j, Iteration == 1);
+        MergeStoppedPass(j, Iteration == firstIteration);
         return 0;
       }
       for (int k = j; k > 0 && RootScores[k - 1] < RootScores[k]; k--) SwapRootEntries(k - 1, k);

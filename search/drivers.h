@@ -24,15 +24,29 @@ extern int32_t LastBestMove;
 // MultiPV: the printed depth of the last pass over all root moves (0 before
 // the first), the depth that the final lines of a MultiPV search show.
 extern int32_t MultiPVDepth;
+// 1 while the search is a timed one (Think): the time rules apply to it,
+// beside whatever depth limit it has.
+extern int32_t TimedSearch;
+// 1 when the driver returned its move without searching it (a single legal
+// move in a game whose clock runs): there is no depth, score or node count
+// of this search to show.
+extern int32_t UnsearchedAnswer;
 
 extern const int32_t AspirationWidth[32];
 extern const int32_t AspirationScale[64];
 
 // 1 when the position has no legal move, else 0; the move to play is then
-// MoveStack[0].Move with its score RootScores[0].
+// MoveStack[0].Move with its score RootScores[0]. Think is the timed search:
+// it ends when its time is up or at depthLimit, whichever comes first.
 int ThinkDepth(int depthLimit, int bookAllowed);
-int Think();
+int Think(int depthLimit);
 int ThinkMultiPV(int depthLimit);
+// 1 when the root list of the running search is one move that is played
+// without a search: a single legal move (or a "searchmoves" list that
+// leaves one without naming only it) while a game's clock runs (xboard's
+// "st" included) and nothing asks for analysis ("go movetime", "go mate",
+// "go infinite", "go ponder"; a depth or node limit without a clock).
+int PlaysSingleMoveAtOnce();
 int SearchRootMove(int alpha, int beta, int depth, int seeFlag);
 void SetLazyEvalMargins(int widen);
 // Puts the lazy-evaluation margins back to their start values (no lazy

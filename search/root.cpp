@@ -170,7 +170,7 @@ static int LegalityPass(int generated, bool useSearchMoves) {
   return k;
 }
 
-int GenerateRootMoves() {
+int GenerateRootMoves(bool singleMovePlayed) {
   ThreadBoard& b = thread_board;
   const int s = b.SideToMove, o = 1 - s;
   // 1. Game-end announcements.
@@ -264,6 +264,7 @@ int GenerateRootMoves() {
       Iteration = 0;
       SelDepth = 0;
       RootMoveIndex = 0;
+      if (singleMovePlayed && k == 1 && SearchMoveCount != 1) return 0;
       if (UciMode && MultiPV < 2) PrintUciInfo(1, 3, 1);
       else if (UciMode) PrintUciMultiPV(0, 3);
       else PrintThinkingNow(1);

@@ -13,7 +13,9 @@ extern int32_t RootGivesCheck[MAX_ROOT_MOVES];
 extern int32_t ExpectedBestMove;
 
 // Builds the legal root moves at MoveStack[0..]; 1 when there is none.
-int GenerateRootMoves();
+// singleMovePlayed: a list of one move will be played without a search, so
+// the first thinking line, which would show a search, is left out.
+int GenerateRootMoves(bool singleMovePlayed = false);
 // Announces the results that the last root list held back because its
 // position was a predicted one (xboard pondering), once that position has
 // become the game's; returns at once when none is held.

@@ -16,3 +16,5 @@ int32_t BookMovePlayed = 0;
 int32_t SearchesSinceBook = 0;
 int32_t LastBestMove = 0;
 int32_t MultiPVDepth = 0;
+int32_t TimedSearch = 0;
+int32_t UnsearchedAnswer = 0;

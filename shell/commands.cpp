@@ -313,6 +313,7 @@ const CommandEntry CommandTable[] = {
     {"position", CommandPosition, RETURN},
     {"protover", CommandProtover, RETURN},
     {"debug", CommandDebug, RETURN},
+    {"hint", CommandHint, RETURN},
 };
 
 // 1 when a and b are equal without regard to case.

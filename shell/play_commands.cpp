@@ -35,6 +35,9 @@ static int32_t NonNegative(int32_t v) { return v < 0 ? 0 : v; }
 // The value token after token i, 0 when there is none.
 static int32_t ValueAfter(int i, int n) { return i + 1 < n ? ReadDecimal(Tokens[i + 1]) : 0; }
 
+// A depth limit below one ply asks for the shallowest search there is.
+static int32_t SearchDepth(int32_t depth) { return depth < 1 ? 1 : depth; }
+
 // Every "go" with arguments starts from clean limits, so that "go depth",
 // "go nodes" and "go movetime" do not inherit an earlier clock; a plain "go"
 // (xboard) keeps the clock that "level", "time", "st" and "sd" set.
@@ -77,17 +80,20 @@ void CommandGo(int n) {
       MovesToGo = NonNegative(ValueAfter(i, n));
       i++;
     } else if (MatchKeyword("depth", t)) {
-      MaxDepth = ValueAfter(i, n);
+      MaxDepth = SearchDepth(ValueAfter(i, n));
       i++;
     } else if (MatchKeyword("nodes", t)) {
       NodeLimit = NonNegative(ValueAfter(i, n));
       i++;
     } else if (MatchKeyword("movetime", t)) {
-      MoveTime = NonNegative(ValueAfter(i, n));
+      // 0 is no limit; a negative time leaves only the shortest search.
+      const int32_t v = ValueAfter(i, n);
+      MoveTime = v < 0 ? 1 : v;
       i++;
     } else if (MatchKeyword("mate", t)) {
+      // A mate in no moves or fewer is no mate limit.
       const int32_t v = ValueAfter(i, n);
-      MateInMoves = v < 1 ? 1 : v > 500 ? 500 : v;
+      MateInMoves = v < 1 ? 0 : v > 500 ? 500 : v;
       i++;
     } else if (MatchKeyword("infinite", t)) {
       RemainingTime = INFINITE_TIME;
@@ -174,10 +180,13 @@ void CommandSt(int n) {
 }
 
 void CommandSd(int n) {
-  if (n >= 2) MaxDepth = ReadDecimal(Tokens[1]);
+  if (n >= 2) MaxDepth = SearchDepth(ReadDecimal(Tokens[1]));
 }
 
 void CommandForce(int) { ForceMode = 1; }
+void CommandHint(int) {
+  if (!UciMode) AnswerHint();
+}
 // Gives the move to a side. The moves played so far no longer fit a
 // position with the other side to move (taking one back would corrupt the
 // board), so the position is set up afresh from its own FEN text; a position

@@ -11,6 +11,7 @@ void CommandTime(int n);
 void CommandSt(int n);
 void CommandSd(int n);
 void CommandForce(int n);
+void CommandHint(int n);
 void CommandWhite(int n);
 void CommandBlack(int n);
 void CommandEasy(int n);

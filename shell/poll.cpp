@@ -14,6 +14,7 @@
 #include "shell/output.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "shell/think.h"
 #include "tablebases/tb_state.h"
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <poll.h>
 
 char SearchCommandLine[INPUT_BUFFER_SIZE];
+int32_t MoveWithdrawn = 0;
 
 // The next poll comes after PollInterval nodes, or sooner when a node limit
 // is nearer: a search with "go nodes" ends within a few hundred nodes of it.
@@ -58,7 +60,10 @@ static int CheckTimeBody(int earlyStop) {
   if (UciMode && --InfoCountdown < 0) PrintUciNps();
   // 5. The time rules of a timed think.
   RestartPollCountdown();
-  if (DepthLimit != 999 || GoPonder) return 0;
+  if (!TimedSearch || GoPonder) return 0;
+  // A single move that a game plays at once is searched only while it is
+  // pondered on: once "ponderhit" has come it is played.
+  if (PlaysSingleMoveAtOnce()) return 1;
   const bool stable = MoveStack[0].Move == Move(ExpectedBestMove);
   if (!stable) ExpectedBestMove = 0;
   const int elapsed = Milliseconds() - StartTime;
@@ -101,6 +106,23 @@ static void StopForCommand() {
     Rethink = 1;
   }
   StopSearch = 1;
+}
+
+// xboard's commands that take the turn away from the engine (force mode, the
+// end of the game, a take-back, a new board): the GUI no longer waits for a
+// move, and one played now would leave the engine's board apart from the
+// GUI's. The search stops and its move is neither played nor announced. A
+// UCI "go" is always answered.
+static void WithdrawMove() {
+  StopForCommand();
+  if (!UciMode) MoveWithdrawn = 1;
+}
+
+// A command that withdraws the move and then acts on the position the GUI
+// knows: the command loop carries it out once the search has returned.
+static void WithdrawMoveFor(const char* line) {
+  HoldLine(line);
+  WithdrawMove();
 }
 
 // 1 for a search that neither a clock, a node limit nor a real depth limit
@@ -170,7 +192,7 @@ void HandleSearchInput() {
       // and answer, a timed one gets at most another half second for its
       // answer, and one that only a command could end never would.
       if (GoPonder || GoInfinite || PonderSearch || AnalyzeActive || SearchHasNoLimit()) ExitEngine(0);
-      if (DepthLimit == DEPTH_NO_LIMIT) {
+      if (TimedSearch) {
         const int32_t last = Milliseconds() - StartTime + 500;
         if (MaxTime > last) MaxTime = last;
         if (TargetTime > last) TargetTime = last;
@@ -206,9 +228,15 @@ void HandleSearchInput() {
       continue;
     }
     if (MatchKeyword("undo", line)) {
-      // While pondering the predicted move comes off the board first.
+      // While pondering the predicted move comes off the board first; in
+      // xboard's own search the take-back waits for the search to end
+      // without a move. Analyze mode takes the move back itself.
       if (PonderSearch) {
         KeepForCommandLoop(line);
+        return;
+      }
+      if (!AnalyzeActive && !UciMode) {
+        WithdrawMoveFor(line);
         return;
       }
       UndoRequest = 1;
@@ -226,7 +254,7 @@ void HandleSearchInput() {
       return;
     }
     if (MatchKeyword("result", line)) {
-      StopForCommand();
+      WithdrawMove();
       return;
     }
     if (MatchKeyword("post", line)) {
@@ -241,7 +269,7 @@ void HandleSearchInput() {
     }
     if (IsQuitLine(line)) ExitEngine(0);
     if (MatchKeyword("force", line)) {
-      StopForCommand();
+      WithdrawMove();
       ForceMode = 1;
       return;
     }
@@ -261,6 +289,18 @@ void HandleSearchInput() {
       RemainingTime = cs < 0 ? 0 : cs >= NO_TIME_LIMIT / 10 ? NO_TIME_LIMIT : cs * 10;
       if (PonderSearch) continue;
       StopSearch = 1;
+      return;
+    }
+    // The move expected from the opponent: while pondering, the one on the
+    // board; the engine's own search expects none.
+    if (MatchKeyword("hint", line)) {
+      if (PonderSearch && !FindingPonderMove) AnnounceHint(PredictedMove);
+      continue;
+    }
+    // xboard's take-backs and board edits: carried out on the position the
+    // GUI knows, once the search has ended without a move.
+    if (!AnalyzeActive && !UciMode && (MatchKeyword("remove", line) || MatchKeyword("edit", line))) {
+      WithdrawMoveFor(line);
       return;
     }
     // xboard's "otim", and the console's "otime", which sets nothing either.

@@ -190,6 +190,37 @@ static void WaitForUciRelease() {
   GoInfinite = 0;
 }
 
+// The depth limit of a timed search: the one "go depth" or "sd" set, or
+// none.
+static int TimedDepthLimit() { return MaxDepth < DEFAULT_MAX_DEPTH ? MaxDepth : DEPTH_NO_LIMIT; }
+
+// The reply the engine's last search expected to its move, and the position
+// that move left: "hint" names the reply while the game stands there.
+static Move ExpectedReply = 0;
+static uint64_t ExpectedReplyKey = 0;
+
+void AnnounceHint(Move move) {
+  if (move == 0) return;
+  char text[8];
+  std::printf("Hint: %s\n", MoveToStringNoPromotion(text, move));
+  std::fflush(stdout);
+}
+
+void AnswerHint() {
+  if (ExpectedReply != 0 && thread_board.Key == ExpectedReplyKey && IsLegalMove(ExpectedReply))
+    AnnounceHint(ExpectedReply);
+}
+
+// The UCI line of a move played without a search: the move and what the
+// table expects after it, with no depth, score or node count, which only a
+// search gives.
+static void PrintUnsearchedLine() {
+  if (MultiPV > 1) std::printf("info multipv 1 time %d pv", Milliseconds() - StartTime);
+  else std::printf("info time %d pv", Milliseconds() - StartTime);
+  PrintPV(0);
+  std::printf("\n");
+}
+
 static void PrintBestMove(Move move) {
   char text[8], ponder[8];
   LastBestMove = move;
@@ -227,9 +258,11 @@ void ThinkAndMove() {
     StopSearch = 0;
     OpponentMove = 0;
     NewGameRequest = 0;
+    MoveWithdrawn = 0;
 
     // 3. The search, with or without a clock ("go movetime" alone counts as
-    //    a clock so that its time is kept).
+    //    a clock so that its time is kept); a depth limit holds beside the
+    //    clock.
     int r;
     if (RemainingTime == NO_CLOCK && MoveTime == 0) {
       PollInterval = 50000;
@@ -239,7 +272,7 @@ void ThinkAndMove() {
     } else {
       ComputeTimeBudget();
       FitPollIntervalToNodeLimit();
-      r = Think();
+      r = Think(TimedDepthLimit());
     }
     if (UciMode) WaitForUciRelease();
     // A ponder search that ended by itself (at its depth limit, or in a
@@ -284,8 +317,11 @@ void ThinkAndMove() {
     LastScore = s;
     LastScoreSide = ComputerSide;
 
-    // 7. The final thinking line (whatever Post says).
-    if (!BookMovePlayed) {
+    // 7. The final thinking line (whatever Post says); a move played
+    //    without a search has no xboard line to show.
+    if (UnsearchedAnswer) {
+      if (UciMode) PrintUnsearchedLine();
+    } else if (!BookMovePlayed) {
       if (UciMode) {
         if (MultiPV <= 1) PrintUciInfo(1, 3, 1);
         else PrintUciMultiPVFinal();
@@ -295,8 +331,8 @@ void ThinkAndMove() {
     }
     std::fflush(stdout);
 
-    // 8.
-    if (NewGameRequest) break;
+    // 8. "new", or a command that took the turn away from the engine.
+    if (NewGameRequest || MoveWithdrawn) break;
 
     // 9. Book learning, once the score has left the book's bound.
     if (UseBookLearning && BookFile != nullptr && !BookMovePlayed && !BookLearnedThisGame &&
@@ -320,6 +356,8 @@ void ThinkAndMove() {
         char text[8];
         std::printf("move %s\n", MoveToString(text, best));
       }
+      ExpectedReply = PonderMove;
+      ExpectedReplyKey = thread_board.Key;
     }
     // 13. Position learning looks at the engine's last moves.
     if (UseLearning) LearnFromLastMoves();
@@ -368,9 +406,7 @@ void ThinkAndMove() {
       PredictedMove = MoveStack[0].Move;
       if (PredictedMove == 0) break;
     }
-    char hint[8];
-    std::printf("Hint: %s\n", MoveToStringNoPromotion(hint, PredictedMove));
-    std::fflush(stdout);
+    AnnounceHint(PredictedMove);
     make_move(PredictedMove, 1);
     // Back to step 2: the ponder search on the predicted position.
   }

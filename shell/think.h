@@ -17,6 +17,12 @@ void AnswerWithoutPosition();
 // The move the transposition table holds for the current position, 0 if none.
 Move ProbePonderMove();
 
+// Prints "Hint: <move>" for a move expected from the opponent (nothing for 0).
+void AnnounceHint(Move move);
+// xboard's "hint": the reply to the engine's last move that its search
+// expected, while the game stands where that move left it; nothing else.
+void AnswerHint();
+
 // Sets TargetTime, MaxTime and PollInterval from the clock settings.
 void ComputeTimeBudget();
 

@@ -60,7 +60,7 @@ def learn(engine, fens, problems):
         for fen in fens:
             go("position startpos", 1)
             forced = go("position fen " + fen, 1)
-            if forced != "bestmove h1g1":
+            if forced.split()[:2] != ["bestmove", "h1g1"]:
                 problems.append(f"{fen}: '{forced}', expected the only move h1g1")
             go(f"position fen {fen} moves h1g1 f2d1", 8)
             go(f"position fen {fen} moves h1g1 f2d1", 1)

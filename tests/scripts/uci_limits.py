@@ -4,17 +4,170 @@ N + 1000 nodes; with MultiPV above 1 the search ends with one block of
 "info multipv 1..k" lines at one depth, sorted by score, the first line
 beginning with the move played (also when time stops the search in the
 middle of a pass); "go movetime T" uses 90 % to 100 % of its time by the
-engine's own count (less its waits for a processor) unless the position has
-a single legal move."""
-import os, re, sys, time
+engine's own count (less its waits for a processor); a game's clock with a
+single legal move is answered at once.
+
+A depth limit holds beside a clock or a move time (UCI, and xboard's "sd"
+beside "st", "level" and "time"), and a ponder search that reaches it still
+waits for "ponderhit". A single legal move is searched under every analysis
+limit and answered at once only while a game's clock runs; no info line
+shows a depth, score or node count that the search did not produce. Limits
+below their range: "go depth 0" or below searches depth 1, a negative
+"go movetime" gives the shortest search, "go mate 0" or below no mate
+limit."""
+import os, queue, re, sys, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
-from engine_session import LineProcess, TimedProgram, script_args  # noqa: E402
+from engine_session import Engine, LineProcess, TimedProgram, script_args  # noqa: E402
 
 KIWIPETE = "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 PAWN_ENDING = "fen 8/P7/8/8/8/8/7k/K7 w - - 0 1"
 MIDDLE_GAME = "fen r1bq1rk1/pppp1ppp/2n2n2/1B2p3/1b2P3/2N2N2/PPPP1PPP/R1BQ1RK1 w - - 8 6"
+# Black's king has one move, f1g1, and is mated in one after it.
+SINGLE_MOVE = "fen 8/8/4R3/8/8/6K1/8/5k2 b - - 1 1"
+MATE_IN_TWO = "fen 5k2/2R5/8/8/4R3/6p1/8/7K w - - 0 1"
+CLOCK = "wtime 30000 btime 30000"
+
+# A depth limit beside a clock: (protocol, lines, deepest iteration, 1 when
+# it must be reached exactly). The xboard lines follow "new" and "easy";
+# each xboard case runs in a fresh engine, whose clock starts unset.
+DEPTH_LIMITS = [
+    ("uci", ["position startpos", "go wtime 30000 btime 30000 winc 300 binc 300 depth 6"], 6, 0),
+    ("uci", ["position startpos", "go movetime 5000 depth 6"], 6, 0),
+    ("uci", ["position startpos", "go depth 6"], 6, 1),
+    ("uci", ["position startpos", "go ponder wtime 30000 btime 30000 depth 4"], 4, 0),
+    ("xboard", ["st 4", "sd 5", "e2e4"], 5, 0),
+    ("xboard", ["level 40 5 0", "time 30000", "otim 30000", "sd 5", "e2e4"], 5, 0),
+    ("xboard", ["sd 5", "e2e4"], 5, 1),
+]
+
+# Single legal moves and limits below their range: (position, "go" line,
+# what ends the search: None when it answers by itself, else "stop" or
+# "ponderhit", sent once it has been seen to wait; the deepest iteration
+# (exact, or "<=N"), or "instant" for an answer without a search; the score
+# of the last line, or None).
+ANSWERS = [
+    (SINGLE_MOVE, "go depth 10", None, "<=10", "mate -1"),
+    (SINGLE_MOVE, "go nodes 5000", None, None, "mate -1"),
+    (SINGLE_MOVE, "go mate 3", None, None, None),
+    (SINGLE_MOVE, "go movetime 300", None, None, "mate -1"),
+    (SINGLE_MOVE, "go infinite", "stop", None, "mate -1"),
+    (SINGLE_MOVE, "go ponder " + CLOCK, "ponderhit", None, "mate -1"),
+    (SINGLE_MOVE, "go " + CLOCK, None, "instant", None),
+    ("startpos", "go depth 8 searchmoves e2e5 h2h3", None, "8", None),
+    ("startpos", "go depth 0", None, "1", None),
+    ("startpos", "go depth -1", None, "1", None),
+    ("startpos", "go movetime -5", None, None, None),
+    (MATE_IN_TWO, "go mate 0", None, None, "mate 2"),
+    (MATE_IN_TWO, "go mate -1", None, None, "mate 2"),
+]
+
+
+class Session(Engine):
+    """The engine with every line it prints kept until take()."""
+
+    def __init__(self, exe, workdir):
+        super().__init__(exe, workdir)
+        self.kept = []
+
+    def seen(self, line):
+        super().seen(line)
+        self.kept.append(line)
+
+    def take(self):
+        lines, self.kept = self.kept, []
+        return lines
+
+    def waits_for(self, prefix, timeout=20):
+        """1 when a line beginning with prefix comes within timeout seconds
+        (a guard against a search that never ends, not a speed test)."""
+        try:
+            self.wait_for(prefix, timeout)
+            return 1
+        except queue.Empty:
+            return 0
+
+
+def deepest(lines):
+    """The deepest iteration of UCI info lines or xboard thinking lines, with
+    the node count and score of its last line (0, None, None without one)."""
+    best = (0, None, None)
+    for l in lines:
+        m = re.match(r"info (?:multipv \d+ )?depth (\d+) .*?score (cp -?\d+|mate -?\d+) .*?nodes (\d+)", l)
+        if m:
+            d = (int(m.group(1)), int(m.group(3)), m.group(2))
+        else:
+            m = re.match(r"(\d+) (-?\d+) \d+ (\d+) ", l)
+            if not m:
+                continue
+            d = (int(m.group(1)), int(m.group(3)), m.group(2))
+        if d[0] >= best[0]:
+            best = d
+    return best
+
+
+def depth_limit_errors(exe, workdir, protocol, lines, depth, exact):
+    """What is wrong with one case of DEPTH_LIMITS."""
+    eng = Session(exe, workdir)
+    eng.send("uci" if protocol == "uci" else "xboard")
+    if protocol == "xboard":
+        eng.send("new")
+        eng.send("easy")
+    for line in lines:
+        eng.send(line)
+    err = []
+    if "ponder" in lines[-1]:
+        # It reaches its depth and waits: "isready" is answered, no move.
+        if not eng.waits_for("info depth %d " % depth):
+            err.append("no line of depth %d" % depth)
+        eng.send("isready")
+        eng.wait_for("readyok")
+        if any(l.startswith("bestmove") for l in eng.kept):
+            err.append("answered before ponderhit")
+        eng.send("ponderhit")
+    if not eng.waits_for("bestmove" if protocol == "uci" else "move ", 60):
+        err.append("no answer")
+    got = deepest(eng.take())[0]
+    if got > depth or (exact and got != depth):
+        err.append("deepest iteration %d" % got)
+    eng.quit()
+    return err
+
+
+def answer_errors(eng, position, go, release, depth, score):
+    """What is wrong with one case of ANSWERS."""
+    eng.send("position " + position)
+    eng.send(go)
+    err = []
+    if release:
+        # The search waits for its release: "isready" is answered, no move.
+        if not eng.waits_for("info depth ", 5):
+            err.append("no line of a search before " + release)
+        eng.send("isready")
+        eng.wait_for("readyok")
+        if any(l.startswith("bestmove") for l in eng.kept):
+            err.append("answered before " + release)
+        eng.send(release)
+    if not eng.waits_for("bestmove"):
+        err.append("no answer by itself")
+        eng.send("stop")
+        eng.wait_for("bestmove")
+    lines = eng.take()
+    infos = [l for l in lines if l.startswith("info")]
+    if depth == "instant":
+        claims = [l for l in infos if re.search(r" (depth|score|nodes) ", l)]
+        if claims:
+            err.append("an answer without a search shows " + claims[-1])
+        return err
+    got, nodes, last = deepest(infos)
+    if not nodes:
+        err.append("no line of a search: %s" % infos[-1:])
+    elif depth and (got > int(depth[2:]) if depth.startswith("<=") else got != int(depth)):
+        err.append("deepest iteration %d" % got)
+    if score and last != score:
+        err.append("score %s" % last)
+    return err
 
 
 def search(eng, position, go):
@@ -102,10 +255,26 @@ def main():
         elif not slow and own[-1] - waited > t:
             failures.append(f"go movetime {t}: the engine counted {own[-1]} ms, of which it waited {waited:.0f} ms")
     if not slow:
-        _, used = search(eng, "fen 7k/8/8/8/8/8/6PP/r5K1 w - - 0 1", "go movetime 5000")
+        _, used = search(eng, "fen 7k/8/8/8/8/8/6PP/r5K1 w - - 0 1", "go wtime 60000 btime 60000")
         if used > 2.5:
-            failures.append(f"go movetime 5000 with one legal move answered after {used * 1000:.0f} ms")
+            failures.append(f"a clock with one legal move answered after {used * 1000:.0f} ms")
     eng.close()
+
+    # 4. A depth limit beside a clock or a move time.
+    for protocol, lines, depth, exact in DEPTH_LIMITS:
+        for e in depth_limit_errors(exe, workdir, protocol, lines, depth, exact):
+            failures.append(f"{protocol} {' / '.join(lines)}: {e}")
+
+    # 5. Single legal moves and limits below their range.
+    eng = Session(exe, workdir)
+    eng.send("uci")
+    for position, go, release, depth, score in ANSWERS:
+        for e in answer_errors(eng, position, go, release, depth, score):
+            failures.append(f"{position} {go}: {e}")
+    eng.send("setoption name MultiPV value 3")
+    for e in answer_errors(eng, SINGLE_MOVE, "go depth 5", None, "<=5", "mate -1"):
+        failures.append(f"MultiPV 3, one legal move, go depth 5: {e}")
+    eng.quit()
 
     for f in failures:
         print("FAIL " + f)

@@ -1,12 +1,18 @@
-# One legal move is answered without a search (nodes 0); with "searchmoves"
-# naming one move of many, only that move is searched.
+# One legal move is searched under a depth limit and played at once under a
+# game's clock, where its line shows no depth, score or node count; with
+# "searchmoves" naming one move of many, only that move is searched.
 > uci
 > position fen k7/8/8/8/8/8/1r6/K7 w - - 0 1
 > go depth 10
-~ info .*nodes 0 .*pv a1b2
-< bestmove a1b2
+~ info depth 10 .*nodes [1-9].* pv a1b2.*
+~ bestmove a1b2( ponder .*)?
+> position fen k7/8/8/8/8/8/1r6/K7 w - - 0 1
+> go wtime 60000 btime 60000
+~ info time \d+ pv a1b2.*
+~ bestmove a1b2( ponder .*)?
 > position startpos
 > go depth 5 searchmoves g1f3
 ~ info depth 5 .* pv g1f3.*
 ~ bestmove g1f3( ponder .*)?
 !not info depth .* pv (?!g1f3|a1b2).*
+!not info .*nodes 0 .*pv a1b2.*

@@ -127,11 +127,21 @@ TEST_F(DriverTest, AspirationWidthsAndMateWindow) {
 }
 
 TEST_F(DriverTest, SingleMoveIsPlayedWithoutSearchAndMateEndsEarly) {
-  // One legal move: no search.
+  // One legal move under a game's clock: no search.
   fixture::SetFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
-  ASSERT_EQ(ThinkDepth(6, 0), 0);
+  RemainingTime = 60000;
+  ASSERT_EQ(Think(DEPTH_NO_LIMIT), 0);
   EXPECT_EQ(MoveCount, 1);
   EXPECT_EQ(Nodes, 0);
+  EXPECT_EQ(UnsearchedAnswer, 1);
+  EXPECT_EQ(fixture::Str(MoveStack[0].Move), "a1b2");
+  RemainingTime = INFINITE_TIME;
+  // Under a depth limit alone it is searched.
+  fixture::SetFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
+  ASSERT_EQ(ThinkDepth(6, 0), 0);
+  EXPECT_GT(Nodes, 0);
+  EXPECT_EQ(UnsearchedAnswer, 0);
+  EXPECT_EQ(Iteration, 5);
   EXPECT_EQ(fixture::Str(MoveStack[0].Move), "a1b2");
   // With "searchmoves" naming that move it is searched.
   SearchMoves[0] = MoveStack[0].Move;
