@@ -52,6 +52,45 @@ static inline const char* FieldEnd(const char* p) {
   return p;
 }
 
+// Reads the decimal digits from p up to end, held at MAX_FEN_CLOCK, into
+// *clock. Returns 0, leaving *clock alone, when the text is empty or holds
+// anything but digits (a sign, a point, a letter).
+static int ReadClock(const char* p, const char* end, int32_t* clock) {
+  if (p == end) return 0;
+  int32_t v = 0;
+  for (; p < end; p++) {
+    if (*p < '0' || *p > '9') return 0;
+    v = v * 10 + (*p - '0');
+    if (v > MAX_FEN_CLOCK) v = MAX_FEN_CLOCK;
+  }
+  *clock = v;
+  return 1;
+}
+
+// Reads the halfmove clock of EPD operations ("bm Kd7; hmvc 12; id \"x\";")
+// into *clock: the operand of "hmvc", 0 without one. A ';' inside a quoted
+// operand ends no operation. Returns 0 when hmvc's operand is no number.
+static int ReadEpdClock(const char* p, int32_t* clock) {
+  *clock = 0;
+  while (*p) {
+    p = SkipBlanks(p);
+    const char* opcode = p;
+    while (*p && *p != ' ' && *p != ';') p++;
+    const bool hmvc = p - opcode == 4 && std::strncmp(opcode, "hmvc", 4) == 0;
+    const char* operand = SkipBlanks(p);
+    bool quoted = false;
+    for (; *p && (quoted || *p != ';'); p++)
+      if (*p == '"') quoted = !quoted;
+    if (hmvc) {
+      const char* end = p;
+      while (end > operand && end[-1] == ' ') end--;
+      if (!ReadClock(operand, end, clock)) return 0;
+    }
+    if (*p == ';') p++;
+  }
+  return 1;
+}
+
 int LoadFEN(const char* text) {
   // 1-2. Placement into a scratch board, checked before anything changes:
   //      eight ranks of eight squares, written with the twelve piece
@@ -138,6 +177,15 @@ int LoadFEN(const char* text) {
         push = MOVE_MAKE(from, to, PAWN);
     }
   }
+  // 6. The halfmove clock: a FEN's fifth field, or the "hmvc" operation of
+  //    an EPD line (its operations start with a letter and end with ';').
+  //    A text that ends before it means 0; the move number is not read.
+  p = SkipBlanks(FieldEnd(p));
+  int32_t clock = 0;
+  if (*p) {
+    const bool epd = ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) && std::strchr(p, ';');
+    if (epd ? !ReadEpdClock(p, &clock) : !ReadClock(p, FieldEnd(p), &clock)) return 0;
+  }
   // 7. Castling rights only where king and rook stand on their squares.
   auto at = [&](int sq, int c, int k) { return code[sq] == k && colour[sq] == c; };
   if (!at(4, WHITE, KING)) rights &= ~(CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG);
@@ -157,7 +205,7 @@ int LoadFEN(const char* text) {
     if (code[sq] != NO_PIECE) PutPiece(sq, colour[sq], code[sq]);
   thread_board.SideToMove = side;
   thread_board.CastlingRights = rights;
-  // 6. The halfmove clock and move number are not read.
+  thread_board.Rule50 = clock;
   if (AttackersOfSquare(side, thread_board.KingSquare[side ^ 1]) != 0) {
     thread_board = savedBoard;
     GamePly = savedPly;

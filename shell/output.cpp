@@ -5,6 +5,7 @@
 #include "board/position.h"
 #include "search/drivers.h"
 #include "search/hash.h"
+#include "search/repetition.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/shell_link.h"
@@ -51,8 +52,25 @@ static int XboardScore(int s) {
 
 static const char* BoundWord(int bound) { return bound == 1 ? "upperbound " : bound == 2 ? "lowerbound " : ""; }
 
+// Whether the position on the board stood there before, with the same side
+// to move and castling rights, since the last move that cannot be taken
+// back: in the game or in the line being walked, whose moves are in the game
+// record too. Walks no further back than the record's start.
+static bool RepeatsEarlierPosition() {
+  const ThreadBoard& b = thread_board;
+  for (int n = GamePly - 1; n >= 0 && IsReversibleMove(GameHistory[n].Move); n--)
+    if (((GamePly - n) & 1) == 0 && GameHistory[n].Key == b.Key && GameHistory[n].CastlingRights == b.CastlingRights)
+      return true;
+  return false;
+}
+
 // The text PrintPV prints (at most 20 moves of six characters), written to
-// out; the walk and its effects are PrintPV's.
+// out; the walk and its effects are PrintPV's. The printed line ends with
+// the game it shows: before a move that repeats a position, and after the
+// move that brings the fifty-move counter to 100 (after the root move when
+// the game is over already). The walk itself goes on as far as the table
+// leads, so the entries it refreshes and the reply kept for pondering do
+// not depend on where the text ends.
 static void WritePV(char* out, size_t size, int rootIndex) {
   char text[8];
   size_t used = 0;
@@ -71,7 +89,9 @@ static void WritePV(char* out, size_t size, int rootIndex) {
     unmake_move();
   }
   // 3.-4. The root move, then the table's moves, at most 20 in all.
+  bool ended = thread_board.Rule50 >= 100;
   make_move(root, 1);
+  ended = ended || thread_board.Rule50 >= 100 || RepeatsEarlierPosition();
   int count = 1;
   while (count < 20) {
     HashEntry* e = FindHashEntry();
@@ -82,8 +102,14 @@ static void WritePV(char* out, size_t size, int rootIndex) {
     e->Age = SearchAge;
     if (GamePly == RootGamePly + 1) PonderMove = move;
     make_move(move, 1);
-    add(MoveToString(text, move));
     count++;
+    if (ended) continue;
+    if (RepeatsEarlierPosition()) {
+      ended = true;
+      continue;
+    }
+    add(MoveToString(text, move));
+    ended = thread_board.Rule50 >= 100;
   }
   // 5. Back to where we were.
   while (count-- > 0) unmake_move();

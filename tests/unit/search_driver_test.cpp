@@ -181,6 +181,28 @@ TEST_F(DriverTest, ForgedHashEntryWithAnImpossibleMoveIsHarmless) {
   ClearTransTable();
 }
 
+// The halfmove clock of a FEN counts: five plies before the fifty-move
+// rule ends the game, White's extra exchange is worth a draw and no more,
+// while the same men with the clock at 0 leave White well ahead.
+TEST_F(DriverTest, FenClockNearTheFiftyMoveRuleScoresADraw) {
+  const struct {
+    const char* fen;
+    bool draw;
+  } cases[] = {
+      {"8/8/2k5/8/8/1b6/3KR3/8 w - - 95 110", true},
+      {"8/8/2k5/8/8/1b6/3KR3/8 w - - 0 110", false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SetUpPosition(c.fen)) << c.fen;
+    ClearTransTable();
+    ThinkDepth(12, 0);
+    if (c.draw)
+      EXPECT_EQ(RootScores[0], 0) << c.fen;
+    else
+      EXPECT_GT(RootScores[0], 100) << c.fen;
+  }
+}
+
 bool SamePosition(const ThreadBoard& a, const ThreadBoard& b);
 
 // The deepening search of a PV node without a hash move may end on a table

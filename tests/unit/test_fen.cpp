@@ -142,6 +142,57 @@ TEST(Fen, MissingFieldsAndEpdOperations) {
   }
 }
 
+// The halfmove clock becomes the fifty-move counter: the fifth field of a
+// FEN or the "hmvc" operation of an EPD line; 0 when the text ends before
+// it. A clock that is not a plain number refuses the text, and the position
+// before it stays with its own counter.
+TEST(Fen, HalfmoveClock) {
+  constexpr int REFUSED = -1;
+  const struct {
+    const char* fen;
+    int clock;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3 w - - 37 80", 37},
+      {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 12", 12},  // no move number
+      {"4k3/8/8/8/8/8/8/4K3 w - - 099 x", 99},  // the move number is not read
+      {"4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 1", MAX_FEN_CLOCK},
+      {"4k3/8/8/8/8/8/8/4K3 b - - bm Kd7; hmvc 12; id \"a; hmvc 3\";", 12},
+      // Missing: the text ends before the clock.
+      {"4k3/8/8/8/8/8/8/4K3 w - -", 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - -  ", 0},
+      {"4k3/8/8/8/8/8/8/4K3 b", 0},
+      {"4k3/8/8/8/8/8/8/4K3 b - - bm Kd7; id \"epd\";", 0},
+      // Refused.
+      {"4k3/8/8/8/8/8/8/4K3 w - - x 110", REFUSED},
+      {"4k3/8/8/8/8/8/8/4K3 w - - -1 1", REFUSED},
+      {"4k3/8/8/8/8/8/8/4K3 w - - +5 1", REFUSED},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 1.5 1", REFUSED},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 12a 1", REFUSED},
+      {"4k3/8/8/8/8/8/8/4K3 w - - - 1", REFUSED},
+      {"4k3/8/8/8/8/8/8/4K3 b - - bm Kd7; hmvc x;", REFUSED},
+      {"4k3/8/8/8/8/8/8/4K3 b - - hmvc;", REFUSED},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(LoadFEN("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 7 40"), 1);
+    ASSERT_EQ(thread_board.Rule50, 7);
+    testing::internal::CaptureStdout();
+    const int ok = SetUpPosition(c.fen);
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (c.clock == REFUSED) {
+      EXPECT_EQ(ok, 0) << c.fen;
+      EXPECT_EQ(out, std::string("Illegal FEN: ") + c.fen + "\n");
+      EXPECT_EQ(thread_board.Rule50, 7) << c.fen;
+      EXPECT_EQ(Fen(), "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - ");
+    } else {
+      EXPECT_EQ(ok, 1) << c.fen;
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(thread_board.Rule50, c.clock) << c.fen;
+      EXPECT_EQ(GamePly, 0) << c.fen;
+    }
+  }
+}
+
 TEST(Fen, MalformedTextsAreRejectedAndThePositionKept) {
   const char* bad[] = {
       "",
