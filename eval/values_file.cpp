@@ -452,9 +452,9 @@ void ReadPruneStats(NumberReader& in) {
           if (hits < 0 && negatives++ == 0) first = hits;
         }
 report:
-  if (negatives == 1) std::printf("Error! Negative prune stats value: %lld\n", (long long)first);
+  if (negatives == 1) PrintMessage("Error! Negative prune stats value: %lld", (long long)first);
   if (negatives > 1)
-    std::printf("Error! Negative prune stats value: %lld (%d negative values in all)\n", (long long)first, negatives);
+    PrintMessage("Error! Negative prune stats value: %lld (%d negative values in all)", (long long)first, negatives);
 }
 
 // Reads one row of the layout. The work tables stand in for the rows that
@@ -619,21 +619,22 @@ std::vector<int64_t> CurrentValuesFileNumbers() {
 }
 
 // ---------------------------------------------------------------------------
-// FixValues: each check advances a running counter; a correction prints
-// "fix [counter, old to new]; " and the pass ends its corrections with one
-// line end, so that nothing else is printed on the same line.
+// FixValues: each check advances a running counter; a correction adds
+// "fix [counter, old to new]; " to the pass's message, which goes out as one
+// line when the pass ends.
 
 namespace {
 
 struct FixPass {
   int counter = 0;
-  bool printed = false;
+  std::string message;
 
   void Set(int32_t* word, int32_t value) {
     if (*word != value) {
-      std::printf("fix [%d, %d to %d]; ", counter, *word, value);
+      char text[64];
+      std::snprintf(text, sizeof text, "fix [%d, %d to %d]; ", counter, *word, value);
+      message += text;
       *word = value;
-      printed = true;
     }
     counter++;
   }
@@ -724,8 +725,7 @@ void FixValues() {
   // adds the first of them to scores, so none may lie beyond the score range.
   for (int32_t& w : ImbalanceWeights) fix.Clamp(&w, -EVAL_SCORE_LIMIT, EVAL_SCORE_LIMIT);
 
-  if (fix.printed) std::printf("\n");
-  std::fflush(stdout);
+  if (!fix.message.empty()) PrintMessage("%s", fix.message.c_str());
 }
 
 // ---------------------------------------------------------------------------

@@ -95,5 +95,6 @@ int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImb
 std::vector<int64_t> CurrentValuesFileNumbers();
 
 // The clean-up pass after every load: mirrors the symmetric tables and
-// corrects out-of-range parameters with a "fix [...]; " message each.
+// corrects out-of-range parameters, naming each correction ("fix [...]; ")
+// in one message line.
 void FixValues();

@@ -3,6 +3,7 @@
 #include "shell/commands.h"
 
 #include "board/fen.h"
+#include "board/messages.h"
 #include "board/notation.h"
 #include "board/perft.h"
 #include "board/position.h"
@@ -196,14 +197,6 @@ void CommandEgtbStat(int) {
   std::fflush(stdout);
 }
 
-// Prints a message about a "position" line, in UCI mode as an "info string".
-void ReportPositionLine(const char* format, const char* text) {
-  if (UciMode) std::printf("info string ");
-  std::printf(format, text);
-  std::printf("\n");
-  std::fflush(stdout);
-}
-
 // "position startpos|fen <fen> [moves m1 m2 ...]". A line that sets up no
 // position (none named, an illegal FEN) leaves no position to search: the
 // board does not hold what the GUI sent, so every "go" answers without a
@@ -235,7 +228,7 @@ void CommandPosition(int n) {
     }
     setUp = SetUpPosition(fen);
   } else {
-    ReportPositionLine("Illegal position line (neither startpos nor fen): %s", CommandLine);
+    PrintMessage("Illegal position line (neither startpos nor fen): %s", CommandLine);
   }
   if (!setUp) return;
   PositionRefused = 0;
@@ -245,7 +238,7 @@ void CommandPosition(int n) {
   for (i++; i < n; i++) {
     const Move move = MoveFromText(Tokens[i]);
     if (!GameMoveAllowed(move)) {
-      ReportPositionLine("Illegal move in position line: %s (it and the moves after it are not played)", Tokens[i]);
+      PrintMessage("Illegal move in position line: %s (it and the moves after it are not played)", Tokens[i]);
       return;
     }
     PlayGameMove(move);

@@ -1,6 +1,8 @@
 // Console input, tokenizer and keyword comparison.
 #include "shell/input.h"
 
+#include "board/messages.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +37,7 @@ void InitLowerCaseMap() {
 // lines, so that a refused "position" line takes effect in order (a command
 // read before it that sets up a position must not cancel the refusal).
 static void RefuseLongLine() {
-  std::printf("info string input line longer than %d bytes ignored\n", MAX_LINE_LENGTH);
-  std::fflush(stdout);
+  PrintMessage("input line longer than %d bytes ignored", MAX_LINE_LENGTH);
   std::snprintf(InputBuffer, sizeof InputBuffer, "%c%s", REFUSED_MARK,
                 MatchKeyword("position", InputBuffer) ? "position" : "");
 }
@@ -162,8 +163,7 @@ void HoldLine(const char* line) {
   if (HeldLength + length + 1 > sizeof HeldLines) {
     // Only a client that floods a running search gets here: the line is
     // refused visibly, as an over-long one is.
-    std::printf("info string input line held during the search dropped: too many lines wait\n");
-    std::fflush(stdout);
+    PrintMessage("input line held during the search dropped: too many lines wait");
     if (MatchKeyword("position", line)) PositionRefused = 1;
     return;
   }
@@ -181,8 +181,7 @@ int RefusedLine(const char* line) {
     return 1;
   }
   if (!std::strchr(line, REFUSED_MARK)) return 0;
-  std::printf("info string input line with a NUL byte ignored\n");
-  std::fflush(stdout);
+  PrintMessage("input line with a NUL byte ignored");
   if (MatchKeyword("position", line)) PositionRefused = 1;
   return 1;
 }
@@ -241,8 +240,7 @@ void AllocTokenBuffers() {
   for (int i = 0; i < TOKEN_COUNT; i++) {
     Tokens[i] = static_cast<char*>(std::calloc(1, size_t(TokenSize(i))));
     if (!Tokens[i]) {
-      std::printf("An error occured while memory allocation!\n");
-      std::fflush(stdout);
+      PrintMessage("An error occured while memory allocation!");
       std::exit(1);
     }
   }

@@ -41,8 +41,7 @@ void InitLowerCaseMap();
 
 // Appends what standard input has (at most the room left in InputBuffer);
 // 1 when the read succeeded, 0 at end of input. A line that does not fit into
-// the buffer is dropped up to its newline, with an "info string" line that
-// says so, and replaced by a stand-in line that RefusedLine recognises. A NUL
+// the buffer is dropped up to its newline, with a message that says so, and replaced by a stand-in line that RefusedLine recognises. A NUL
 // byte becomes REFUSED_MARK.
 int ReadInput();
 
@@ -64,7 +63,7 @@ int GetNewLine(int blocking, char* buffer);
 // Keeps a line that a running search read but does not act on: GetLine and
 // GetInputChar hand it out, in order, before newer input, so the command
 // loop carries it out once the search has answered. A line that finds no
-// room is dropped with an "info string" line.
+// room is dropped with a message.
 void HoldLine(const char* line);
 
 // 1 while held lines wait for the command loop.

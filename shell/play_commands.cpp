@@ -208,9 +208,9 @@ void CommandIsReady(int) {
 }
 
 void CommandUci(int) {
-  PrintUciIdentification();
+  // UCI from here on, so the messages after "uciok" are info strings.
   UciMode = 1;
-  InfoStringMessages = 1;
+  PrintUciIdentification();
   PonderActive = 0;
 }
 
@@ -221,7 +221,6 @@ void CommandXboard(int) {
   MoveTime = 0;
   MateInMoves = 0;
   UciMode = 0;
-  InfoStringMessages = 0;
   PonderActive = Pondering;
 }
 

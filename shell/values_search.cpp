@@ -79,6 +79,5 @@ void PrintValuesFileLine() {
 
 void PrintValuesNoticeForUci() {
   if (!LoadedFile.empty()) return;
-  std::printf("info string %s\n", NoticeText(ValuesSearchPlaces()).c_str());
-  std::fflush(stdout);
+  PrintMessage("%s", NoticeText(ValuesSearchPlaces()).c_str());
 }

@@ -14,6 +14,6 @@ int LoadFoundValues();
 // The start-up summary's line naming the file loaded.
 void PrintValuesFileLine();
 
-// After "uciok": the built-in-values notice as an info string, which a GUI
-// shows; nothing when a file was loaded.
+// After "uciok": the built-in-values notice again, now as an info string,
+// which a GUI shows; nothing when a file was loaded.
 void PrintValuesNoticeForUci();
