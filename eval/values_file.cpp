@@ -521,20 +521,23 @@ void ReadRow(NumberReader& in, const ValueRow& row, int32_t (*imbalance)[54],
 
 }  // namespace
 
-int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImbalance)[486],
-                   int32_t (*timeScale)[486]) {
+FILE* OpenValuesFile(const char* path) {
   FILE* file = OpenRegularFile(path, "r");
-  // Load-time defaults, set whether or not the file opens.
+  if (!file) PrintMessage("Error loading values.txt");
+  return file;
+}
+
+// ReadValuesFile on a file already opened (nullptr: none).
+static int ReadOpenValuesFile(FILE* file, int32_t (*imbalance)[54], int32_t (*pawnImbalance)[486],
+                              int32_t (*timeScale)[486]) {
+  // Load-time defaults, set whether or not there is a file.
   for (int c = 0; c < 8; c++) MaterialValueBase[c] = MaterialValueLow[c] = 0;
   for (int32_t& w : ImbalanceWeights) w = 0;
   std::memset(imbalance, 0, sizeof(int32_t) * 54 * 54);
   std::memset(pawnImbalance, 0, sizeof(int32_t) * 486 * 486);
   for (int w = 0; w < 486; w++)
     for (int b = 0; b < 486; b++) timeScale[w][b] = 256;
-  if (!file) {
-    PrintMessage("Error loading values.txt");
-    return -1;
-  }
+  if (!file) return -1;
   NumberReader in(file);
   for (const ValueRow& row : ValueRows) {
     if (in.failed()) break;
@@ -558,6 +561,11 @@ int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImb
   if (numbers > 0) earlierLoadRead = true;
   std::fflush(stdout);
   return numbers;
+}
+
+int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImbalance)[486],
+                   int32_t (*timeScale)[486]) {
+  return ReadOpenValuesFile(OpenValuesFile(path), imbalance, pawnImbalance, timeScale);
 }
 
 // The writer is the reader inverted, row by row: work tables, prune
@@ -766,12 +774,14 @@ static_assert(sizeof kTimeScaleEntries / sizeof kTimeScaleEntries[0] == 112);
 
 }  // namespace
 
-int LoadValuesFrom(const char* path) {
-  const int numbers = ReadValuesFile(path, ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
+int LoadValuesFile(FILE* file) {
+  const int numbers = ReadOpenValuesFile(file, ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
   InitPruneRates();
   for (const TimeScaleEntry& e : kTimeScaleEntries) TimeScaleTable[e.white][e.black] = e.value;
   InitEvalTables(ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
   return numbers;
 }
+
+int LoadValuesFrom(const char* path) { return LoadValuesFile(OpenValuesFile(path)); }
 
 void LoadValues() { LoadValuesFrom("values.txt"); }

@@ -84,10 +84,11 @@ void ClearValueCaches() {
 }
 
 // The same search as at start-up, so that "reload" rereads the file the
-// engine plays with wherever it lies.
+// engine plays with wherever it lies, and names the file it took.
 void CommandReload(int) {
   LoadFoundValues();
   ClearValueCaches();
+  PrintValuesFileLine();
 }
 // "new", "loadfen" and "position" set up the position a later search is
 // for, also after a refused "position" line.
