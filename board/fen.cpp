@@ -3,6 +3,7 @@
 
 #include "board/attacks.h"
 #include "board/position.h"
+#include "board/words.h"
 #include "board/zobrist.h"
 
 #include <cstdio>
@@ -41,17 +42,6 @@ static int CodeOfFenLetter(char c) {
   return NO_PIECE;
 }
 
-static inline const char* SkipBlanks(const char* p) {
-  while (*p == ' ') p++;
-  return p;
-}
-
-// The end of the field that starts at p (the next blank or the text's end).
-static inline const char* FieldEnd(const char* p) {
-  while (*p && *p != ' ') p++;
-  return p;
-}
-
 int LoadFEN(const char* text) {
   // 1-2. Placement into a scratch board, checked before anything changes:
   //      eight ranks of eight squares, written with the twelve piece
@@ -62,7 +52,7 @@ int LoadFEN(const char* text) {
   int men[2] = {0, 0}, kings[2] = {0, 0}, pawns[2] = {0, 0};
   int rank = 7, file = 0, bad = 0, afterDigit = 0;
   const char* p = text;
-  for (; *p && *p != ' '; p++) {
+  for (; *p && !IsBlank(*p); p++) {
     const char c = *p;
     if (c >= '1' && c <= '8') {
       if (afterDigit) bad = 1;
@@ -105,7 +95,7 @@ int LoadFEN(const char* text) {
   p = SkipBlanks(p);
   int side = WHITE;
   if (*p) {
-    if ((*p != 'w' && *p != 'b') || FieldEnd(p) != p + 1) return 0;
+    if ((*p != 'w' && *p != 'b') || WordEnd(p) != p + 1) return 0;
     side = *p == 'w' ? WHITE : BLACK;
     p++;
   }
@@ -114,9 +104,9 @@ int LoadFEN(const char* text) {
   p = SkipBlanks(p);
   int rights = 0;
   if (*p == '-') {
-    p = FieldEnd(p);
+    p = WordEnd(p);
   } else {
-    for (; *p && *p != ' '; p++) {
+    for (; *p && !IsBlank(*p); p++) {
       if (*p == 'K') rights |= CASTLE_WHITE_SHORT;
       if (*p == 'Q') rights |= CASTLE_WHITE_LONG;
       if (*p == 'k') rights |= CASTLE_BLACK_SHORT;
@@ -127,7 +117,7 @@ int LoadFEN(const char* text) {
   //    Only a field of one square counts ("e34" is no square).
   p = SkipBlanks(p);
   Move push = MOVE_NONE;
-  if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8' && FieldEnd(p) == p + 2) {
+  if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8' && WordEnd(p) == p + 2) {
     const int f = p[0] - 'a', r = p[1] - '1';
     const int pusher = side ^ 1;
     const int passed = r * 8 + f;

@@ -130,8 +130,7 @@ void CommandEdit(int) { EditBoard(); }
 // "loadfen <fen>": the text after the keyword and one blank.
 void CommandLoadFen(int) {
   PositionRefused = 0;
-  const char* line = CommandLine;
-  while (*line == ' ') line++;
+  const char* line = SkipBlanks(CommandLine);
   SetUpPosition(std::strlen(line) > 8 ? line + 8 : "");
 }
 
@@ -225,7 +224,7 @@ void CommandPosition(int n) {
       const size_t start = size_t(TokenOffsets[2]);
       std::memcpy(fen, CommandLine + start, end - start);
       fen[end - start] = '\0';
-      for (size_t k = end - start; k > 0 && fen[k - 1] == ' '; k--) fen[k - 1] = '\0';
+      for (size_t k = end - start; k > 0 && IsBlank(fen[k - 1]); k--) fen[k - 1] = '\0';
     }
     setUp = SetUpPosition(fen);
   } else {
@@ -309,31 +308,12 @@ const CommandEntry CommandTable[] = {
     {"debug", CommandDebug, RETURN},
 };
 
-// 1 when a and b are equal without regard to case.
-int SameWord(const char* a, const char* b) {
-  for (; *a && *b; a++, b++)
-    if (LowerCaseMap[(unsigned char)*a] != LowerCaseMap[(unsigned char)*b]) return 0;
-  return *a == *b;
-}
-
-// 1 when the first word (its n characters) names the entry: the keyword
+// The entry that the line's first word names, or nullptr: the keyword
 // itself, or a short form of it that the entry allows ("q 5" quits as
 // "quit 5" does, "quitter" is no short form).
-int FirstWordNames(const CommandEntry& e, const char* word, size_t n) {
-  if (!e.keyword || n == 0) return 0;
-  const size_t length = std::strlen(e.keyword);
-  if (n > length || n < (e.shortest ? e.shortest : length)) return 0;
-  for (size_t i = 0; i < n; i++)
-    if (LowerCaseMap[(unsigned char)word[i]] != LowerCaseMap[(unsigned char)e.keyword[i]]) return 0;
-  return 1;
-}
-
-// The entry that the line's first word names, or nullptr.
 const CommandEntry* EntryOfFirstWord(const char* line) {
-  while (*line == ' ') line++;
-  const size_t n = std::strcspn(line, " ");
   for (const CommandEntry& e : CommandTable)
-    if (FirstWordNames(e, line, n)) return &e;
+    if (e.keyword && FirstWordIs(line, e.keyword, LetterCase::Folded, e.shortest)) return &e;
   return nullptr;
 }
 
@@ -351,9 +331,9 @@ int IsCoordinateStart(const char* line) {
 
 // The line without its leading and trailing blanks, as a pointer and a length.
 const char* Trimmed(const char* line, size_t& length) {
-  while (*line == ' ') line++;
+  line = SkipBlanks(line);
   length = std::strlen(line);
-  while (length > 0 && line[length - 1] == ' ') length--;
+  while (length > 0 && IsBlank(line[length - 1])) length--;
   return line;
 }
 
@@ -401,7 +381,7 @@ int IsSilentWord(const char* word) {
                                       "rating",   "ics",      "draw",   "hint",     "bk",   "exit",   ".",
                                       "?",        ""};
   for (const char* w : words)
-    if (SameWord(w, word)) return 1;
+    if (FirstWordIs(word, w, LetterCase::Folded)) return 1;
   return 0;
 }
 
@@ -496,7 +476,7 @@ void EditBoard() {
     const int c = GetInputChar();
     if (c < 0 || c == '.') break;
     const int ch = LowerCaseMap[c];
-    if (ch == '\n' || ch == '\r' || ch == ' ') continue;
+    if (ch == '\n' || ch == '\r' || IsBlank(char(ch))) continue;
     if (ch == 'c') {
       colour ^= 1;
       continue;

@@ -16,7 +16,6 @@ char* Tokens[TOKEN_COUNT];
 int32_t TokenOffsets[TOKEN_COUNT];
 int32_t InputEnded;
 int32_t PositionRefused;
-unsigned char LowerCaseMap[256];
 
 // 1 while the bytes of an over-long line are being dropped up to its newline.
 static int DiscardingLine;
@@ -26,10 +25,6 @@ static int DiscardingLine;
 // before any newer input.
 static char HeldLines[HELD_LINES_SIZE];
 static size_t HeldLength;
-
-void InitLowerCaseMap() {
-  for (int c = 0; c < 256; c++) LowerCaseMap[c] = (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : (unsigned char)c;
-}
 
 // Refuses the line that fills the whole buffer (its first bytes are there):
 // it cannot be executed, and a client must learn that it was not. The line
@@ -196,7 +191,7 @@ int Tokenize(const char* text, const char* separators) {
   int index = 0, length = 0, started = 0;
   for (int pos = 0; text[pos]; pos++) {
     const char c = text[pos];
-    if (std::strchr(separators, c)) {
+    if (IsBlank(c) || std::strchr(separators, c)) {
       if (started) {
         Tokens[index][length] = '\0';
         if (index + 1 == TOKEN_COUNT) return TOKEN_COUNT;
@@ -219,21 +214,16 @@ int Tokenize(const char* text, const char* separators) {
   return index == 0 ? 1 : index;
 }
 
-int ContinuesWord(char c) {
-  const unsigned char b = (unsigned char)c;
-  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' || b >= 0x80;
-}
-
 int MatchKeyword(const char* keyword, const char* text) {
-  while (*keyword == ' ') keyword++;
-  while (*text == ' ') text++;
+  keyword = SkipBlanks(keyword);
+  text = SkipBlanks(text);
   if (!*keyword || !*text) return 0;
-  for (; *keyword && *text; keyword++, text++)
-    if (LowerCaseMap[(unsigned char)*keyword] != LowerCaseMap[(unsigned char)*text]) return 0;
+  const size_t n = AgreeingLength(keyword, text, LetterCase::Folded);
   // The text ended first (a short form such as "q") or together with the
   // keyword; else the keyword must end the text's first word: "quux" is no
   // "q[uit]", "stopper" no "stop", while "go depth 5" and "Key=5" are.
-  return !ContinuesWord(*text);
+  if (!keyword[n]) return !ContinuesWord(text[n]);
+  return !text[n];
 }
 
 void AllocTokenBuffers() {
