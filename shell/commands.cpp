@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -72,8 +73,14 @@ void CommandMove() {
   AnswerOpponentMove();
 }
 
-// "pgneval [file]": the games of file, or of PGN_INPUT_FILE.
-void CommandPgnEval(int n) { ProcessPgnFile(n >= 2 ? Tokens[1] : PGN_INPUT_FILE); }
+// "pgneval [file]": the games of file, or of PGN_INPUT_FILE. The name is the
+// rest of the line, blanks inside kept (those around it dropped).
+void CommandPgnEval(int) {
+  const char* rest = SkipBlanks(WordEnd(SkipBlanks(CommandLine)));
+  size_t length = std::strlen(rest);
+  while (length > 0 && IsBlank(rest[length - 1])) length--;
+  ProcessPgnFile(length > 0 ? std::string(rest, length).c_str() : PGN_INPUT_FILE);
+}
 void CommandQuit(int) { ExitEngine(0); }
 void CommandClean(int) { ClearAllTables(); }
 // The pawn hash and the evaluation cache hold scores of the parameters
