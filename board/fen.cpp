@@ -3,6 +3,7 @@
 
 #include "board/attacks.h"
 #include "board/position.h"
+#include "board/words.h"
 #include "board/zobrist.h"
 
 #include <cstdio>
@@ -41,17 +42,6 @@ static int CodeOfFenLetter(char c) {
   return NO_PIECE;
 }
 
-static inline const char* SkipBlanks(const char* p) {
-  while (*p == ' ') p++;
-  return p;
-}
-
-// The end of the field that starts at p (the next blank or the text's end).
-static inline const char* FieldEnd(const char* p) {
-  while (*p && *p != ' ') p++;
-  return p;
-}
-
 // Reads the decimal digits from p up to end, held at MAX_FEN_CLOCK, into
 // *clock. Returns 0, leaving *clock alone, when the text is empty or holds
 // anything but digits (a sign, a point, a letter).
@@ -75,7 +65,7 @@ static int ReadEpdClock(const char* p, int32_t* clock) {
   while (*p) {
     p = SkipBlanks(p);
     const char* opcode = p;
-    while (*p && *p != ' ' && *p != ';') p++;
+    while (*p && !IsBlank(*p) && *p != ';') p++;
     const bool hmvc = p - opcode == 4 && std::strncmp(opcode, "hmvc", 4) == 0;
     const char* operand = SkipBlanks(p);
     bool quoted = false;
@@ -83,7 +73,7 @@ static int ReadEpdClock(const char* p, int32_t* clock) {
       if (*p == '"') quoted = !quoted;
     if (hmvc) {
       const char* end = p;
-      while (end > operand && end[-1] == ' ') end--;
+      while (end > operand && IsBlank(end[-1])) end--;
       if (!ReadClock(operand, end, clock)) return 0;
     }
     if (*p == ';') p++;
@@ -101,7 +91,7 @@ int LoadFEN(const char* text) {
   int men[2] = {0, 0}, kings[2] = {0, 0}, pawns[2] = {0, 0};
   int rank = 7, file = 0, bad = 0, afterDigit = 0;
   const char* p = text;
-  for (; *p && *p != ' '; p++) {
+  for (; *p && !IsBlank(*p); p++) {
     const char c = *p;
     if (c >= '1' && c <= '8') {
       if (afterDigit) bad = 1;
@@ -144,7 +134,7 @@ int LoadFEN(const char* text) {
   p = SkipBlanks(p);
   int side = WHITE;
   if (*p) {
-    if ((*p != 'w' && *p != 'b') || FieldEnd(p) != p + 1) return 0;
+    if ((*p != 'w' && *p != 'b') || WordEnd(p) != p + 1) return 0;
     side = *p == 'w' ? WHITE : BLACK;
     p++;
   }
@@ -153,9 +143,9 @@ int LoadFEN(const char* text) {
   p = SkipBlanks(p);
   int rights = 0;
   if (*p == '-') {
-    p = FieldEnd(p);
+    p = WordEnd(p);
   } else {
-    for (; *p && *p != ' '; p++) {
+    for (; *p && !IsBlank(*p); p++) {
       if (*p == 'K') rights |= CASTLE_WHITE_SHORT;
       if (*p == 'Q') rights |= CASTLE_WHITE_LONG;
       if (*p == 'k') rights |= CASTLE_BLACK_SHORT;
@@ -166,7 +156,7 @@ int LoadFEN(const char* text) {
   //    Only a field of one square counts ("e34" is no square).
   p = SkipBlanks(p);
   Move push = MOVE_NONE;
-  if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8' && FieldEnd(p) == p + 2) {
+  if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8' && WordEnd(p) == p + 2) {
     const int f = p[0] - 'a', r = p[1] - '1';
     const int pusher = side ^ 1;
     const int passed = r * 8 + f;
@@ -180,11 +170,11 @@ int LoadFEN(const char* text) {
   // 6. The halfmove clock: a FEN's fifth field, or the "hmvc" operation of
   //    an EPD line (its operations start with a letter and end with ';').
   //    A text that ends before it means 0; the move number is not read.
-  p = SkipBlanks(FieldEnd(p));
+  p = SkipBlanks(WordEnd(p));
   int32_t clock = 0;
   if (*p) {
     const bool epd = ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) && std::strchr(p, ';');
-    if (epd ? !ReadEpdClock(p, &clock) : !ReadClock(p, FieldEnd(p), &clock)) return 0;
+    if (epd ? !ReadEpdClock(p, &clock) : !ReadClock(p, WordEnd(p), &clock)) return 0;
   }
   // 7. Castling rights only where king and rook stand on their squares.
   auto at = [&](int sq, int c, int k) { return code[sq] == k && colour[sq] == c; };

@@ -3,16 +3,28 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
-int32_t InfoStringMessages = 0;
+int32_t UciMode = 0;
 
 void PrintMessage(const char* format, ...) {
-  // One write for the whole line: a search thread may print beside it.
-  char text[1024];
-  va_list args;
+  // The line is built whole, its length first, so that a long message (a
+  // path, a refused FEN) is never cut, and goes out in one write.
+  va_list args, again;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  std::printf("%s%s\n", InfoStringMessages ? "info string " : "", text);
+  std::string line = UciMode ? "info string " : "";
+  const size_t start = line.size();
+  if (length > 0) {
+    line.resize(start + size_t(length) + 1);
+    std::vsnprintf(line.data() + start, size_t(length) + 1, format, again);
+    line.back() = '\n';
+  } else {
+    line += '\n';
+  }
+  va_end(again);
+  std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
 }

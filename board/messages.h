@@ -1,14 +1,17 @@
 // The one-line messages of every layer (files refused, tablebase files,
-// the book): plain lines for the console and xboard, "info string" lines
-// once a UCI client reads the output, the only lines a GUI shows.
+// the book, the parameter file, refused input): plain lines for the console
+// and xboard, "info string" lines once a UCI client reads the output, the
+// only lines a GUI shows. Every message goes through PrintMessage, which
+// takes the mode from UciMode, so no caller chooses the form itself.
 #pragma once
 #include <cstdint>
 
-// 1 after "uci" (until "xboard" or a protocol reset): messages then go out
-// as "info string" lines.
-extern int32_t InfoStringMessages;
+// The protocol spoken: 1 after "uci", 0 again after "xboard" or a reset of
+// the protocol state. The command interpreter sets it; messages and the
+// thinking output read it.
+extern int32_t UciMode;
 
 // Prints one message line (a printf format without the line end) in one
-// write, as an "info string" while InfoStringMessages is set, and flushes
-// it.
+// write, whatever its length, as an "info string" while UciMode is set, and
+// flushes it.
 void PrintMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -5,6 +5,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/search_stack.h"
+#include "board/words.h"
 
 #include <cstdio>
 
@@ -40,10 +41,8 @@ char* MoveToStringWithPiece(char* buffer, Move move) {
   return buffer;
 }
 
-static int FoldCase(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
 int IsCoordinateMove(const char* text) {
-  auto file = [](int c) { c = FoldCase((unsigned char)c); return c >= 'a' && c <= 'h'; };
+  auto file = [](int c) { c = LowerCaseMap[(unsigned char)c]; return c >= 'a' && c <= 'h'; };
   auto rank = [](int c) { return c >= '1' && c <= '8'; };
   return file(text[0]) && rank(text[1]) && file(text[2]) && rank(text[3]) ? 1 : 0;
 }

@@ -452,9 +452,9 @@ void ReadPruneStats(NumberReader& in) {
           if (hits < 0 && negatives++ == 0) first = hits;
         }
 report:
-  if (negatives == 1) std::printf("Error! Negative prune stats value: %lld\n", (long long)first);
+  if (negatives == 1) PrintMessage("Error! Negative prune stats value: %lld", (long long)first);
   if (negatives > 1)
-    std::printf("Error! Negative prune stats value: %lld (%d negative values in all)\n", (long long)first, negatives);
+    PrintMessage("Error! Negative prune stats value: %lld (%d negative values in all)", (long long)first, negatives);
 }
 
 // Reads one row of the layout. The work tables stand in for the rows that
@@ -521,20 +521,23 @@ void ReadRow(NumberReader& in, const ValueRow& row, int32_t (*imbalance)[54],
 
 }  // namespace
 
-int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImbalance)[486],
-                   int32_t (*timeScale)[486]) {
+FILE* OpenValuesFile(const char* path) {
   FILE* file = OpenRegularFile(path, "r");
-  // Load-time defaults, set whether or not the file opens.
+  if (!file) PrintMessage("Error loading values.txt");
+  return file;
+}
+
+// ReadValuesFile on a file already opened (nullptr: none).
+static int ReadOpenValuesFile(FILE* file, int32_t (*imbalance)[54], int32_t (*pawnImbalance)[486],
+                              int32_t (*timeScale)[486]) {
+  // Load-time defaults, set whether or not there is a file.
   for (int c = 0; c < 8; c++) MaterialValueBase[c] = MaterialValueLow[c] = 0;
   for (int32_t& w : ImbalanceWeights) w = 0;
   std::memset(imbalance, 0, sizeof(int32_t) * 54 * 54);
   std::memset(pawnImbalance, 0, sizeof(int32_t) * 486 * 486);
   for (int w = 0; w < 486; w++)
     for (int b = 0; b < 486; b++) timeScale[w][b] = 256;
-  if (!file) {
-    PrintMessage("Error loading values.txt");
-    return -1;
-  }
+  if (!file) return -1;
   NumberReader in(file);
   for (const ValueRow& row : ValueRows) {
     if (in.failed()) break;
@@ -558,6 +561,11 @@ int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImb
   if (numbers > 0) earlierLoadRead = true;
   std::fflush(stdout);
   return numbers;
+}
+
+int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImbalance)[486],
+                   int32_t (*timeScale)[486]) {
+  return ReadOpenValuesFile(OpenValuesFile(path), imbalance, pawnImbalance, timeScale);
 }
 
 // The writer is the reader inverted, row by row: work tables, prune
@@ -619,21 +627,22 @@ std::vector<int64_t> CurrentValuesFileNumbers() {
 }
 
 // ---------------------------------------------------------------------------
-// FixValues: each check advances a running counter; a correction prints
-// "fix [counter, old to new]; " and the pass ends its corrections with one
-// line end, so that nothing else is printed on the same line.
+// FixValues: each check advances a running counter; a correction adds
+// "fix [counter, old to new]; " to the pass's message, which goes out as one
+// line when the pass ends.
 
 namespace {
 
 struct FixPass {
   int counter = 0;
-  bool printed = false;
+  std::string message;
 
   void Set(int32_t* word, int32_t value) {
     if (*word != value) {
-      std::printf("fix [%d, %d to %d]; ", counter, *word, value);
+      char text[64];
+      std::snprintf(text, sizeof text, "fix [%d, %d to %d]; ", counter, *word, value);
+      message += text;
       *word = value;
-      printed = true;
     }
     counter++;
   }
@@ -724,8 +733,7 @@ void FixValues() {
   // adds the first of them to scores, so none may lie beyond the score range.
   for (int32_t& w : ImbalanceWeights) fix.Clamp(&w, -EVAL_SCORE_LIMIT, EVAL_SCORE_LIMIT);
 
-  if (fix.printed) std::printf("\n");
-  std::fflush(stdout);
+  if (!fix.message.empty()) PrintMessage("%s", fix.message.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -766,12 +774,14 @@ static_assert(sizeof kTimeScaleEntries / sizeof kTimeScaleEntries[0] == 112);
 
 }  // namespace
 
-int LoadValuesFrom(const char* path) {
-  const int numbers = ReadValuesFile(path, ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
+int LoadValuesFile(FILE* file) {
+  const int numbers = ReadOpenValuesFile(file, ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
   InitPruneRates();
   for (const TimeScaleEntry& e : kTimeScaleEntries) TimeScaleTable[e.white][e.black] = e.value;
   InitEvalTables(ImbalanceTable, PawnImbalanceTable, TimeScaleTable);
   return numbers;
 }
+
+int LoadValuesFrom(const char* path) { return LoadValuesFile(OpenValuesFile(path)); }
 
 void LoadValues() { LoadValuesFrom("values.txt"); }

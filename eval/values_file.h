@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 // How the numbers of one row reach their target.
@@ -81,6 +82,15 @@ void LoadValues();
 // Returns the count of numbers read, -1 when the file could not be opened.
 int LoadValuesFrom(const char* path);
 
+// Opens a parameter file for reading, a regular file only; when it cannot be
+// opened, prints "Error loading values.txt" (after the refusal of a name that
+// is no regular file) and returns nullptr.
+std::FILE* OpenValuesFile(const char* path);
+// Loads the parameters from a file that OpenValuesFile opened, and closes
+// it; with nullptr only the load-time defaults are set. Then rebuilds the
+// derived tables. Returns the count of numbers read, -1 without a file.
+int LoadValuesFile(std::FILE* file);
+
 // Sets the load-time defaults and reads the file into the parameters and the
 // three work tables; prints "Error loading values.txt" when it cannot be opened,
 // one warning with the line number when a token that is no number ends the
@@ -95,5 +105,6 @@ int ReadValuesFile(const char* path, int32_t (*imbalance)[54], int32_t (*pawnImb
 std::vector<int64_t> CurrentValuesFileNumbers();
 
 // The clean-up pass after every load: mirrors the symmetric tables and
-// corrects out-of-range parameters with a "fix [...]; " message each.
+// corrects out-of-range parameters, naming each correction ("fix [...]; ")
+// in one message line.
 void FixValues();

@@ -14,7 +14,6 @@ int32_t TargetTime;
 int32_t MaxTime;
 int32_t PollInterval;
 
-int32_t UciMode;
 int32_t FritzMode;
 int32_t Post;
 int32_t PonderActive;

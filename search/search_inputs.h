@@ -3,6 +3,7 @@
 // file), the drivers and the searches read them and write back the ponder
 // and stop state.
 #pragma once
+#include "board/messages.h"
 #include "board/types.h"
 
 #include <cstdint>
@@ -34,8 +35,8 @@ extern int32_t TargetTime;
 extern int32_t MaxTime;
 extern int32_t PollInterval;
 
-// Protocol and ponder state.
-extern int32_t UciMode;
+// Protocol and ponder state (UciMode, which the messages read too, is
+// board/messages.h's).
 extern int32_t FritzMode;
 extern int32_t Post;
 extern int32_t PonderActive;

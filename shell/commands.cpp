@@ -3,6 +3,7 @@
 #include "shell/commands.h"
 
 #include "board/fen.h"
+#include "board/messages.h"
 #include "board/notation.h"
 #include "board/perft.h"
 #include "board/position.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -71,8 +73,14 @@ void CommandMove() {
   AnswerOpponentMove();
 }
 
-// "pgneval [file]": the games of file, or of PGN_INPUT_FILE.
-void CommandPgnEval(int n) { ProcessPgnFile(n >= 2 ? Tokens[1] : PGN_INPUT_FILE); }
+// "pgneval [file]": the games of file, or of PGN_INPUT_FILE. The name is the
+// rest of the line, blanks inside kept (those around it dropped).
+void CommandPgnEval(int) {
+  const char* rest = SkipBlanks(WordEnd(SkipBlanks(CommandLine)));
+  size_t length = std::strlen(rest);
+  while (length > 0 && IsBlank(rest[length - 1])) length--;
+  ProcessPgnFile(length > 0 ? std::string(rest, length).c_str() : PGN_INPUT_FILE);
+}
 void CommandQuit(int) { ExitEngine(0); }
 void CommandClean(int) { ClearAllTables(); }
 // The pawn hash and the evaluation cache hold scores of the parameters
@@ -83,10 +91,11 @@ void ClearValueCaches() {
 }
 
 // The same search as at start-up, so that "reload" rereads the file the
-// engine plays with wherever it lies.
+// engine plays with wherever it lies, and names the file it took.
 void CommandReload(int) {
   LoadFoundValues();
   ClearValueCaches();
+  PrintValuesFileLine();
 }
 // "new", "loadfen" and "position" set up the position a later search is
 // for, also after a refused "position" line.
@@ -128,8 +137,7 @@ void CommandEdit(int) { EditBoard(); }
 // "loadfen <fen>": the text after the keyword and one blank.
 void CommandLoadFen(int) {
   PositionRefused = 0;
-  const char* line = CommandLine;
-  while (*line == ' ') line++;
+  const char* line = SkipBlanks(CommandLine);
   SetUpPosition(std::strlen(line) > 8 ? line + 8 : "");
 }
 
@@ -196,14 +204,6 @@ void CommandEgtbStat(int) {
   std::fflush(stdout);
 }
 
-// Prints a message about a "position" line, in UCI mode as an "info string".
-void ReportPositionLine(const char* format, const char* text) {
-  if (UciMode) std::printf("info string ");
-  std::printf(format, text);
-  std::printf("\n");
-  std::fflush(stdout);
-}
-
 // "position startpos|fen <fen> [moves m1 m2 ...]". A line that sets up no
 // position (none named, an illegal FEN) leaves no position to search: the
 // board does not hold what the GUI sent, so every "go" answers without a
@@ -231,11 +231,11 @@ void CommandPosition(int n) {
       const size_t start = size_t(TokenOffsets[2]);
       std::memcpy(fen, CommandLine + start, end - start);
       fen[end - start] = '\0';
-      for (size_t k = end - start; k > 0 && fen[k - 1] == ' '; k--) fen[k - 1] = '\0';
+      for (size_t k = end - start; k > 0 && IsBlank(fen[k - 1]); k--) fen[k - 1] = '\0';
     }
     setUp = SetUpPosition(fen);
   } else {
-    ReportPositionLine("Illegal position line (neither startpos nor fen): %s", CommandLine);
+    PrintMessage("Illegal position line (neither startpos nor fen): %s", CommandLine);
   }
   if (!setUp) return;
   PositionRefused = 0;
@@ -245,7 +245,7 @@ void CommandPosition(int n) {
   for (i++; i < n; i++) {
     const Move move = MoveFromText(Tokens[i]);
     if (!GameMoveAllowed(move)) {
-      ReportPositionLine("Illegal move in position line: %s (it and the moves after it are not played)", Tokens[i]);
+      PrintMessage("Illegal move in position line: %s (it and the moves after it are not played)", Tokens[i]);
       return;
     }
     PlayGameMove(move);
@@ -316,31 +316,12 @@ const CommandEntry CommandTable[] = {
     {"hint", CommandHint, RETURN},
 };
 
-// 1 when a and b are equal without regard to case.
-int SameWord(const char* a, const char* b) {
-  for (; *a && *b; a++, b++)
-    if (LowerCaseMap[(unsigned char)*a] != LowerCaseMap[(unsigned char)*b]) return 0;
-  return *a == *b;
-}
-
-// 1 when the first word (its n characters) names the entry: the keyword
+// The entry that the line's first word names, or nullptr: the keyword
 // itself, or a short form of it that the entry allows ("q 5" quits as
 // "quit 5" does, "quitter" is no short form).
-int FirstWordNames(const CommandEntry& e, const char* word, size_t n) {
-  if (!e.keyword || n == 0) return 0;
-  const size_t length = std::strlen(e.keyword);
-  if (n > length || n < (e.shortest ? e.shortest : length)) return 0;
-  for (size_t i = 0; i < n; i++)
-    if (LowerCaseMap[(unsigned char)word[i]] != LowerCaseMap[(unsigned char)e.keyword[i]]) return 0;
-  return 1;
-}
-
-// The entry that the line's first word names, or nullptr.
 const CommandEntry* EntryOfFirstWord(const char* line) {
-  while (*line == ' ') line++;
-  const size_t n = std::strcspn(line, " ");
   for (const CommandEntry& e : CommandTable)
-    if (FirstWordNames(e, line, n)) return &e;
+    if (e.keyword && FirstWordIs(line, e.keyword, LetterCase::Folded, e.shortest)) return &e;
   return nullptr;
 }
 
@@ -358,9 +339,9 @@ int IsCoordinateStart(const char* line) {
 
 // The line without its leading and trailing blanks, as a pointer and a length.
 const char* Trimmed(const char* line, size_t& length) {
-  while (*line == ' ') line++;
+  line = SkipBlanks(line);
   length = std::strlen(line);
-  while (length > 0 && line[length - 1] == ' ') length--;
+  while (length > 0 && IsBlank(line[length - 1])) length--;
   return line;
 }
 
@@ -408,7 +389,7 @@ int IsSilentWord(const char* word) {
                                       "rating",   "ics",      "draw",   "hint",     "bk",   "exit",   ".",
                                       "?",        ""};
   for (const char* w : words)
-    if (SameWord(w, word)) return 1;
+    if (FirstWordIs(word, w, LetterCase::Folded)) return 1;
   return 0;
 }
 
@@ -503,7 +484,7 @@ void EditBoard() {
     const int c = GetInputChar();
     if (c < 0 || c == '.') break;
     const int ch = LowerCaseMap[c];
-    if (ch == '\n' || ch == '\r' || ch == ' ') continue;
+    if (ch == '\n' || ch == '\r' || IsBlank(char(ch))) continue;
     if (ch == 'c') {
       colour ^= 1;
       continue;

@@ -27,7 +27,6 @@ void SetProtocolDefaults() {
   PollInterval = 50000;
   TargetTime = MaxTime = NO_TIME_LIMIT;
   UciMode = 0;
-  InfoStringMessages = 0;
   FritzMode = 0;
   Post = 1;
   PonderActive = 1;
@@ -92,8 +91,7 @@ void ForgetPreviousGame() {
 
 int SetUpPosition(const char* text) {
   if (!LoadFEN(text)) {
-    std::printf(UciMode ? "info string Illegal FEN: %s\n" : "Illegal FEN: %s\n", text);
-    std::fflush(stdout);
+    PrintMessage("Illegal FEN: %s", text);
     return 0;
   }
   LastScore = LastScoreSide = 0;

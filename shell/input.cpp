@@ -1,6 +1,8 @@
 // Console input, tokenizer and keyword comparison.
 #include "shell/input.h"
 
+#include "board/messages.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +16,6 @@ char* Tokens[TOKEN_COUNT];
 int32_t TokenOffsets[TOKEN_COUNT];
 int32_t InputEnded;
 int32_t PositionRefused;
-unsigned char LowerCaseMap[256];
 
 // 1 while the bytes of an over-long line are being dropped up to its newline.
 static int DiscardingLine;
@@ -25,18 +26,13 @@ static int DiscardingLine;
 static char HeldLines[HELD_LINES_SIZE];
 static size_t HeldLength;
 
-void InitLowerCaseMap() {
-  for (int c = 0; c < 256; c++) LowerCaseMap[c] = (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : (unsigned char)c;
-}
-
 // Refuses the line that fills the whole buffer (its first bytes are there):
 // it cannot be executed, and a client must learn that it was not. The line
 // is replaced by a marked stand-in that keeps its place among the other
 // lines, so that a refused "position" line takes effect in order (a command
 // read before it that sets up a position must not cancel the refusal).
 static void RefuseLongLine() {
-  std::printf("info string input line longer than %d bytes ignored\n", MAX_LINE_LENGTH);
-  std::fflush(stdout);
+  PrintMessage("input line longer than %d bytes ignored", MAX_LINE_LENGTH);
   std::snprintf(InputBuffer, sizeof InputBuffer, "%c%s", REFUSED_MARK,
                 MatchKeyword("position", InputBuffer) ? "position" : "");
 }
@@ -162,8 +158,7 @@ void HoldLine(const char* line) {
   if (HeldLength + length + 1 > sizeof HeldLines) {
     // Only a client that floods a running search gets here: the line is
     // refused visibly, as an over-long one is.
-    std::printf("info string input line held during the search dropped: too many lines wait\n");
-    std::fflush(stdout);
+    PrintMessage("input line held during the search dropped: too many lines wait");
     if (MatchKeyword("position", line)) PositionRefused = 1;
     return;
   }
@@ -181,8 +176,7 @@ int RefusedLine(const char* line) {
     return 1;
   }
   if (!std::strchr(line, REFUSED_MARK)) return 0;
-  std::printf("info string input line with a NUL byte ignored\n");
-  std::fflush(stdout);
+  PrintMessage("input line with a NUL byte ignored");
   if (MatchKeyword("position", line)) PositionRefused = 1;
   return 1;
 }
@@ -197,7 +191,7 @@ int Tokenize(const char* text, const char* separators) {
   int index = 0, length = 0, started = 0;
   for (int pos = 0; text[pos]; pos++) {
     const char c = text[pos];
-    if (std::strchr(separators, c)) {
+    if (IsBlank(c) || std::strchr(separators, c)) {
       if (started) {
         Tokens[index][length] = '\0';
         if (index + 1 == TOKEN_COUNT) return TOKEN_COUNT;
@@ -220,29 +214,23 @@ int Tokenize(const char* text, const char* separators) {
   return index == 0 ? 1 : index;
 }
 
-int ContinuesWord(char c) {
-  const unsigned char b = (unsigned char)c;
-  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' || b >= 0x80;
-}
-
 int MatchKeyword(const char* keyword, const char* text) {
-  while (*keyword == ' ') keyword++;
-  while (*text == ' ') text++;
+  keyword = SkipBlanks(keyword);
+  text = SkipBlanks(text);
   if (!*keyword || !*text) return 0;
-  for (; *keyword && *text; keyword++, text++)
-    if (LowerCaseMap[(unsigned char)*keyword] != LowerCaseMap[(unsigned char)*text]) return 0;
+  const size_t n = AgreeingLength(keyword, text, LetterCase::Folded);
   // The text ended first (a short form such as "q") or together with the
   // keyword; else the keyword must end the text's first word: "quux" is no
   // "q[uit]", "stopper" no "stop", while "go depth 5" and "Key=5" are.
-  return !ContinuesWord(*text);
+  if (!keyword[n]) return !ContinuesWord(text[n]);
+  return !text[n];
 }
 
 void AllocTokenBuffers() {
   for (int i = 0; i < TOKEN_COUNT; i++) {
     Tokens[i] = static_cast<char*>(std::calloc(1, size_t(TokenSize(i))));
     if (!Tokens[i]) {
-      std::printf("An error occured while memory allocation!\n");
-      std::fflush(stdout);
+      PrintMessage("An error occured while memory allocation!");
       std::exit(1);
     }
   }

@@ -1,6 +1,9 @@
 // Console input: the one input buffer that every reader of lines shares, the
-// tokenizer and the keyword comparison used by every command parser.
+// tokenizer and the keyword comparison used by every command parser (both
+// read words as board/words.h does: a tab is a blank).
 #pragma once
+#include "board/words.h"
+
 #include <cstdint>
 
 // A line holds a "position fen ... moves ..." of more than 6,000 plies.
@@ -33,16 +36,9 @@ extern int32_t InputEnded;
 // the board does not hold the position the GUI sent, so no search may
 // answer for it.
 extern int32_t PositionRefused;
-// Case folding of every text parser: 'A'..'Z' to 'a'..'z', other bytes unchanged.
-extern unsigned char LowerCaseMap[256];
-
-// Fills LowerCaseMap.
-void InitLowerCaseMap();
-
 // Appends what standard input has (at most the room left in InputBuffer);
 // 1 when the read succeeded, 0 at end of input. A line that does not fit into
-// the buffer is dropped up to its newline, with an "info string" line that
-// says so, and replaced by a stand-in line that RefusedLine recognises. A NUL
+// the buffer is dropped up to its newline, with a message that says so, and replaced by a stand-in line that RefusedLine recognises. A NUL
 // byte becomes REFUSED_MARK.
 int ReadInput();
 
@@ -64,7 +60,7 @@ int GetNewLine(int blocking, char* buffer);
 // Keeps a line that a running search read but does not act on: GetLine and
 // GetInputChar hand it out, in order, before newer input, so the command
 // loop carries it out once the search has answered. A line that finds no
-// room is dropped with an "info string" line.
+// room is dropped with a message.
 void HoldLine(const char* line);
 
 // 1 while held lines wait for the command loop.
@@ -75,14 +71,11 @@ int HeldLinesWaiting();
 // refused "position" line sets PositionRefused.
 int RefusedLine(const char* line);
 
-// Cuts text at the separator characters into Tokens; returns the count
-// (1 for an empty text; a trailing separator adds no empty token). Tokens
-// are truncated to their buffers and the count is capped at TOKEN_COUNT.
+// Cuts text at blanks and at the separator characters into Tokens; returns
+// the count (1 for an empty text; a trailing separator adds no empty token).
+// Tokens are truncated to their buffers and the count is capped at
+// TOKEN_COUNT.
 int Tokenize(const char* text, const char* separators);
-
-// 1 for a byte that lengthens a typed word: a letter, a digit, '_', or a
-// byte of 128 or more (part of a UTF-8 letter).
-int ContinuesWord(char c);
 
 // 1 when, after leading blanks and without regard to case, the text is a
 // short form of the keyword (a prefix of it, as "un" of "undo") or begins

@@ -27,6 +27,7 @@
 #include "shell/learning.h"
 
 #include "board/fen.h"
+#include "board/messages.h"
 #include "board/position.h"
 #include "board/regular_file.h"
 #include "search/drivers.h"
@@ -64,11 +65,9 @@ static uint32_t GetU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// Prints a one-line notice about the learning file: an "info string" line
-// once a GUI has asked for UCI, a plain line otherwise.
+// Prints a one-line notice about the learning file.
 static void LearnNotice(const char* text, const char* reason) {
-  printf("%sLearning file \"%s\" %s (%s)\n", UciMode ? "info string " : "", LearnPath, text, reason);
-  fflush(stdout);
+  PrintMessage("Learning file \"%s\" %s (%s)", LearnPath, text, reason);
 }
 
 // Holds the learning file's lock for one lookup (shared) or one

@@ -1,4 +1,5 @@
 // The UCI "setoption" command.
+#include "board/messages.h"
 #include "eval/eval_inputs.h"
 #include "search/hash.h"
 #include "shell/book.h"
@@ -54,12 +55,11 @@ void SetUciOption(int n) {
     char refused[TB_PATH_SIZE];
     const int set = SetTablebasePathFrom(raw, refused, sizeof refused);
     if (set <= 0) {
-      if (set < 0) std::printf("info string SyzygyPath longer than %d bytes ignored\n", TB_PATH_SIZE - 1);
-      else std::printf("info string SyzygyPath \"%s\" names a Windows drive or share; ignored\n", raw);
-      std::fflush(stdout);
+      if (set < 0) PrintMessage("SyzygyPath longer than %d bytes ignored", TB_PATH_SIZE - 1);
+      else PrintMessage("SyzygyPath \"%s\" names a Windows drive or share; ignored", raw);
       return;
     }
-    ReportRefusedEntries("info string SyzygyPath ", refused);
+    ReportRefusedEntries("SyzygyPath ", refused);
     init_tablebases(tb_path);
     TbProbeLimit = TbMaxMen;
   } else if (MatchKeyword("OpeningsBook", name)) {
@@ -68,8 +68,7 @@ void SetUciOption(int n) {
     if (r > 0) {
       LoadBook(path);
     } else if (r == 0) {
-      std::printf("info string OpeningsBook \"%s\" names a Windows drive or share; ignored\n", raw);
-      std::fflush(stdout);
+      PrintMessage("OpeningsBook \"%s\" names a Windows drive or share; ignored", raw);
     }
   }
 }

@@ -217,9 +217,9 @@ void CommandIsReady(int) {
 }
 
 void CommandUci(int) {
-  PrintUciIdentification();
+  // UCI from here on, so the messages after "uciok" are info strings.
   UciMode = 1;
-  InfoStringMessages = 1;
+  PrintUciIdentification();
   PonderActive = 0;
 }
 
@@ -230,7 +230,6 @@ void CommandXboard(int) {
   MoveTime = 0;
   MateInMoves = 0;
   UciMode = 0;
-  InfoStringMessages = 0;
   PonderActive = Pondering;
 }
 
@@ -389,13 +388,6 @@ static void PlayAnalyzedMove(Move move, const char* text, int announce) {
   }
 }
 
-// 1 when line begins with word, exactly as written, and the word ends there
-// ("exit" and "exit now", not "exits").
-static int BeginsWithWord(const char* line, const char* word) {
-  const size_t n = std::strlen(word);
-  return std::strncmp(line, word, n) == 0 && !ContinuesWord(line[n]);
-}
-
 void AnalyzeMode() {
   for (;;) {
     // 1.
@@ -427,7 +419,8 @@ void AnalyzeMode() {
       continue;
     }
     // 6. The search ended by itself: wait for the next line. "exit", "new"
-    //    and "undo" act here too, so analyze mode can always be left.
+    //    and "undo" (xboard's words, as written) act here too, so analyze
+    //    mode can always be left.
     for (;;) {
       if (GetLine(1, CommandLine) < 0) ExitEngine(0);
       const char* line = CommandLine;
@@ -436,12 +429,12 @@ void AnalyzeMode() {
         std::fflush(stdout);
         continue;
       }
-      if (BeginsWithWord(line, "exit")) return;
-      if (BeginsWithWord(line, "new")) {
+      if (FirstWordIs(line, "exit", LetterCase::Exact)) return;
+      if (FirstWordIs(line, "new", LetterCase::Exact)) {
         NewGame();
         break;
       }
-      if (BeginsWithWord(line, "undo")) {
+      if (FirstWordIs(line, "undo", LetterCase::Exact)) {
         if (GamePly > SetupPly) unmake_move();
         break;
       }

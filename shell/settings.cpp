@@ -2,6 +2,7 @@
 // option list.
 #include "shell/settings.h"
 
+#include "board/messages.h"
 #include "board/regular_file.h"
 #include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
@@ -122,11 +123,10 @@ void ReportRefusedEntries(const char* prefix, const char* refused) {
   const char* entry = refused;
   while (*entry) {
     const size_t n = std::strcspn(entry, ";");
-    std::printf("%sentry \"%.*s\" names a Windows drive or share; ignored, the other entries are used\n", prefix,
-                int(n), entry);
+    PrintMessage("%sentry \"%.*s\" names a Windows drive or share; ignored, the other entries are used", prefix,
+                 int(n), entry);
     entry += entry[n] ? n + 1 : n;
   }
-  std::fflush(stdout);
 }
 
 int BookPathFrom(char* out, size_t size, const char* text) {

@@ -66,8 +66,8 @@ int CopyTrimmed(char* out, size_t size, const char* text);
 // long (tb_path unchanged then).
 int SetTablebasePathFrom(const char* text, char* refused, size_t refusedSize);
 
-// Prints one line per entry of a ';'-joined list of refused path entries,
-// each after prefix ("info string SyzygyPath ").
+// Prints one message per entry of a ';'-joined list of refused path entries,
+// each after prefix ("SyzygyPath ").
 void ReportRefusedEntries(const char* prefix, const char* refused);
 
 // The book file named by the rest of a command or settings line, read as

@@ -34,7 +34,6 @@ void BuildStartupTables(bool searchValues) {
   AllocTokenBuffers();
   InitHashKeys();
   InitializeBitMasks();
-  InitLowerCaseMap();
   InitializeBitBoards();
   InitMagics();
   BuildPieceSquareTables();

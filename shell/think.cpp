@@ -3,6 +3,7 @@
 #include "shell/think.h"
 
 #include "board/fen.h"
+#include "board/messages.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/zobrist.h"
@@ -241,8 +242,7 @@ static void AnswerNoMove() {
 }
 
 void AnswerWithoutPosition() {
-  std::printf("info string no position to search: the last position line was refused\n");
-  std::fflush(stdout);
+  PrintMessage("no position to search: the last position line was refused");
   StopSearch = 0;
   if (UciMode) WaitForUciRelease();
   AnswerNoMove();

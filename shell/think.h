@@ -10,7 +10,7 @@
 void ThinkAndMove();
 
 // Answers a "go" while no position may be searched (the last "position"
-// line was refused): an "info string" line saying so, then "bestmove 0000",
+// line was refused): a message saying so, then "bestmove 0000",
 // after "stop" or "ponderhit" for "go infinite" and "go ponder".
 void AnswerWithoutPosition();
 

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <sys/types.h>
 
 char SanToken[SAN_TOKEN_SIZE];
@@ -33,13 +34,20 @@ static int PgnFenRejected = 0;  // the game's FEN tag was refused: the game is b
 
 // Sets up the position of an EPD line without its line end (so that a
 // rejected line is reported on one line); 1 when it was accepted.
-static int LoadEpdLine(const char* line) {
-  char text[256];
-  size_t n = strcspn(line, "\r\n");
-  if (n >= sizeof text) n = sizeof text - 1;
-  memcpy(text, line, n);
-  text[n] = 0;
-  return SetUpPosition(text);
+static int LoadEpdLine(const std::string& line) {
+  return SetUpPosition(line.substr(0, line.find_first_of("\r\n")).c_str());
+}
+
+// Reads the next line of in, whatever its length, with its line end (the
+// last line may have none); false at the end of the file.
+static bool ReadWholeLine(FILE* in, std::string& line) {
+  line.clear();
+  int c;
+  while ((c = fgetc(in)) != EOF) {
+    line += char(c);
+    if (c == '\n') break;
+  }
+  return !line.empty();
 }
 
 void EpdEvaluate(const char* path) {
@@ -51,17 +59,19 @@ void EpdEvaluate(const char* path) {
     fclose(in);
     return;
   }
-  // 2. Each line: set up, evaluate for the side to move, write.
-  char line[255];
-  while (fgets(line, sizeof line, in)) {
+  // 2. Each line, whole: set up, evaluate for the side to move, write the
+  //    line as read and the score.
+  std::string line;
+  while (ReadWholeLine(in, line)) {
+    fwrite(line.data(), 1, line.size(), out);
     if (!LoadEpdLine(line)) {
-      fprintf(out, "%s;\n", line);
+      fprintf(out, ";\n");
       continue;
     }
     ComputerSide = thread_board.SideToMove;
     int score = -32700;
     EvaluatePosition(&score);
-    fprintf(out, "%s;%d\n", line, score);
+    fprintf(out, ";%d\n", score);
   }
   // 3. Close both.
   fclose(in);

@@ -6,7 +6,9 @@
 #include "shell/platform.h"
 
 #include <cstdio>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 // The file the last load read (absolute path), empty when the engine plays
 // with its built-in values.
@@ -39,46 +41,69 @@ static ValuesPlaces ValuesSearchPlaces() {
   return places;
 }
 
-// The built-in-values notice: what the engine plays with and where it looked.
-static std::string NoticeText(const ValuesPlaces& p) {
-  std::string text = "values.txt was found neither in the working folder (" + p.working + ")";
-  if (!p.program.empty()) text += " nor beside the program (" + p.program + ") nor in the data folder (" + p.data + ")";
+// The built-in-values notice: what the engine plays with and where it
+// looked. refused: a name in one of the places was there but could not be
+// read as the file (the loader named it), so it cannot say that none was
+// found.
+static std::string NoticeText(const ValuesPlaces& p, bool refused) {
+  std::string text;
+  if (!refused) {
+    text = "values.txt was found neither in the working folder (" + p.working + ")";
+    if (!p.program.empty()) text += " nor beside the program (" + p.program + ") nor in the data folder (" + p.data + ")";
+  } else {
+    text = "no values.txt that could be read was found in the working folder (" + p.working + ")";
+    if (!p.program.empty()) text += ", beside the program (" + p.program + ") or in the data folder (" + p.data + ")";
+  }
   return text + ": playing with the built-in values, which are much weaker; put values.txt in one of these folders";
 }
+
+// The notice of the last load, empty when a file was loaded.
+static std::string Notice;
 
 int LoadFoundValues() {
   const ValuesPlaces p = ValuesSearchPlaces();
   LoadedFile.clear();
+  Notice.clear();
   // The working folder by its relative name, as before, so that a folder
-  // that cannot be named (deleted under the process) still serves.
-  // Anything under the name counts as the file: a directory or a FIFO named
-  // values.txt is refused by the loader with its own message, as it always
-  // was, rather than passed over in silence.
-  std::string path = "values.txt";
-  if (!PathExists(path.c_str())) {
-    for (const std::string* folder : {&p.program, &p.data}) {
-      if (folder->empty() || !PathExists(Join(*folder, "values.txt").c_str())) continue;
-      path = Join(*folder, "values.txt");
-      break;
-    }
+  // that cannot be named (deleted under the process) still serves. A name
+  // that is there but cannot be read as the file (a directory, a FIFO, a
+  // file without read permission) is reported by the loader, as always, and
+  // the search goes on: it must not hide the file of a later place.
+  std::vector<std::string> names = {"values.txt"};
+  for (const std::string* folder : {&p.program, &p.data})
+    if (!folder->empty()) names.push_back(Join(*folder, "values.txt"));
+  std::FILE* file = nullptr;
+  std::string path;
+  bool refused = false;
+  for (const std::string& name : names) {
+    if (!PathExists(name.c_str())) continue;
+    path = name;
+    file = OpenValuesFile(name.c_str());
+    if (file) break;
+    refused = true;
   }
-  if (LoadValuesFrom(path.c_str()) >= 0) {
+  // Nothing under the name anywhere: the loader reports the missing file.
+  if (!file && !refused) {
+    path = names[0];
+    file = OpenValuesFile(path.c_str());
+  }
+  LoadValuesFile(file);
+  if (file) {
     LoadedFile = path[0] == '/' || p.working.empty() ? path : Join(p.working, path.c_str());
     return 1;
   }
-  PrintMessage("%s", NoticeText(p).c_str());
+  Notice = NoticeText(p, refused);
+  PrintMessage("%s", Notice.c_str());
   return 0;
 }
 
 void PrintValuesFileLine() {
   if (LoadedFile.empty())
-    std::printf("Values file = none (built-in values)\n");
+    PrintMessage("Values file = none (built-in values)");
   else
-    std::printf("Values file = \"%s\"\n", LoadedFile.c_str());
+    PrintMessage("Values file = \"%s\"", LoadedFile.c_str());
 }
 
 void PrintValuesNoticeForUci() {
-  if (!LoadedFile.empty()) return;
-  std::printf("info string %s\n", NoticeText(ValuesSearchPlaces()).c_str());
-  std::fflush(stdout);
+  if (!Notice.empty()) PrintMessage("%s", Notice.c_str());
 }

@@ -308,8 +308,7 @@ void init_tablebases(const char* path) {
   // 7. Every name.
   RegisterAllNames();
   // 8. Report.
-  printf("info string Found %d tablebases.\n", TbPawnlessCount + TbPawnCount);
-  fflush(stdout);
+  PrintMessage("Found %d tablebases.", TbPawnlessCount + TbPawnCount);
 }
 
 static void ReleaseWdl(WdlPawnlessTable& t) {

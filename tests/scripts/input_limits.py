@@ -21,7 +21,8 @@ def shuffle(count):
 
 
 MAX_LINE = 32766  # bytes of the longest line the engine executes
-REFUSED = "info string input line longer than %d bytes ignored" % MAX_LINE
+REFUSED_TEXT = "input line longer than %d bytes ignored" % MAX_LINE
+REFUSED = "info string " + REFUSED_TEXT  # after "uci"
 NO_POSITION = "info string no position to search: the last position line was refused"
 
 
@@ -38,9 +39,9 @@ def padded_position(length):
 
 def cases():
     # 1. A 100 KB line (no keyword survives it) between two commands: it is
-    # refused with a line that says so.
+    # refused with a line that says so (on the console a plain line).
     yield ("long line", b"mvd\n" + b"x" * 100000 + b"\nmvd\nq\n",
-           lambda out: out.count("castling flags = 15") == 2 and out.count(REFUSED) == 1)
+           lambda out: out.count("castling flags = 15") == 2 and out.count(REFUSED_TEXT) == 1)
     # A "position" line that is refused leaves an old position on the board:
     # every "go" answers "bestmove 0000" (with a line that says why) until
     # the next position, "go infinite" only after "stop". 6,600 plies take

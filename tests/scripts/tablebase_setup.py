@@ -13,7 +13,7 @@ from engine_session import script_args  # noqa: E402
 from transcript import command_for, ALL  # noqa: E402
 
 TABLES = os.path.normpath(os.path.join(HERE, "..", "data", "syzygy"))
-FOUND = "info string Found %d tablebases."
+FOUND = "Found %d tablebases."  # read at start-up, before any "uci": a plain line
 
 
 def run(exe, workdir, settings, lines, timeout=120):
@@ -46,7 +46,7 @@ def main():
             # Every case in one program; the others read the test tables once.
             for name, settings, count, stat in (cases if prog == "velmordex_x64_popcnt" else cases[:1]):
                 code, out = run(exe, work, settings, ["egtbstat", "quit"])
-                found = [l for l in out if l.startswith("info string Found")]
+                found = [l for l in out if l.endswith(" tablebases.")]
                 want = [] if count is None else [FOUND % count]
                 problems = []
                 if code != 0:

@@ -2,11 +2,13 @@
 """Where the engine finds values.txt: the working folder first, then beside
 the program, then the data folder share/velmordex beside the program's
 folder; with none of them, the built-in values and a notice that says so
-(also as an info string after "uciok"). Each layout puts a link to the
-program and parameter files in a scratch tree and checks the file the
-start-up summary names. Then the installed engine (tools/install.sh, which
-`make install` runs) started from an empty folder must search exactly as
-the build's program started in the build folder."""
+(also as an info string after "uciok"). A name that is no file (a folder, a
+FIFO) is reported and passed over. Each layout puts a link to the program
+and parameter files in a scratch tree and checks the file the start-up
+summary names, and that "reload" after "uci" names it again. Then the
+installed engine (tools/install.sh, which `make install` runs) started from
+an empty folder must search exactly as the build's program started in the
+build folder."""
 import os, re, shutil, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
@@ -20,7 +22,9 @@ INSTALL = os.path.join(ROOT, "tools", "install.sh")
 
 # (name, where the program lies, {file: parameter file}, the file the summary
 # must name or None for the built-in values). Paths are relative to the
-# scratch tree; the engine starts in its folder "work".
+# scratch tree; the engine starts in its folder "work". A parameter file
+# None is an empty file; DIR and FIFO put a folder or a FIFO under the name.
+DIR, FIFO = "folder", "fifo"
 LAYOUTS = [
     ("beside the program", "bin/engine", {"bin/values.txt": SHIPPED}, "bin/values.txt"),
     ("the working folder wins", "bin/engine", {"bin/values.txt": SHIPPED, "work/values.txt": OTHER},
@@ -31,6 +35,11 @@ LAYOUTS = [
     ("an empty file in the working folder", "bin/engine", {"bin/values.txt": SHIPPED, "work/values.txt": None},
      "work/values.txt"),
     ("none anywhere", "bin/engine", {}, None),
+    ("a folder in the working folder, the data folder's file", "bin/engine",
+     {"work/values.txt": DIR, "share/velmordex/values.txt": SHIPPED}, "share/velmordex/values.txt"),
+    ("a FIFO in the working folder, the file beside the program", "bin/engine",
+     {"work/values.txt": FIFO, "bin/values.txt": SHIPPED}, "bin/values.txt"),
+    ("only a folder", "bin/engine", {"work/values.txt": DIR}, None),
 ]
 
 
@@ -60,18 +69,33 @@ def check_layout(exe, name, program, files, expected, failures):
             os.makedirs(os.path.dirname(os.path.join(tree, rel)), exist_ok=True)
             if source is None:
                 open(os.path.join(tree, rel), "w").close()
+            elif source == DIR:
+                os.mkdir(os.path.join(tree, rel))
+            elif source == FIFO:
+                os.mkfifo(os.path.join(tree, rel))
             else:
                 shutil.copy(source, os.path.join(tree, rel))
         code, out = start(command_for(os.path.join(tree, program), bare=False), work, ["uci", "reload", "isready"])
-        summary = [l for l in out if l.startswith("Values file = ")]
+        # The summary's line, and after "reload" the same as an info string.
+        summary = [l for l in out if "Values file = " in l]
         want = 'Values file = "%s"' % os.path.join(tree, expected) if expected else \
             "Values file = none (built-in values)"
-        if code != 0 or summary != [want]:
-            failures.append(f"{name}: exit {code}, summary {summary}, expected [{want!r}]")
+        if code != 0 or summary != [want, "info string " + want]:
+            failures.append(f"{name}: exit {code}, summary {summary}, expected [{want!r}] and its info string")
         errors = [l for l in out if l.endswith("Error loading values.txt")]
         notices = [l for l in out if "playing with the built-in values" in l]
+        refusal = '"values.txt" is not a regular file; ignored'
+        refusals = [l for l in out if l.endswith(refusal)]
+        refused = DIR in files.values() or FIFO in files.values()
+        # A name that is no file is reported at each load (start-up and
+        # "reload"), as a file that cannot be loaded.
+        if refused and (refusals != [refusal, "info string " + refusal] or
+                        errors != ["Error loading values.txt", "info string Error loading values.txt"]):
+            failures.append(f"{name}: refusals {refusals}, errors {errors}")
+        if not refused and refusals:
+            failures.append(f"{name}: refusals {refusals}")
         if expected:
-            if errors or notices:
+            if notices or (errors and not refused):
                 failures.append(f"{name}: a file was found, yet the engine says {errors + notices}")
         else:
             # At start-up the error and the notice naming the three folders;
@@ -82,7 +106,10 @@ def check_layout(exe, name, program, files, expected, failures):
             want_errors = ["Error loading values.txt", "info string Error loading values.txt"]
             plain = notices[0] if notices else ""
             want_notices = [plain, "info string " + plain, "info string " + plain]
-            if errors != want_errors or notices != want_notices or \
+            # The notice says only what is true: after a refused name, not
+            # that none was found.
+            truthful = ("could be read" in plain) if refused else plain.startswith("values.txt was found neither")
+            if errors != want_errors or notices != want_notices or not truthful or \
                     not all(f"({f})" in plain for f in folders) or out.index(notices[1]) < uci:
                 failures.append(f"{name}: errors {errors}, notices {notices}")
     finally:

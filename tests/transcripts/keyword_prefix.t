@@ -4,6 +4,7 @@
 # "REM" "remove"). A word longer than the command ("quux", "stopper", "gox")
 # is not that command: outside UCI it is answered as unknown, in UCI mode it
 # gets no answer, and during a search it neither stops nor ends anything.
+# A tab is a blank, before the word as after it.
 !timeout 30
 # Console mode.
 > position startpos moves e2e4 e7e5 g1f3
@@ -12,6 +13,7 @@
 > REM
 > br
 >   mVd
+>raw \t mvd\t\n
 > quux
 > gox
 > stopper
@@ -35,7 +37,8 @@
 > quux
 > gox
 > isready
-!waitcount 4 readyok
+>raw \tisready\n
+!waitcount 5 readyok
 !wait 300
 > sto
 !waitcount 1 bestmove .*
@@ -59,6 +62,7 @@
 <  P P P P P P P P
 <  R N B Q K B N R
 < castling flags = 15
+< castling flags = 15
 < Error (unknown command): quux
 < Error (unknown command): gox
 < Error (unknown command): stopper
@@ -70,9 +74,10 @@
 < uciok
 < readyok
 < readyok
+< readyok
 ~ bestmove [a-h][1-8][a-h][1-8].*
 ~ bestmove [a-h][1-8][a-h][1-8].*
 !count 6 Error \(unknown command\): .*
 !count 1 uciok
-!count 4 readyok
+!count 5 readyok
 !count 2 bestmove .*

@@ -121,3 +121,15 @@ TEST(RegularFile, LearningLogThatIsNoFileIsReportedOnce) {
   });
   EXPECT_EQ(out, "\"learn.log\" is not a regular file; ignored\n");
 }
+
+// The refusal names the path whole, however long it is.
+TEST(RegularFile, RefusalNamesALongPathWhole) {
+  ScratchFolder folder;
+  std::string path = ".";
+  for (char c = 'a'; c < 'f'; c++) {
+    path += "/" + std::string(250, c);
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  }
+  const std::string out = CaptureOutput([&] { EXPECT_EQ(OpenRegularFile(path.c_str(), "r"), nullptr); });
+  EXPECT_EQ(out, "\"" + path + "\" is not a regular file; ignored\n");
+}

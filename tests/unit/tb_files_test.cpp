@@ -118,7 +118,7 @@ class TbFiles : public testing::Test {
 TEST_F(TbFiles, RegistryOfTheTestTables) {
   REQUIRE_SYZYGY_DIR(dir);
   std::string out = LoadTablesQuietly(dir);
-  EXPECT_EQ(out, "info string Found 35 tablebases.\n");
+  EXPECT_EQ(out, "Found 35 tablebases.\n");
   EXPECT_EQ(TbMaxMen, 4);
   EXPECT_EQ(TbPawnlessCount + TbPawnCount, 35);
   // Index slots: two per table, one per symmetric table (KRvKR, KQvKQ, ...).
@@ -145,9 +145,9 @@ TEST_F(TbFiles, PathList) {
   } cases[] = {
       {"", "", {}},
       {"<empty>", "", {}},
-      {"/nonexistent;;" + dir + ";", "info string Found 35 tablebases.\n", {"/nonexistent", dir}},
-      {";" + dir, "info string Found 35 tablebases.\n", {dir}},
-      {"/nonexistent", "info string Found 0 tablebases.\n", {"/nonexistent"}},
+      {"/nonexistent;;" + dir + ";", "Found 35 tablebases.\n", {"/nonexistent", dir}},
+      {";" + dir, "Found 35 tablebases.\n", {dir}},
+      {"/nonexistent", "Found 0 tablebases.\n", {"/nonexistent"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LoadTablesQuietly(c.path), c.output) << c.path;
@@ -373,10 +373,10 @@ TEST_F(TbFiles, OnlyRegularFilesAreTables) {
     bool fifo;
     const char* found;
   } cases[] = {
-      {"KQvK.rtbw", true, "info string Found 34 tablebases.\n"},
-      {"KQvK.rtbw", false, "info string Found 34 tablebases.\n"},
-      {"KQvK.rtbz", true, "info string Found 35 tablebases.\n"},
-      {"KQvK.rtbz", false, "info string Found 35 tablebases.\n"},
+      {"KQvK.rtbw", true, "Found 34 tablebases.\n"},
+      {"KQvK.rtbw", false, "Found 34 tablebases.\n"},
+      {"KQvK.rtbz", true, "Found 35 tablebases.\n"},
+      {"KQvK.rtbz", false, "Found 35 tablebases.\n"},
   };
   for (const auto& c : cases) {
     LinkedTables tables(dir);
@@ -415,7 +415,7 @@ TEST_F(TbFiles, UnmappableFileDisablesTheTable) {
     LinkedTables tables(dir);
     tables.Remove(file);
     ASSERT_EQ(symlink(target.c_str(), (tables.path + "/" + file).c_str()), 0);
-    EXPECT_EQ(LoadTablesQuietly(tables.path), "info string Found 35 tablebases.\n");
+    EXPECT_EQ(LoadTablesQuietly(tables.path), "Found 35 tablebases.\n");
     bool wdlFile = std::string(file).find(".rtbw") != std::string::npos;
     ASSERT_TRUE(SetUpProbe("8/8/8/3k4/8/8/8/KQ6 w - - 0 1"));
     testing::internal::CaptureStdout();

@@ -99,6 +99,10 @@ TEST(UnknownLines, AreAnsweredOutsideUciAndStartNothing) {
       {"?", ""},
       {"", ""},
       {"   ", ""},
+      // A tab is a blank.
+      {"\t", ""},
+      {"\te", "Error (unknown command): \te\n"},
+      {"Nf3\t", "Illegal move: Nf3\t\n"},
   };
   RunLine("new");
   const uint64_t key = thread_board.Key;
@@ -116,6 +120,19 @@ TEST(UnknownLines, AreAnsweredOutsideUciAndStartNothing) {
   // two letters are a short form like any other.
   EXPECT_EQ(IsCommand("q"), 1);
   EXPECT_EQ(IsCommand("un"), 1);
+}
+
+// "quit" and its short forms end the program from the command loop and
+// during a search (both ask IsQuitLine); a tab around the word is a blank.
+TEST(QuitLines, AreTheFirstWordQuitOrAShortForm) {
+  const struct {
+    const char* line;
+    int quits;
+  } cases[] = {
+      {"q", 1},    {"QUIT", 1},  {"qui 5", 1}, {"q\t", 1}, {"qui\t", 1},  {"quit\t", 1},
+      {"\tquit", 1}, {" \tqu\tnow", 1}, {"quitter", 0}, {"quux", 0}, {"", 0}, {"\t", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsQuitLine(c.line), c.quits) << "'" << c.line << "'";
 }
 
 // Windows-form paths: backslashes become '/' unless the name exists as

@@ -66,6 +66,9 @@ TEST(Fen, EnPassantField) {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e3 0 1", 0, ""},  // no pawn on e4
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e34 0 1", 0, ""},  // no square
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b -e3 0 1", 0, ""},  // a castling field
+      // A tab separates fields as a blank does.
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3\t0 1", 1, "e2e4"},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR\tb\tKQkq\t\te3", 1, "e2e4"},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(LoadFEN(c.fen), 1) << c.fen;
@@ -132,6 +135,7 @@ TEST(Fen, MissingFieldsAndEpdOperations) {
       {"4k3/8/8/8/8/8/8/4K3 ", WHITE},
       {"4k3/8/8/8/8/8/8/4K3 b", BLACK},
       {"4k3/8/8/8/8/8/8/4K3   b   -", BLACK},
+      {"4k3/8/8/8/8/8/8/4K3\tb \t-\t", BLACK},
       {"4k3/8/8/8/8/8/8/4K3 b - - bm Kd7; id \"epd\";", BLACK},  // an EPD line
   };
   for (const auto& c : cases) {
@@ -217,7 +221,6 @@ TEST(Fen, MalformedTextsAreRejectedAndThePositionKept) {
       "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",     // unknown letter
       "rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",      // rank of seven squares
       "rnbqkbnr/pppp\xe9pppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", // a byte >= 0x80
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\tw KQkq - 0 1",    // a tab is no blank
       "rnbqkbnr/pppppppp/44/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // two digits in a row
       "rnbqkbnr/pppppppp/08/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // digit 0
   };

@@ -28,6 +28,9 @@ TEST(Tokenize, Cases) {
       {"  go   wtime 100  ", " ", {"go", "wtime", "100"}},
       {"level 40 5:00 0", " :", {"level", "40", "5", "00", "0"}},
       {"position startpos moves e2e4 ", " ", {"position", "startpos", "moves", "e2e4"}},
+      // A tab is a blank, whatever the separators.
+      {"\tgo\twtime \t100\t", " ", {"go", "wtime", "100"}},
+      {"Hash\t=\t64", "=", {"Hash", "64"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Tokens_(c.text, c.seps), c.tokens) << '"' << c.text << '"';
   Tokenize("  go  infinite", " ");
@@ -60,6 +63,8 @@ TEST(MatchKeyword, Cases) {
       {"go", "g", 1},
       {"go", "Go", 1},
       {"quit", "  QUIT", 1},
+      {"quit", "\t \tquit", 1},
+      {"stop", "\tst", 1},
       {"quit", "q", 1},
       {"otime", "otim 100", 0},
       {"quit", "", 0},

@@ -236,22 +236,24 @@ TEST_F(PgnReaderDeathTest, OverlongMoveTokenEndsTheProgram) {
 }
 
 TEST_F(EpdTool, WritesEachLineWithItsScore) {
-  const char* fens[] = {
+  const std::string fens[] = {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4;",
       "4k3/8/8/8/8/8/4P3/4K3 b - - id \"pawn\";",
+      // A line of any length is one record.
+      "4k3/8/8/8/8/8/3QP3/4K3 w - - c0 \"" + std::string(600, 'x') + "\";",
       "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -",
   };
   std::string epd;
-  for (const char* f : fens) epd += std::string(f) + "\n";
+  for (const std::string& f : fens) epd += f + "\n";
   WriteText("test.epd", epd);
   remove("out.epd");
   EpdEvaluate("test.epd");
   std::string expected;
-  for (const char* f : fens) {
-    SetPosition(f);
+  for (const std::string& f : fens) {
+    SetPosition(f.c_str());
     int score = -32700;
     EvaluatePosition(&score);
-    expected += std::string(f) + "\n;" + std::to_string(score) + "\n";
+    expected += f + "\n;" + std::to_string(score) + "\n";
   }
   EXPECT_EQ(ReadText("out.epd"), expected);
   // The last position stays on the board, with the engine's side set to it.

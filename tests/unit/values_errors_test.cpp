@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/messages.h"
 #include "board/types.h"
 #include "eval/material.h"
 #include "eval/params.h"
@@ -401,6 +402,23 @@ TEST(FixValues, CorrectionsAndMessages) {
     for (const auto& [line, value] : c.lines) numbers[line - 1] = value;
     EXPECT_EQ(LoadNumbersFile("fix", numbers), c.message);
   }
+}
+
+// A load after "uci" (a "reload") reports as every message does then: as
+// info strings, which a GUI shows, the corrections still on one line.
+TEST(FixValues, MessagesAfterUciAreInfoStrings) {
+  ParameterSnapshot snapshot;
+  std::vector<int64_t> numbers = CurrentValuesFileNumbers();
+  numbers[2949 - 1] = -3;   // ShelterHole
+  numbers[3126 - 1] = -14;  // an ending threshold
+  numbers[39578 - 1] = -5;  // the first prune hits
+  const int32_t saved = UciMode;
+  UciMode = 1;
+  const std::string out = LoadNumbersFile("uci", numbers);
+  UciMode = saved;
+  EXPECT_EQ(out,
+            "info string Error! Negative prune stats value: -5\n"
+            "info string fix [0, -3 to 0]; fix [30, -14 to 0]; \n");
 }
 
 TEST(FixValues, ResultsReachTheParameters) {
