@@ -30,7 +30,7 @@ NEEDS_NONE = "runs without one"
 CASES = [
     ("tools/make_book.py", NEEDS_ONE, None),
     ("tools/install.sh", NEEDS_ONE, ["build", "prefix"]),
-    ("tools/tuning/run.py", NEEDS_ONE, None),
+    ("tools/tuning/run.py", NEEDS_ONE, ["DATA"]),
     ("tools/tuning/label.py", NEEDS_ONE, None),
     ("tools/tuning/gen_games.py", NEEDS_ONE, None),
     ("tools/tuning/gen_training.sh", NEEDS_ONE, None),
