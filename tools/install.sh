@@ -41,9 +41,9 @@ machine=$(uname -m)
 if [ "$machine" != x86_64 ]; then
   cat >&2 <<EOF
 tools/install.sh: this machine is $machine: make install supports x86_64 Linux only,
-  and installs nothing here. For 32-bit x86 Linux, make on an x86_64 machine
-  builds build/velmordex_x86: copy it with build/values.txt beside it.
-  Other processors are not supported.
+  and installs nothing here. For a 32-bit x86 system, make on an x86_64
+  machine of the same Debian release builds build/velmordex_x86: copy it
+  there with build/values.txt beside it. Other processors are not supported.
 EOF
   exit 1
 fi
