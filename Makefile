@@ -1,7 +1,8 @@
 # Velmordex: `make` builds the five programs into build/ (with a copy of
 # values.txt beside them), `make run` builds the one program it starts and
 # starts it, `make test` builds everything and runs every test (release and
-# sanitizer builds), `make install` installs the engine (PREFIX, DESTDIR).
+# sanitizer builds), `make install` installs the engine (PREFIX, DESTDIR,
+# POPCNT).
 
 # Compile and test jobs: one per core unless JOBS=N is given.
 JOBS ?= $(shell nproc)
@@ -11,6 +12,7 @@ TEST_PACKAGES = stockfish fathom xboard xvfb polyglot fairymax xauth qemu-user s
 BENCH_PACKAGES = stockfish polyglot toga2 glaurung ethereal-chess valgrind
 ENGINE = build/velmordex_x64_popcnt_mp
 PREFIX ?= /usr/local
+POPCNT ?=
 
 # Installs those of the given Debian packages that are missing (root only).
 install_missing = missing=""; for p in $(1); do \
@@ -20,7 +22,7 @@ install_missing = missing=""; for p in $(1); do \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
-.PHONY: all run test deps test-deps bench-deps configure clean bench install
+.PHONY: all run test deps test-deps bench-deps configure clean bench install install-check
 
 all: configure
 	cmake --build build -j $(JOBS)
@@ -34,12 +36,18 @@ run: configure
 	cmake --build build -j $(JOBS) --target $(notdir $(ENGINE))
 	./$(ENGINE)
 
-# The program that suits this machine as $(PREFIX)/bin/velmordex and
-# values.txt in $(PREFIX)/share/velmordex, where the program finds it from any
-# working folder; DESTDIR stages the files for a package.
-install: configure
+# A 64-bit x86 program as $(PREFIX)/bin/velmordex and values.txt in
+# $(PREFIX)/share/velmordex, where the program finds it from any working
+# folder; DESTDIR stages the files for a package. POPCNT=yes installs the
+# popcnt program, POPCNT=no the one for every x86_64 processor (for packages
+# meant for other machines); without it, the one that suits this processor.
+# The machine and POPCNT are checked before anything is built.
+install: install-check configure
 	cmake --build build -j $(JOBS) --target velmordex_x64_popcnt_mp velmordex_x64_mp vmx_values
-	@sh tools/install.sh build "$(DESTDIR)$(PREFIX)"
+	@sh tools/install.sh build "$(DESTDIR)$(PREFIX)" "$(POPCNT)"
+
+install-check:
+	@sh tools/install.sh --check "$(POPCNT)"
 
 # Both suites run whatever the first gives; both summaries come last, and
 # the target fails when either suite failed.

@@ -4,9 +4,10 @@
 at 0.5 s + 0.005 s between two copies of the popcnt program. Prints for each
 time control the results, the games lost on time (or by an illegal move or
 no answer) and the lowest clock left when a move arrived; fails on any
-forfeit. These are real clocks: a loaded machine delays answers and costs
-games on time, so the load average is printed before and after each time
-control. Wall time: about ten minutes with the defaults.
+forfeit. The engine plays with its built-in values. These are real clocks:
+a loaded machine delays answers and costs games on time, so the load
+average is printed before and after each time control. Wall time: about ten
+minutes with the defaults.
 
   bench/clock_match.py [--bindir build] [--games 100] [--controls 1000+10,500+5]
                        [--workers 2] [--opponent PROGRAM] [--option-a 'setoption ...']
@@ -33,11 +34,16 @@ def main():
     ap.add_argument("--option-b", action="append", default=[], help="a UCI line for the second program")
     a = ap.parse_args()
     exe = os.path.abspath(os.path.join(a.bindir, a.program))
+    if not os.path.isfile(exe):
+        sys.exit(f"bench/clock_match.py: {exe} is missing (build first: make)")
     argv_a = command_for(exe)
     argv_b = [a.opponent] if a.opponent else argv_a
     book = os.path.join(HERE, "..", "tests", "data", "openings", "openings.epd")
-    # A scratch folder: the engine plays with its built-in values.
+    # A scratch folder, and the program started from the build's folder
+    # without values.txt: the engine plays with its built-in values.
     work = tempfile.mkdtemp(prefix="vmx_clock_match_")
+    print(f"values: built-in ({a.program}" + (f"; {a.opponent} as it starts)" if a.opponent else " on both sides)"),
+          flush=True)
     failed = False
     for control in a.controls.split(","):
         clock_ms, inc_ms = (int(x) for x in control.split("+"))

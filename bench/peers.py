@@ -404,6 +404,9 @@ def main():
     ap.add_argument("--values", help="parameter file velmordex reads as values.txt")
     args = ap.parse_args()
     args.bindir = os.path.abspath(args.bindir)
+    ours = os.path.join(args.bindir, "velmordex_x64_popcnt")
+    if not os.path.isfile(ours):
+        sys.exit("bench/peers.py: %s is missing (build first: make)" % ours)
     parts = args.only.split(",")
     workdir = tempfile.mkdtemp(prefix="vmx_peers_")
     if args.values:

@@ -9,7 +9,7 @@ case "${1-}" in
   -h|--help) usage; exit 0 ;;
   -*) usage >&2; exit 2 ;;
 esac
-BIN=${1:-$(dirname "$0")/../build}
+BIN=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
 TOOLS=$(cd "$(dirname "$0")/../tests/tools" && pwd)
 RUNS=${RUNS:-3}
 KIWIPETE="r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
@@ -32,6 +32,10 @@ median_nps() {
   printf '%s\n' "${runs[@]}" | sort -n | awk -v n="$RUNS" 'NR == int((n + 1) / 2) { print }'
 }
 
+if ! ls "$BIN"/velmordex_* >/dev/null 2>&1; then
+  echo "bench/perft.sh: no program in $BIN (build first: make)" >&2
+  exit 1
+fi
 printf '%-26s %22s %22s\n' program "startpos d6 (nps)" "kiwipete d5 (nps)"
 for prog in velmordex_x64_popcnt_mp velmordex_x64_mp velmordex_x64_popcnt velmordex_x64 velmordex_x86; do
   exe="$BIN/$prog"

@@ -4,6 +4,7 @@ depth, each in a fresh process, by the popcnt, software-count and 32-bit
 programs. Prints total nodes, time, nodes per second and the time to reach
 the depth, and (with valgrind) callgrind instructions per node of the popcnt
 program over the first positions at a lower depth, the repeatable figure.
+The engine searches with its built-in values.
 
   bench/search_bench.py [--bindir build] [--depth 10] [--callgrind-depth 7]
                         [--callgrind-positions 6] [--baseline bench/search_baseline.txt]
@@ -90,14 +91,18 @@ def main():
     ap.add_argument("--programs", nargs="*", default=PROGRAMS)
     args = ap.parse_args()
     fens = positions()
+    for prog in args.programs:
+        if not os.path.exists(os.path.join(args.bindir, prog)):
+            sys.exit("bench/search_bench.py: %s is missing (build first: make)"
+                     % os.path.abspath(os.path.join(args.bindir, prog)))
+    # The programs start from the build's folder without values.txt, in a
+    # scratch folder: the figures and the baseline are those of the built-in
+    # values.
+    print("values: built-in", flush=True)
     lines = ["search benchmark: %d positions, depth %d" % (len(fens), args.depth)]
     workdir = tempfile.mkdtemp(prefix="vmx_bench_")
     for prog in args.programs:
-        exe = os.path.join(args.bindir, prog)
-        if not os.path.exists(exe):
-            lines.append("%-22s missing" % prog)
-            continue
-        argv = command_for(exe)
+        argv = command_for(os.path.join(args.bindir, prog))
         total_nodes = total_ms = 0
         walls = []
         for fen in fens:

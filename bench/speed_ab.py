@@ -104,6 +104,12 @@ def main():
     ap.add_argument("--cpu", type=int, help="run every search on this processor: the cores of a virtual "
                     "machine differ in speed, and a search that moves between them takes their mix")
     args = ap.parse_args()
+    for given in args.program:
+        name, _, path = given.partition("=")
+        if not path or not os.path.isfile(path):
+            sys.exit("bench/speed_ab.py: no program at %r (give NAME=PATH; build first: make)" % given)
+    if args.values and not os.path.isfile(args.values):
+        sys.exit("%s: no such parameter file" % args.values)
 
     workdir = tempfile.mkdtemp(prefix="vmx_speed_")
     if args.values:
@@ -111,8 +117,6 @@ def main():
     progs = []
     for given in args.program:
         name, _, path = given.partition("=")
-        if not path or not os.path.exists(path):
-            sys.exit("no program at %r (give NAME=PATH)" % given)
         # Each build runs from its own copy in the scratch folder, the A/A
         # copy included, so no two programs share a file's page cache.
         copy = os.path.join(workdir, "prog_" + name)

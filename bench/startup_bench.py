@@ -49,6 +49,9 @@ def main():
     ap.add_argument("--bindir", required=True)
     ap.add_argument("--runs", type=int, default=5)
     args = ap.parse_args()
+    if not any(os.path.exists(os.path.join(args.bindir, "velmordex_" + p)) for p in PROGRAMS):
+        sys.exit("bench/startup_bench.py: no program in %s (build first: make)"
+                 % os.path.abspath(args.bindir))
     with tempfile.TemporaryDirectory() as plain, tempfile.TemporaryDirectory() as loaded:
         write_random_values(os.path.join(loaded, "values.txt"), 1)
         for program in PROGRAMS:

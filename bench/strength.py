@@ -241,31 +241,39 @@ def fairymax_match(engine, a):
     clock_ms, inc_ms = (int(x) for x in a.tc.split("+"))
     tc = f"0:{clock_ms / 1000:g}" if clock_ms < 60000 else f"{clock_ms // 60000}:{clock_ms % 60000 // 1000:02d}"
     per = [a.games // a.workers + (i < a.games % a.workers) for i in range(a.workers)]
-    runs = []
+    runs, works = [], []
     load_start, t0 = load(), time.monotonic()
     lines = [l for l in open(os.path.join(ROOT, "tests", "data", "openings", "openings.epd")) if l.strip()]
-    for i, n in enumerate(per):
-        if n == 0:
-            continue
-        work = tempfile.mkdtemp(prefix="vmx_strength_fm_")
-        shutil.copy(a.values, os.path.join(work, "values.txt"))
-        # Each xboard starts further down the opening set, so that no two play the same openings.
-        first = sum(per[:i]) // 2
-        mine = os.path.join(work, "openings.epd")
-        with open(mine, "w") as f:
-            f.writelines(lines[first:] + lines[:first])
-        proc, pgn = start_match(work, engine, n, tc, f"{inc_ms / 1000:g}", 200, positions=mine)
-        runs.append((work, proc, pgn, n))
-    while any(p.poll() is None and len(finished_games(g)) < n for _, p, g, n in runs):
-        time.sleep(2)
     wins = draws = losses = bad = 0
-    for work, proc, pgn, n in runs:
-        stop(proc)
-        w, d, l, forfeits = tally(finished_games(pgn)[:n])
-        wins, draws, losses, bad = wins + w, draws + d, losses + l, bad + len(forfeits)
-        for _, result, why, ours_lost in forfeits:
-            print(f"  forfeit by {'the engine' if ours_lost else 'fairymax'}: {result} {{{why}}}", flush=True)
-        shutil.rmtree(work, ignore_errors=True)
+    try:
+        for i, n in enumerate(per):
+            if n == 0:
+                continue
+            work = tempfile.mkdtemp(prefix="vmx_strength_fm_")
+            works.append(work)
+            shutil.copy(a.values, os.path.join(work, "values.txt"))
+            # Each xboard starts further down the opening set, so that no two play the same openings.
+            first = sum(per[:i]) // 2
+            mine = os.path.join(work, "openings.epd")
+            with open(mine, "w") as f:
+                f.writelines(lines[first:] + lines[:first])
+            proc, pgn = start_match(work, engine, n, tc, f"{inc_ms / 1000:g}", 200, positions=mine)
+            runs.append((proc, pgn, n))
+        while any(p.poll() is None and len(finished_games(g)) < n for p, g, n in runs):
+            time.sleep(2)
+        for proc, pgn, n in runs:
+            stop(proc)
+            w, d, l, forfeits = tally(finished_games(pgn)[:n])
+            wins, draws, losses, bad = wins + w, draws + d, losses + l, bad + len(forfeits)
+            for _, result, why, ours_lost in forfeits:
+                print(f"  forfeit by {'the engine' if ours_lost else 'fairymax'}: {result} {{{why}}}", flush=True)
+    finally:
+        # Also when the runner is stopped: its matches end with it
+        # (xboard_match), and their folders go.
+        for proc, _, _ in runs:
+            stop(proc)
+        for work in works:
+            shutil.rmtree(work, ignore_errors=True)
     line = summary(f"with {a.values} vs fairymax at {a.tc} ms", wins, draws, losses, bad, time.monotonic() - t0)
     return [line + f", load average {load_start:.1f} at the start, {load():.1f} at the end",
             f"  referee: xboard -noGUI, its own clocks with -autoCallFlag, draw after 200 moves; "
@@ -293,16 +301,21 @@ def main():
     a = ap.parse_args()
     a.cpus = [int(c) for c in a.cpus.split(",") if c.strip()]
     engine = os.path.abspath(os.path.join(a.bindir, a.program))
+    if not os.path.isfile(engine):
+        sys.exit(f"bench/strength.py: {engine} is missing (build first: make)")
+    if not os.path.isfile(a.values):
+        sys.exit(f"{a.values}: no such parameter file")
     for opponent in a.opponents.split(","):
         if opponent.startswith("values:") and not os.path.isfile(opponent[len("values:"):]):
             sys.exit(f"{opponent[len('values:'):]}: no such parameter file")
-    with_file = tempfile.mkdtemp(prefix="vmx_strength_values_")
-    shutil.copy(a.values, os.path.join(with_file, "values.txt"))
     for opponent in a.opponents.split(","):
         if not (opponent in ("builtin", "fairymax") or opponent in UCI_OPPONENTS
                 or opponent.startswith("program:") or opponent.startswith("values:")):
             sys.exit(f"unknown opponent {opponent}")
-    print(f"load average {load():.1f} on {os.cpu_count()} processors", flush=True)
+    with_file = tempfile.mkdtemp(prefix="vmx_strength_values_")
+    shutil.copy(a.values, os.path.join(with_file, "values.txt"))
+    print(f"values: {os.path.abspath(a.values)}; load average {load():.1f} on {os.cpu_count()} processors",
+          flush=True)
     lines = []
     try:
         for opponent in a.opponents.split(","):

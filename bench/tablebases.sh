@@ -13,7 +13,7 @@ repo=$(dirname "$here")
 tables="$repo/tests/data/syzygy"
 lib="$repo/build/libvmx_x64_popcnt.a"
 if [ ! -f "$lib" ]; then
-  echo "tablebases: no build (run make first)" >&2
+  echo "bench/tablebases.sh: $lib is missing (build first: make)" >&2
   exit 1
 fi
 out=$(mktemp -d)

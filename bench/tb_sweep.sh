@@ -13,9 +13,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
 tables="$repo/tests/data/syzygy"
 lib="$repo/build/libvmx_x64_popcnt.a"
-if [ ! -f "$tables/KRvK.rtbw" ] || [ ! -f "$lib" ]; then
-  echo "tb_sweep: skipped (no test tables or no build)"
-  exit 0
+if [ ! -f "$lib" ]; then
+  echo "bench/tb_sweep.sh: $lib is missing (build first: make)" >&2
+  exit 1
 fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

@@ -18,6 +18,11 @@ def main():
     if a.sanitize == "1":
         print("timing is measured with the release build only")
         return 0
+    if not os.path.isfile(exe):
+        sys.exit(f"bench/time_control.py: {exe} is missing (build first: make)")
+    # Started from the build's folder without values.txt, in a scratch
+    # folder: the engine searches with its built-in values.
+    print("values: built-in", flush=True)
     before = load()
     work = tempfile.mkdtemp(prefix="vmx_time_control_")
     searches = play(exe, work)

@@ -48,6 +48,10 @@ def main():
                     help="start positions (EPD; default the repository's opening set)")
     args = ap.parse_args()
 
+    if not os.path.isfile(args.engine):
+        sys.exit(f"bench/values_match.py: {os.path.abspath(args.engine)} is missing (build first: make)")
+    if not os.path.isfile(args.values):
+        sys.exit(f"{args.values}: no such parameter file")
     if args.base and not os.path.isfile(args.base):
         sys.exit(f"{args.base}: no such parameter file")
     specs = gen_games.player_specs(args)

@@ -5,8 +5,12 @@ cannot run with its usage on stderr and exit 2: no argument where it needs
 one, an unknown option where it needs none (with none it would start its
 benchmark or match). The table must name every script there, so a new one
 is checked too. Each runs in a scratch folder: a script that wrongly goes
-ahead leaves nothing in the repository."""
+ahead leaves nothing in the repository. Then each script that runs a built
+program, started in a copy of the repository without a build, says "build
+first: make" and exits 1."""
 import os
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -20,36 +24,42 @@ NEEDS_ONE = "needs an argument"
 NEEDS_NONE = "runs without one"
 
 # (path from the repository root, or build/ for a program of the build;
-# whether it needs an argument)
+# whether it needs an argument; for a script that runs a built program, the
+# arguments of a run in a copy of the repository without a build, which
+# must end at once saying "build first: make")
 CASES = [
-    ("tools/make_book.py", NEEDS_ONE),
-    ("tools/install.sh", NEEDS_ONE),
-    ("tools/tuning/run.py", NEEDS_ONE),
-    ("tools/tuning/label.py", NEEDS_ONE),
-    ("tools/tuning/gen_games.py", NEEDS_ONE),
-    ("tools/tuning/gen_training.sh", NEEDS_ONE),
-    ("tools/tuning/pgn_to_training.sh", NEEDS_ONE),
-    ("tools/tuning/prune_stats.py", NEEDS_ONE),
-    ("build/tune", NEEDS_ONE),
-    ("build/gen_positions", NEEDS_ONE),
-    ("bench/values_match.py", NEEDS_ONE),
-    ("bench/speed_ab.py", NEEDS_ONE),
-    ("bench/startup_bench.py", NEEDS_ONE),
-    ("bench/time_control.py", NEEDS_ONE),
-    ("bench/strength.py", NEEDS_NONE),
-    ("bench/clock_match.py", NEEDS_NONE),
-    ("bench/match_fairymax.py", NEEDS_NONE),
-    ("bench/match_fairymax.sh", NEEDS_NONE),
-    ("bench/peers.py", NEEDS_NONE),
-    ("bench/peers.sh", NEEDS_NONE),
-    ("bench/search_bench.py", NEEDS_NONE),
-    ("bench/search_bench.sh", NEEDS_NONE),
-    ("bench/startup.sh", NEEDS_NONE),
-    ("bench/eval.sh", NEEDS_NONE),
-    ("bench/perft.sh", NEEDS_NONE),
-    ("bench/tablebases.sh", NEEDS_NONE),
-    ("bench/tb_sweep.sh", NEEDS_NONE),
+    ("tools/make_book.py", NEEDS_ONE, None),
+    ("tools/install.sh", NEEDS_ONE, ["build", "prefix"]),
+    ("tools/tuning/run.py", NEEDS_ONE, ["DATA"]),
+    ("tools/tuning/label.py", NEEDS_ONE, None),
+    ("tools/tuning/gen_games.py", NEEDS_ONE, None),
+    ("tools/tuning/gen_training.sh", NEEDS_ONE, None),
+    ("tools/tuning/pgn_to_training.sh", NEEDS_ONE, None),
+    ("tools/tuning/prune_stats.py", NEEDS_ONE, None),
+    ("build/tune", NEEDS_ONE, None),
+    ("build/gen_positions", NEEDS_ONE, None),
+    ("bench/values_match.py", NEEDS_ONE, ["values.txt"]),
+    ("bench/speed_ab.py", NEEDS_ONE, ["--program", "A=build/velmordex_x64_popcnt"]),
+    ("bench/startup_bench.py", NEEDS_ONE, ["--bindir", "build"]),
+    ("bench/time_control.py", NEEDS_ONE, ["--bindir", "build"]),
+    ("bench/strength.py", NEEDS_NONE, []),
+    ("bench/clock_match.py", NEEDS_NONE, []),
+    ("bench/match_fairymax.py", NEEDS_NONE, []),
+    ("bench/match_fairymax.sh", NEEDS_NONE, []),
+    ("bench/peers.py", NEEDS_NONE, []),
+    ("bench/peers.sh", NEEDS_NONE, []),
+    ("bench/search_bench.py", NEEDS_NONE, []),
+    ("bench/search_bench.sh", NEEDS_NONE, []),
+    ("bench/startup.sh", NEEDS_NONE, []),
+    ("bench/eval.sh", NEEDS_NONE, []),
+    ("bench/perft.sh", NEEDS_NONE, []),
+    ("bench/tablebases.sh", NEEDS_NONE, []),
+    ("bench/tb_sweep.sh", NEEDS_NONE, []),
 ]
+# What a script and the scripts it runs need of the repository, copied
+# into a scratch folder beside no build/.
+CLONE = ["bench", "tools", "tests/tools", "tests/data/openings", "tests/data/eval_corpus.fen",
+         "tests/data/syzygy", "values.txt"]
 
 
 def command(path):
@@ -72,15 +82,58 @@ def scripts_on_disk():
     return found
 
 
+def fresh_clone(scratch):
+    """A copy of what the scripts need of the repository, without build/."""
+    clone = os.path.join(scratch, "clone")
+    for part in CLONE:
+        src, dst = os.path.join(ROOT, part), os.path.join(clone, part)
+        if os.path.isdir(src):
+            shutil.copytree(src, dst, ignore=shutil.ignore_patterns("__pycache__"))
+        else:
+            os.makedirs(os.path.dirname(dst), exist_ok=True)
+            shutil.copy(src, dst)
+    return clone
+
+
+def check_without_build(failures):
+    """Each script that runs a built program, started in a copy of the
+    repository that has no build, stops at once and says to build first,
+    where it would end in a traceback, a shell's "not found" or a match
+    that never starts."""
+    with tempfile.TemporaryDirectory() as scratch:
+        clone = fresh_clone(scratch)
+        for path, _, args in CASES:
+            if args is None:
+                continue
+            cmd = command(os.path.join(clone, path)) + args
+            p = subprocess.Popen(cmd, cwd=clone, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True, start_new_session=True)
+            try:
+                _, err = p.communicate(timeout=60)
+            except subprocess.TimeoutExpired:
+                # A script that went ahead: SIGTERM first, so that it can
+                # end what it started, then whatever is left of its group.
+                os.killpg(p.pid, signal.SIGTERM)
+                try:
+                    p.communicate(timeout=15)
+                except subprocess.TimeoutExpired:
+                    os.killpg(p.pid, signal.SIGKILL)
+                    p.communicate()
+                failures.append(f"{path} without a build: still running after 60 s")
+                continue
+            if p.returncode != 1 or "build first: make" not in err or "Traceback" in err:
+                failures.append(f"{path} without a build: exit {p.returncode}, stderr {err.strip()[-200:]!r}")
+
+
 def main():
     a, _ = script_args()
     failures = []
-    listed = {path for path, _ in CASES if not path.startswith("build/")}
+    listed = {path for path, _, _ in CASES if not path.startswith("build/")}
     for path in sorted(scripts_on_disk() - listed):
         failures.append(f"{path}: not in the table")
     for path in sorted(listed - scripts_on_disk()):
         failures.append(f"{path}: in the table, not on disk")
-    for path, kind in CASES:
+    for path, kind, _ in CASES:
         if path.startswith("build/"):
             full = os.path.join(os.path.abspath(a.bindir), path[len("build/"):])
             if not os.path.exists(full):
@@ -102,6 +155,7 @@ def main():
                                     f"{stream} {text.strip()[:120]!r}")
             if os.listdir(scratch):
                 failures.append(f"{path}: left {os.listdir(scratch)} in its working folder")
+    check_without_build(failures)
     return report("script usage", failures)
 
 

@@ -8,8 +8,9 @@ and parameter files in a scratch tree and checks the file the start-up
 summary names, and that "reload" after "uci" names it again. Then the
 installed engine (tools/install.sh, which `make install` runs) started from
 an empty folder must search exactly as the build's program started in the
-build folder."""
-import os, re, shutil, subprocess, sys, tempfile
+build folder, and POPCNT or the machine decide which program is installed,
+if any."""
+import filecmp, os, re, shutil, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
@@ -160,6 +161,47 @@ def check_install(bindir, failures):
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
         shutil.rmtree(elsewhere, ignore_errors=True)
+    check_install_choice(bindir, failures)
+
+
+# (the POPCNT argument, what uname -m says, the exit code, the program
+# installed or None, a text the output must hold)
+CHOICES = [
+    ("yes", "x86_64", 0, "velmordex_x64_popcnt_mp", "POPCNT=yes"),
+    ("no", "x86_64", 0, "velmordex_x64_mp", "POPCNT=no"),
+    ("maybe", "x86_64", 2, None, "give yes, no or nothing"),
+    ("", "i686", 1, None, "supports x86_64 Linux only"),
+    ("no", "aarch64", 1, None, "supports x86_64 Linux only"),
+]
+
+
+def check_install_choice(bindir, failures):
+    """POPCNT picks the installed program whatever the processor, and the
+    output names it and why; a wrong POPCNT or another machine installs
+    nothing (uname is replaced by a script that names the machine)."""
+    for popcnt, machine, code, program, text in CHOICES:
+        scratch = tempfile.mkdtemp(prefix="vmx_install_choice_")
+        try:
+            fake = os.path.join(scratch, "fakebin")
+            os.makedirs(fake)
+            with open(os.path.join(fake, "uname"), "w") as f:
+                f.write(f"#!/bin/sh\necho {machine}\n")
+            os.chmod(os.path.join(fake, "uname"), 0o755)
+            env = dict(os.environ, PATH=fake + os.pathsep + os.environ.get("PATH", ""))
+            prefix = os.path.join(scratch, "prefix")
+            p = subprocess.run(["sh", INSTALL, bindir, prefix, popcnt], capture_output=True, text=True, env=env)
+            installed = os.path.join(prefix, "bin", "velmordex")
+            out = p.stdout + p.stderr
+            case = f"install.sh POPCNT={popcnt!r} on {machine}"
+            if p.returncode != code or text not in out:
+                failures.append(f"{case}: exit {p.returncode}, {out!r}")
+            elif program is None and os.path.exists(prefix):
+                failures.append(f"{case}: installed {os.listdir(prefix)}")
+            elif program and (f"installed {program} as" not in out
+                              or not filecmp.cmp(installed, os.path.join(bindir, program), shallow=False)):
+                failures.append(f"{case}: {installed} is not {program}; {out!r}")
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
 
 
 def main():

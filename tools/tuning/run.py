@@ -274,6 +274,9 @@ class HelpFormatter(argparse.RawDescriptionHelpFormatter):
 STAGES = {"gen": stage_gen, "merge": stage_merge, "label": stage_label, "train": stage_train,
           "fit": stage_fit, "ab": stage_ab, "prune": stage_prune, "games": stage_games,
           "gamefit": stage_gamefit}
+# The programs of the build each stage runs.
+PROGRAMS = {"gen": ["gen_positions"], "fit": ["tune"], "ab": ["velmordex_x64_popcnt"],
+            "prune": ["velmordex_prune_stats"], "games": ["velmordex_x64_popcnt"], "gamefit": ["tune"]}
 
 
 def main():
@@ -337,6 +340,10 @@ def main():
         ap.error("unknown stage %s (the stages: %s)" % (", ".join(unknown), ", ".join(STAGES)))
     if a.workers < 1:
         ap.error("--workers must be at least 1")
+    missing = sorted({os.path.join(os.path.abspath(a.build), p) for name in stages for p in PROGRAMS.get(name, [])
+                      if not os.path.isfile(os.path.join(a.build, p))})
+    if missing:
+        sys.exit("tools/tuning/run.py: %s missing (build first: make)" % ", ".join(missing))
     a.data = os.path.abspath(a.data)
     os.makedirs(os.path.join(a.data, "logs"), exist_ok=True)
     for name in stages:
