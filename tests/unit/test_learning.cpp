@@ -2,6 +2,7 @@
 // per-move learning step and "learn.log".
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -297,6 +298,42 @@ TEST_F(LearnTest, FailedCreationIsReported) {
   EXPECT_EQ(ReadFile(LEARN).size(), 0u);
   EXPECT_EQ(ReadFile((std::string(LEARN) + ".tmp").c_str()).size(), 0u);
   EXPECT_EQ(AppendLearnRecord(1, 2, 3, 4, 5), 0);
+}
+
+// A learning file the engine may read but not write (a read-only mount, or
+// here a file of another user): its records are still found for the search,
+// nothing is written, and with learning on one line says so.
+TEST_F(LearnTest, ReadOnlyFileIsStillRead) {
+  Open();
+  ASSERT_EQ(AppendLearnRecord(0x10005, 0xAAAA, 30, -120, 0x1234), 1);
+  CloseLearnFile();
+  const Bytes before = ReadFile(LEARN);
+  ASSERT_EQ(chmod(LEARN, 0444), 0);
+  ASSERT_EQ(chmod(".", 0755), 0);  // the unprivileged child works here too
+  struct Case {
+    int learning;
+    const char* expected;
+  } cases[] = {
+      {1, "test_learn.vx1 is read-only: no position learning\nfound at 262167, depth 30, eval -120\nnothing written\n"},
+      {0, "found at 262167, depth 30, eval -120\nnothing written\n"},  // only its data used
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.learning);
+    EXPECT_EQ(ReportWithoutWriteAccess([&] {
+                UseLearning = c.learning;
+                std::string text = Open();
+                const Found f = Find(0x10005, 0xAAAA);
+                text += "found at " + std::to_string(f.offset) + ", depth " + std::to_string(f.depth) + ", eval " +
+                        std::to_string(f.eval) + "\n";
+                testing::internal::CaptureStdout();
+                const int written = AppendLearnRecord(0x7, 1, 30, 5, 1) + RewriteLearnRecord(0x10005, 0xAAAA, 34, 9, 1, 262167);
+                text += testing::internal::GetCapturedStdout();
+                text += written ? "written\n" : "nothing written\n";
+                return text;
+              }),
+              c.expected);
+    EXPECT_EQ(ReadFile(LEARN), before);
+  }
 }
 
 TEST_F(LearnTest, FilesThatAreNotLearningFilesAreNotUsed) {
