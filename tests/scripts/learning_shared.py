@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Engines learning in one folder at the same time: three engines start
-together in a folder without a learning file, and each adds its own
+"""Engines learning in one folder at the same time: several engines start at
+the same instant in a folder without a learning file, and each adds its own
 positions to the one file while the others add theirs. Every record an
 engine logs as added must be in the file afterwards, and a fresh engine must
 find every one of them again.
@@ -13,18 +13,28 @@ scores the loss (the drop that queues the position); a last search, still a
 queen down, confirms it below -400 and writes it. The positions differ only
 in one white and one black pawn, which take no part in this.
 
-The engines are all started (so each has opened the file) before any of
-them writes: the outcome does not depend on how the writes interleave. An
-engine that appends at the size it found at start-up overwrites the others'
-records whatever the order."""
-import os, re, struct, sys, tempfile, threading
+Writes that do not meet prove nothing, so the engines are made to meet: they
+are held at a gate and let go together, and in every round each engine gets
+its position ready and the confirming searches are then sent to all of them
+at once, so that their records are written at the same moment. This is
+repeated over some rounds and some runs, each in a fresh folder. An engine
+that appends at a size it took without the others' lock overwrites their
+records, and some of them are lost in every run of this test. (Their start-up
+times vary too much for their creations of the file to meet reliably: the
+unit test of the learning file makes those meet.)"""
+import fcntl, os, re, struct, sys, tempfile, threading, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
 from engine_session import LineProcess, ProgramEnded, report, script_args  # noqa: E402
 
 RECORDS_START = 23 + 4 * 65536
-ENGINES = 3
+ENGINES = 4
+RUNS = 3
+# Run before the engine: waits for a shared lock on the gate file (argument
+# 1), then becomes the engine (the arguments after it).
+GATE = ("import fcntl, os, sys; fcntl.flock(os.open(sys.argv[1], os.O_RDONLY), fcntl.LOCK_SH); "
+        "os.execv(sys.argv[2], sys.argv[2:])")
 
 
 def positions(count):
@@ -48,8 +58,10 @@ def positions(count):
     return result
 
 
-def learn(engine, fens, problems):
-    """Runs the four searches that make engine learn each position."""
+def learn(engine, fens, problems, barrier=None):
+    """Runs the four searches that make engine learn each position. With a
+    barrier, the last search of each position waits for the other engines,
+    and the barrier's action sends it to all of them at once."""
 
     def go(position, depth):
         engine.send(position)
@@ -63,25 +75,62 @@ def learn(engine, fens, problems):
             if forced != "bestmove h1g1":
                 problems.append(f"{fen}: '{forced}', expected the only move h1g1")
             go(f"position fen {fen} moves h1g1 f2d1", 8)
-            go(f"position fen {fen} moves h1g1 f2d1", 1)
+            if barrier:
+                engine.send(f"position fen {fen} moves h1g1 f2d1")
+                barrier.wait(timeout=240)
+                engine.until(lambda l: l.startswith("bestmove"))
+            else:
+                go(f"position fen {fen} moves h1g1 f2d1", 1)
+    except threading.BrokenBarrierError:
+        problems.append("an engine did not reach the round's confirming search")
     except (ProgramEnded, OSError) as e:
         problems.append(f"engine ended while learning: {e}")
+        if barrier:
+            barrier.abort()
 
 
-def start(exe, work):
-    engine = LineProcess(command_for(exe), cwd=work)
-    engine.send("uci")
-    engine.send("isready")
-    engine.until(lambda l: l == "readyok")
-    return engine
+def waiting_at_gate(gate):
+    """The number of processes waiting for a lock on the gate file."""
+    inode = os.stat(gate).st_ino
+    try:
+        with open("/proc/locks") as f:
+            return sum(1 for line in f if "->" in line and line.split()[-3].endswith(f":{inode}"))
+    except OSError:
+        return 0  # not to be seen here: they go after the gate's time-out
 
 
-def run_engines(engines, shares, problems):
-    """Lets each engine learn its share at the same time; a watchdog ends
+def start_together(exe, work, count):
+    """Starts count engines in work at the same instant: each waits at a gate
+    until all of them are there (or a few seconds have passed)."""
+    gate = os.path.join(work, "..", "gate")
+    with open(gate, "w") as g:
+        fcntl.flock(g, fcntl.LOCK_EX)
+        engines = [LineProcess([sys.executable, "-c", GATE, gate] + command_for(exe), cwd=work)
+                   for _ in range(count)]
+        deadline = time.monotonic() + 10
+        while waiting_at_gate(gate) < count and time.monotonic() < deadline:
+            time.sleep(0.01)
+    for engine in engines:
+        engine.send("uci")
+        engine.send("isready")
+    for engine in engines:
+        engine.until(lambda l: l == "readyok")
+    return engines
+
+
+def run_engines(engines, shares, problems, together=False):
+    """Lets each engine learn its share at the same time, in rounds whose
+    confirming searches start at once when together is set; a watchdog ends
     them all should one of them hang."""
+    barrier = None
+    if together:
+        def confirm():
+            for e in engines:
+                e.send("go depth 1")
+        barrier = threading.Barrier(len(engines), action=confirm)
     watchdog = threading.Timer(300, lambda: [e.p.kill() for e in engines])
     watchdog.start()
-    threads = [threading.Thread(target=learn, args=(e, s, problems)) for e, s in zip(engines, shares)]
+    threads = [threading.Thread(target=learn, args=(e, s, problems, barrier)) for e, s in zip(engines, shares)]
     for t in threads:
         t.start()
     for t in threads:
@@ -98,44 +147,56 @@ def log_lines(work):
     return open(path).read().splitlines() if os.path.exists(path) else []
 
 
+def check_folder(work, fens, name):
+    """What is wrong with the learning file and learn.log after fens were
+    learned in work."""
+    failures = []
+    # Every position was added once, by the engine that learned it.
+    lines = log_lines(work)
+    added = [re.search(r"\tFEN = (\S+ w) - - h1g1$", l) for l in lines if "\tAdd: " in l]
+    boards = sorted(m.group(1) if m else "?" for m in added)
+    expected = sorted(" ".join(f.split()[:2]) for f in fens)
+    if boards != expected or len(lines) != len(added):
+        failures.append(f"{name}: learn.log has {len(lines)} lines, {len(added)} of them 'Add:', for "
+                        f"{len(set(boards) & set(expected))} of the {len(fens)} positions")
+
+    # The file holds exactly those records, each on its bucket's chain.
+    data = open(os.path.join(work, "Learn.vx1"), "rb").read()
+    records = (len(data) - RECORDS_START) // 24
+    chained = 0
+    for bucket in range(65536):
+        link, steps = struct.unpack_from("<I", data, 23 + 4 * bucket)[0], 0
+        while link and link + 24 <= len(data) and steps <= records:
+            key1, link = struct.unpack_from("<I4xI", data, link + 12)
+            chained += key1 & 0xFFFF == bucket
+            steps += 1
+    if (len(data) - RECORDS_START) % 24 or records != len(added) or chained != records:
+        failures.append(f"{name}: Learn.vx1 is {len(data)} bytes: {records} records, {chained} of them on their "
+                        f"bucket's chain, for {len(added)} 'Add:' lines")
+    return failures
+
+
 def main():
     a, exe = script_args()
-    each = 6 if a.sanitize == "1" else 15
-    fens = positions(ENGINES * each)
+    each = 2 if a.sanitize == "1" else 4
+    fens = positions(RUNS * ENGINES * each)
     failures = []
-    with tempfile.TemporaryDirectory() as work:
-        with open(os.path.join(work, "Velmordex.ini"), "w") as f:
-            f.write("Learning = on\nLogLearningIntoFile = on\n")
-        engines = [start(exe, work) for _ in range(ENGINES)]
-        run_engines(engines, [fens[i::ENGINES] for i in range(ENGINES)], failures)
+    with tempfile.TemporaryDirectory() as top:
+        for run in range(RUNS):
+            work = os.path.join(top, f"run{run}")
+            os.mkdir(work)
+            with open(os.path.join(work, "Velmordex.ini"), "w") as f:
+                f.write("Learning = on\nLogLearningIntoFile = on\n")
+            mine = fens[run * ENGINES * each:(run + 1) * ENGINES * each]
+            engines = start_together(exe, work, ENGINES)
+            run_engines(engines, [mine[i::ENGINES] for i in range(ENGINES)], failures, together=True)
+            failures.extend(check_folder(work, mine, f"run {run + 1}"))
 
-        # Every position was added once, by the engine that learned it.
+        # A fresh engine finds each position of the last run, so it learns
+        # none of them anew: learn.log stays as it is.
         lines = log_lines(work)
-        added = [re.search(r"\tFEN = (\S+ w) - - h1g1$", l) for l in lines if "\tAdd: " in l]
-        boards = sorted(m.group(1) if m else "?" for m in added)
-        expected = sorted(" ".join(f.split()[:2]) for f in fens)
-        if boards != expected or len(lines) != len(added):
-            failures.append(f"learn.log has {len(lines)} lines, {len(added)} of them 'Add:', for "
-                            f"{len(set(boards) & set(expected))} of the {len(fens)} positions")
-
-        # The file holds exactly those records, each on its bucket's chain.
-        data = open(os.path.join(work, "Learn.vx1"), "rb").read()
-        records = (len(data) - RECORDS_START) // 24
-        chained = 0
-        for bucket in range(65536):
-            link, steps = struct.unpack_from("<I", data, 23 + 4 * bucket)[0], 0
-            while link and link + 24 <= len(data) and steps <= records:
-                key1, link = struct.unpack_from("<I4xI", data, link + 12)
-                chained += key1 & 0xFFFF == bucket
-                steps += 1
-        if (len(data) - RECORDS_START) % 24 or records != len(added) or chained != records:
-            failures.append(f"Learn.vx1 is {len(data)} bytes: {records} records, {chained} of them on their "
-                            f"bucket's chain, for {len(added)} 'Add:' lines")
-
-        # A fresh engine finds each position, so it learns none of them anew:
-        # learn.log stays as it is.
-        probe = start(exe, work)
-        run_engines([probe], [fens], failures)
+        probe = start_together(exe, work, 1)
+        run_engines(probe, [mine], failures)
         new = log_lines(work)[len(lines):]
         if new:
             failures.append(f"a fresh engine did not find {len(new)} of the positions, e.g. {new[0]!r}")

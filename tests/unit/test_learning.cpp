@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -214,6 +217,49 @@ TEST_F(LearnTest, CreationWritesUnderATemporaryName) {
   ASSERT_NE(LearnFile, nullptr);
   EXPECT_EQ(ReadFile(LEARN).size(), 262167u);
   EXPECT_EQ(ReadFile(temporary.c_str()).size(), 0u);  // renamed away
+}
+
+// Engines that start together in a folder without a learning file create
+// it once between them: every one of them then writes into the same file.
+// Here the engines are processes forked from this one, released at the same
+// instant (the end of a pipe they all wait on), each adding one record;
+// over some rounds, so that their creations meet.
+TEST_F(LearnTest, EnginesStartingTogetherShareOneNewFile) {
+  constexpr int kEngines = 6, kRounds = 10;
+  for (int round = 0; round < kRounds; round++) {
+    SCOPED_TRACE(round);
+    remove(LEARN);
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    fflush(stdout);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kEngines; i++) {
+      pid_t child = fork();
+      if (child == 0) {
+        close(gate[1]);
+        char byte;
+        while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        OpenLearnFile(LEARN);
+        const int appended = AppendLearnRecord(0x10000u * uint32_t(i + 1) + 5, uint32_t(i), 30, i, 1);
+        CloseLearnFile();
+        _exit(appended ? 0 : 1);
+      }
+      children.push_back(child);
+    }
+    close(gate[0]);
+    close(gate[1]);  // lets them all go
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an engine wrote no record";
+    }
+    EXPECT_EQ(ReadFile(LEARN).size(), 262167u + 24u * kEngines);
+    Open();
+    for (int i = 0; i < kEngines; i++) EXPECT_NE(Find(0x10000u * uint32_t(i + 1) + 5, uint32_t(i)).offset, 0) << i;
+    CloseLearnFile();
+    if (HasFailure()) break;
+  }
 }
 
 // Lowers the process's file-size limit for one scope, with the engine's
