@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
-"""Engines learning in one folder at the same time: several engines start at
-the same instant in a folder without a learning file, and each adds its own
-positions to the one file while the others add theirs. Every record an
-engine logs as added must be in the file afterwards, and a fresh engine must
-find every one of them again.
+"""Engines learning in one folder at the same time: four engines share one
+learning file, and each adds its own positions to it while the others add
+theirs. Every record an engine logs as added must be in the file afterwards,
+and a fresh engine must find every one of them again.
 
 Each position is learned by the engine's own rule, in four UCI searches: a
 quiet one (the start position) gives a normal score; in the position itself
@@ -13,16 +12,16 @@ scores the loss (the drop that queues the position); a last search, still a
 queen down, confirms it below -400 and writes it. The positions differ only
 in one white and one black pawn, which take no part in this.
 
-Writes that do not meet prove nothing, so the engines are made to meet: they
-are held at a gate and let go together, and in every round each engine gets
-its position ready and the confirming searches are then sent to all of them
-at once, so that their records are written at the same moment. This is
-repeated over some rounds and some runs, each in a fresh folder. An engine
-that appends at a size it took without the others' lock overwrites their
-records, and some of them are lost in every run of this test. (Their start-up
-times vary too much for their creations of the file to meet reliably: the
-unit test of the learning file makes those meet.)"""
-import fcntl, os, re, struct, sys, tempfile, threading, time
+Writes that do not meet prove nothing, so the engines are made to meet. In
+every round each engine gets its position ready, and the confirming
+searches are then sent to all of them at once. And each write takes a while:
+the file is a well-used one, whose buckets of the positions already hold
+long chains of other records, which an engine walks to the end before it
+appends. An engine that appends at a size it took without the others' lock
+overwrites their records: without the locks some are lost in every run of
+this test. The keys that name those buckets are taken from a first engine
+that learns every position alone in a folder of its own."""
+import os, re, struct, sys, tempfile, threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
@@ -30,11 +29,8 @@ from engine_session import LineProcess, ProgramEnded, report, script_args  # noq
 
 RECORDS_START = 23 + 4 * 65536
 ENGINES = 4
-RUNS = 3
-# Run before the engine: waits for a shared lock on the gate file (argument
-# 1), then becomes the engine (the arguments after it).
-GATE = ("import fcntl, os, sys; fcntl.flock(os.open(sys.argv[1], os.O_RDONLY), fcntl.LOCK_SH); "
-        "os.execv(sys.argv[2], sys.argv[2:])")
+# Records ahead of a position's own in its bucket's chain.
+FILLERS = 1000
 
 
 def positions(count):
@@ -89,33 +85,12 @@ def learn(engine, fens, problems, barrier=None):
             barrier.abort()
 
 
-def waiting_at_gate(gate):
-    """The number of processes waiting for a lock on the gate file."""
-    inode = os.stat(gate).st_ino
-    try:
-        with open("/proc/locks") as f:
-            return sum(1 for line in f if "->" in line and line.split()[-3].endswith(f":{inode}"))
-    except OSError:
-        return 0  # not to be seen here: they go after the gate's time-out
-
-
-def start_together(exe, work, count):
-    """Starts count engines in work at the same instant: each waits at a gate
-    until all of them are there (or a few seconds have passed)."""
-    gate = os.path.join(work, "..", "gate")
-    with open(gate, "w") as g:
-        fcntl.flock(g, fcntl.LOCK_EX)
-        engines = [LineProcess([sys.executable, "-c", GATE, gate] + command_for(exe), cwd=work)
-                   for _ in range(count)]
-        deadline = time.monotonic() + 10
-        while waiting_at_gate(gate) < count and time.monotonic() < deadline:
-            time.sleep(0.01)
-    for engine in engines:
-        engine.send("uci")
-        engine.send("isready")
-    for engine in engines:
-        engine.until(lambda l: l == "readyok")
-    return engines
+def start(exe, work):
+    engine = LineProcess(command_for(exe), cwd=work)
+    engine.send("uci")
+    engine.send("isready")
+    engine.until(lambda l: l == "readyok")
+    return engine
 
 
 def run_engines(engines, shares, problems, together=False):
@@ -147,20 +122,65 @@ def log_lines(work):
     return open(path).read().splitlines() if os.path.exists(path) else []
 
 
-def check_folder(work, fens, name):
+def new_folder(top, name, learn=None):
+    """A folder for engines that learn and log, with a learning file when
+    learn holds one."""
+    work = os.path.join(top, name)
+    os.mkdir(work)
+    with open(os.path.join(work, "Velmordex.ini"), "w") as f:
+        f.write("Learning = on\nLogLearningIntoFile = on\n")
+    if learn is not None:
+        with open(os.path.join(work, "Learn.vx1"), "wb") as f:
+            f.write(learn)
+    return work
+
+
+def added_boards(lines):
+    """The board and side of each "Add:" line of learn.log, in order."""
+    found = [re.search(r"\tFEN = (\S+ w) - - h1g1$", l) for l in lines if "\tAdd: " in l]
+    return [m.group(1) if m else "?" for m in found]
+
+
+def learned_keys(exe, top, fens, failures):
+    """{board: Key1} of every position, from the records of one engine that
+    learns them all alone: its records follow learn.log's order."""
+    work = new_folder(top, "alone")
+    run_engines([start(exe, work)], [fens], failures)
+    data = open(os.path.join(work, "Learn.vx1"), "rb").read()
+    boards = added_boards(log_lines(work))
+    if len(data) != RECORDS_START + 24 * len(fens) or len(boards) != len(fens):
+        failures.append(f"alone: {len(boards)} positions added, Learn.vx1 is {len(data)} bytes")
+    return {b: struct.unpack_from("<I", data, RECORDS_START + 24 * i + 12)[0] for i, b in enumerate(boards)}
+
+
+def well_used_file(key1s):
+    """A learning file whose bucket of each Key1 holds a chain of FILLERS
+    records of other positions. A filler's Key2 never fits its Key1 (the
+    bits the two share differ), so no position can be found in one."""
+    data = bytearray(b"Velmordex learning file" + bytes(4 * 65536))
+    for bucket in sorted({k & 0xFFFF for k in key1s}):
+        link_at = 23 + 4 * bucket
+        for j in range(FILLERS):
+            key1 = bucket | (0x8000 + j) << 16
+            struct.pack_into("<I", data, link_at, len(data))
+            link_at = len(data) + 20
+            data += struct.pack("<6I", 0, 0, 0, key1, (key1 >> 16) ^ 1, 0)
+    return bytes(data)
+
+
+def check_folder(work, fens, fillers):
     """What is wrong with the learning file and learn.log after fens were
-    learned in work."""
+    learned in work, in a file that held fillers records before."""
     failures = []
     # Every position was added once, by the engine that learned it.
     lines = log_lines(work)
-    added = [re.search(r"\tFEN = (\S+ w) - - h1g1$", l) for l in lines if "\tAdd: " in l]
-    boards = sorted(m.group(1) if m else "?" for m in added)
+    boards = sorted(added_boards(lines))
     expected = sorted(" ".join(f.split()[:2]) for f in fens)
-    if boards != expected or len(lines) != len(added):
-        failures.append(f"{name}: learn.log has {len(lines)} lines, {len(added)} of them 'Add:', for "
+    if boards != expected or len(lines) != len(boards):
+        failures.append(f"learn.log has {len(lines)} lines, {len(boards)} of them 'Add:', for "
                         f"{len(set(boards) & set(expected))} of the {len(fens)} positions")
 
-    # The file holds exactly those records, each on its bucket's chain.
+    # The file holds exactly those records more, each on its bucket's chain.
     data = open(os.path.join(work, "Learn.vx1"), "rb").read()
     records = (len(data) - RECORDS_START) // 24
     chained = 0
@@ -170,33 +190,28 @@ def check_folder(work, fens, name):
             key1, link = struct.unpack_from("<I4xI", data, link + 12)
             chained += key1 & 0xFFFF == bucket
             steps += 1
-    if (len(data) - RECORDS_START) % 24 or records != len(added) or chained != records:
-        failures.append(f"{name}: Learn.vx1 is {len(data)} bytes: {records} records, {chained} of them on their "
-                        f"bucket's chain, for {len(added)} 'Add:' lines")
+    if (len(data) - RECORDS_START) % 24 or records != fillers + len(boards) or chained != records:
+        failures.append(f"Learn.vx1 is {len(data)} bytes: {records - fillers} records more, {chained - fillers} "
+                        f"of them on their bucket's chain, for {len(boards)} 'Add:' lines")
     return failures
 
 
 def main():
     a, exe = script_args()
-    each = 2 if a.sanitize == "1" else 4
-    fens = positions(RUNS * ENGINES * each)
+    each = 4 if a.sanitize == "1" else 8
+    fens = positions(ENGINES * each)
     failures = []
     with tempfile.TemporaryDirectory() as top:
-        for run in range(RUNS):
-            work = os.path.join(top, f"run{run}")
-            os.mkdir(work)
-            with open(os.path.join(work, "Velmordex.ini"), "w") as f:
-                f.write("Learning = on\nLogLearningIntoFile = on\n")
-            mine = fens[run * ENGINES * each:(run + 1) * ENGINES * each]
-            engines = start_together(exe, work, ENGINES)
-            run_engines(engines, [mine[i::ENGINES] for i in range(ENGINES)], failures, together=True)
-            failures.extend(check_folder(work, mine, f"run {run + 1}"))
+        learn = well_used_file(learned_keys(exe, top, fens, failures).values())
+        work = new_folder(top, "shared", learn)
+        engines = [start(exe, work) for _ in range(ENGINES)]
+        run_engines(engines, [fens[i::ENGINES] for i in range(ENGINES)], failures, together=True)
+        failures.extend(check_folder(work, fens, (len(learn) - RECORDS_START) // 24))
 
-        # A fresh engine finds each position of the last run, so it learns
-        # none of them anew: learn.log stays as it is.
+        # A fresh engine finds each position, so it learns none of them anew:
+        # learn.log stays as it is.
         lines = log_lines(work)
-        probe = start_together(exe, work, 1)
-        run_engines(probe, [mine], failures)
+        run_engines([start(exe, work)], [fens], failures)
         new = log_lines(work)[len(lines):]
         if new:
             failures.append(f"a fresh engine did not find {len(new)} of the positions, e.g. {new[0]!r}")

@@ -32,11 +32,11 @@ class ProgramEnded(Exception):
 class LineProcess:
     """A program spoken to one line at a time: send() writes a line,
     until(test) returns the lines read up to and including the first one that
-    test accepts; popen holds further arguments of subprocess.Popen."""
+    test accepts."""
 
-    def __init__(self, cmd, cwd=None, **popen):
+    def __init__(self, cmd, cwd=None):
         self.p = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, text=True, bufsize=1, cwd=cwd, **popen)
+                                  stderr=subprocess.PIPE, text=True, bufsize=1, cwd=cwd)
 
     def send(self, text):
         self.p.stdin.write(text + "\n")
