@@ -372,7 +372,8 @@ TEST_F(LearnTest, ReadOnlyFileIsStillRead) {
                 text += "found at " + std::to_string(f.offset) + ", depth " + std::to_string(f.depth) + ", eval " +
                         std::to_string(f.eval) + "\n";
                 testing::internal::CaptureStdout();
-                const int written = AppendLearnRecord(0x7, 1, 30, 5, 1) + RewriteLearnRecord(0x10005, 0xAAAA, 34, 9, 1, 262167);
+                const int written =
+                    AppendLearnRecord(0x7, 1, 30, 5, 1) + RewriteLearnRecord(0x10005, 0xAAAA, 34, 9, 1, 262167);
                 text += testing::internal::GetCapturedStdout();
                 text += written ? "written\n" : "nothing written\n";
                 return text;
