@@ -197,13 +197,18 @@ void OpenLearnFile(const char* path) {
     fclose(f);
   }
 
-  // 2. Open it for reading and writing; refuse a file that is not ours.
+  // 2. Open it for reading and writing; refuse a file that is not ours. A
+  // file that may not be written (a read-only mount) is still read for its
+  // records, and nothing is written to it.
   f = OpenRegularFile(path, "r+b");
+  const int readOnly = !f;
+  if (readOnly) f = OpenRegularFile(path, "rb");
   if (!f) return;
   LearnFile = f;
+  LearnWritesStopped = readOnly;
   int64_t torn = 0;
   {
-    LearnFileLock lock(1);
+    LearnFileLock lock(!readOnly);
     uint8_t text[LEARN_FILE_TEXT_LENGTH];
     const int64_t size = OpenFileSize(f);
     if (size < LEARN_RECORDS_START || !ReadLearnBytes(0, text, sizeof text) ||
@@ -223,6 +228,8 @@ void OpenLearnFile(const char* path) {
     fflush(stdout);
     return;
   }
+  // New records would be written to the file: say that none will be.
+  if (readOnly && UseLearning) PrintMessage("%s is read-only: no position learning", path);
   if (torn != 0) {
     char reason[64];
     snprintf(reason, sizeof reason, "%d bytes", int(torn));

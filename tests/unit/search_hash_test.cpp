@@ -213,6 +213,28 @@ TEST_F(HashTest, SideToMoveSelectsABucketFourEntriesAway) {
   EXPECT_EQ(Get(20, -100, 100).alpha, 77);
 }
 
+// Another position whose key shares the bucket's bits and the side to move
+// with a stored entry: both probes miss it, so nothing is cut and no move or
+// mate threat is taken from the other position.
+TEST_F(HashTest, AnotherKeyInTheSameBucketIsAMiss) {
+  StoreHash(40, int(kMove), 50, HASH_EXACT, 1, 0x03, 0);
+  const uint64_t stored = HashPositionKey();
+  thread_board.Key ^= uint64_t(1) << 40;  // above the bits that choose the bucket
+  ASSERT_EQ(HashBucket(HashPositionKey()), HashBucket(stored));
+  EXPECT_EQ(FindHashEntry(), nullptr);
+  const Probe p = Get(20, -100, 100);
+  EXPECT_EQ(p.result, 0);
+  EXPECT_EQ(p.alpha, -100);
+  EXPECT_EQ(p.move, 0);
+  EXPECT_EQ(p.mateThreat, 0);
+  EXPECT_EQ(p.cut, -1);
+  int a = -100, move = 0, cut = -1;
+  EXPECT_EQ(ProbeHashQuiesce(0, a, 100, move, cut, 0), 0);
+  EXPECT_EQ(a, -100);
+  EXPECT_EQ(move, 0);
+  EXPECT_EQ(cut, -1);
+}
+
 TEST_F(HashTest, EnPassantKeyOnlyWithAnAdjacentPawn) {
   // e2-e4 with no black pawn beside e4: the same key as without the double step.
   fixture::SetFen("4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1");

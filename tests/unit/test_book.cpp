@@ -1,10 +1,7 @@
 // Opening book: loading, lookup, move choice, the "bkm" listing and book
 // learning, on small books written by the test's own book writer.
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -422,39 +419,6 @@ TEST_F(BookTest, UpdateBookEntryCountsResults) {
     EXPECT_EQ(after.size(), size);
     EXPECT_EQ(Counters(after, c.before.size()), c.after);
   }
-}
-
-// Runs report() in a child process that cannot write the book: as root it
-// drops to the user nobody first, since file permissions do not bind root.
-// Returns the report's text, or a line saying why there is none.
-std::string ReportWithoutWriteAccess(std::string (*report)()) {
-  int channel[2];
-  if (pipe(channel) != 0) return "no pipe";
-  fflush(stdout);
-  pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    std::string text;
-    if (geteuid() == 0) {
-      const passwd* nobody = getpwnam("nobody");
-      uid_t uid = nobody ? nobody->pw_uid : 65534;
-      gid_t gid = nobody ? nobody->pw_gid : 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) text = "privileges not dropped";
-    }
-    if (text.empty()) text = report();
-    ssize_t ignored = write(channel[1], text.data(), text.size());
-    (void)ignored;
-    _exit(0);
-  }
-  close(channel[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (child < 0 || !WIFEXITED(status)) return "child failed";
-  return text;
 }
 
 // What the engine says and does with a book it cannot write: the load

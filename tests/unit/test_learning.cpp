@@ -2,7 +2,11 @@
 // per-move learning step and "learn.log".
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -215,6 +219,49 @@ TEST_F(LearnTest, CreationWritesUnderATemporaryName) {
   EXPECT_EQ(ReadFile(temporary.c_str()).size(), 0u);  // renamed away
 }
 
+// Engines that start together in a folder without a learning file create
+// it once between them: every one of them then writes into the same file.
+// Here the engines are processes forked from this one, released at the same
+// instant (the end of a pipe they all wait on), each adding one record;
+// over some rounds, so that their creations meet.
+TEST_F(LearnTest, EnginesStartingTogetherShareOneNewFile) {
+  constexpr int kEngines = 6, kRounds = 10;
+  for (int round = 0; round < kRounds; round++) {
+    SCOPED_TRACE(round);
+    remove(LEARN);
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    fflush(stdout);
+    std::vector<pid_t> children;
+    for (int i = 0; i < kEngines; i++) {
+      pid_t child = fork();
+      if (child == 0) {
+        close(gate[1]);
+        char byte;
+        while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        OpenLearnFile(LEARN);
+        const int appended = AppendLearnRecord(0x10000u * uint32_t(i + 1) + 5, uint32_t(i), 30, i, 1);
+        CloseLearnFile();
+        _exit(appended ? 0 : 1);
+      }
+      children.push_back(child);
+    }
+    close(gate[0]);
+    close(gate[1]);  // lets them all go
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an engine wrote no record";
+    }
+    EXPECT_EQ(ReadFile(LEARN).size(), 262167u + 24u * kEngines);
+    Open();
+    for (int i = 0; i < kEngines; i++) EXPECT_NE(Find(0x10000u * uint32_t(i + 1) + 5, uint32_t(i)).offset, 0) << i;
+    CloseLearnFile();
+    if (HasFailure()) break;
+  }
+}
+
 // Lowers the process's file-size limit for one scope, with the engine's
 // SIGXFSZ handling, so that a write past it fails as on a full disk.
 class FileSizeLimit {
@@ -297,6 +344,43 @@ TEST_F(LearnTest, FailedCreationIsReported) {
   EXPECT_EQ(ReadFile(LEARN).size(), 0u);
   EXPECT_EQ(ReadFile((std::string(LEARN) + ".tmp").c_str()).size(), 0u);
   EXPECT_EQ(AppendLearnRecord(1, 2, 3, 4, 5), 0);
+}
+
+// A learning file the engine may read but not write (a read-only mount, or
+// here a file of another user): its records are still found for the search,
+// nothing is written, and with learning on one line says so.
+TEST_F(LearnTest, ReadOnlyFileIsStillRead) {
+  Open();
+  ASSERT_EQ(AppendLearnRecord(0x10005, 0xAAAA, 30, -120, 0x1234), 1);
+  CloseLearnFile();
+  const Bytes before = ReadFile(LEARN);
+  ASSERT_EQ(chmod(LEARN, 0444), 0);
+  ASSERT_EQ(chmod(".", 0755), 0);  // the unprivileged child works here too
+  struct Case {
+    int learning;
+    const char* expected;
+  } cases[] = {
+      {1, "test_learn.vx1 is read-only: no position learning\nfound at 262167, depth 30, eval -120\nnothing written\n"},
+      {0, "found at 262167, depth 30, eval -120\nnothing written\n"},  // only its data used
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.learning);
+    EXPECT_EQ(ReportWithoutWriteAccess([&] {
+                UseLearning = c.learning;
+                std::string text = Open();
+                const Found f = Find(0x10005, 0xAAAA);
+                text += "found at " + std::to_string(f.offset) + ", depth " + std::to_string(f.depth) + ", eval " +
+                        std::to_string(f.eval) + "\n";
+                testing::internal::CaptureStdout();
+                const int written =
+                    AppendLearnRecord(0x7, 1, 30, 5, 1) + RewriteLearnRecord(0x10005, 0xAAAA, 34, 9, 1, 262167);
+                text += testing::internal::GetCapturedStdout();
+                text += written ? "written\n" : "nothing written\n";
+                return text;
+              }),
+              c.expected);
+    EXPECT_EQ(ReadFile(LEARN), before);
+  }
 }
 
 TEST_F(LearnTest, FilesThatAreNotLearningFilesAreNotUsed) {
