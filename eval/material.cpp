@@ -4,12 +4,12 @@
 // and the prune rates.
 #include "eval/material.h"
 
-#include "board/parallel.h"
 #include "board/position.h"
 #include "eval/params.h"
 #include "eval/sigmoid.h"
 #include "eval/values_file.h"
 #include "eval/wrap32.h"
+#include "os/threads.h"
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 #include "eval/setup_tables.h"
 
 #include "board/attacks.h"
-#include "board/parallel.h"
 #include "board/position.h"
 #include "eval/params.h"
 #include "eval/squares.h"
+#include "os/threads.h"
 
 #include <algorithm>
 

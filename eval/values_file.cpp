@@ -1,11 +1,11 @@
 // Reading "values.txt", the clean-up pass FixValues and LoadValues.
 #include "eval/values_file.h"
 
-#include "board/messages.h"
-#include "board/regular_file.h"
 #include "eval/material.h"
 #include "eval/params.h"
 #include "eval/wrap32.h"
+#include "os/files.h"
+#include "os/messages.h"
 
 #include <cstdio>
 #include <cstring>

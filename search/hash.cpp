@@ -2,13 +2,13 @@
 // the pawn hash, the evaluation cache and the repetition table.
 #include "search/hash.h"
 
-#include "board/messages.h"
 #include "board/position.h"
 #include "board/search_stack.h"
 #include "board/table_index.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_entry.h"
+#include "os/messages.h"
 #include "search/shell_link.h"
 
 #include <cstdio>

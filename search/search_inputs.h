@@ -3,8 +3,8 @@
 // file), the drivers and the searches read them and write back the ponder
 // and stop state.
 #pragma once
-#include "board/messages.h"
 #include "board/types.h"
+#include "os/messages.h"
 
 #include <cstdint>
 
@@ -36,7 +36,7 @@ extern int32_t MaxTime;
 extern int32_t PollInterval;
 
 // Protocol and ponder state (UciMode, which the messages read too, is
-// board/messages.h's).
+// os/messages.h's).
 extern int32_t FritzMode;
 extern int32_t Post;
 extern int32_t PonderActive;

@@ -10,12 +10,12 @@
 #include "shell/book.h"
 
 #include "board/fen.h"
-#include "board/messages.h"
 #include "board/notation.h"
 #include "board/position.h"
-#include "board/regular_file.h"
+#include "os/files.h"
+#include "os/messages.h"
 #include "search/shell_link.h"
-#include "shell/platform.h"
+#include "shell/random.h"
 #include "shell/settings.h"
 
 #include <cerrno>

@@ -3,11 +3,11 @@
 #include "shell/game_state.h"
 
 #include "board/fen.h"
-#include "board/messages.h"
 #include "board/search_stack.h"
+#include "os/clock.h"
+#include "os/messages.h"
 #include "search/drivers.h"
 #include "shell/book.h"
-#include "shell/platform.h"
 
 #include <cstdio>
 #include <cstring>

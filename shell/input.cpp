@@ -1,7 +1,7 @@
 // Console input, tokenizer and keyword comparison.
 #include "shell/input.h"
 
-#include "board/messages.h"
+#include "os/messages.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -27,14 +27,13 @@
 #include "shell/learning.h"
 
 #include "board/fen.h"
-#include "board/messages.h"
 #include "board/position.h"
-#include "board/regular_file.h"
+#include "os/files.h"
+#include "os/messages.h"
 #include "search/drivers.h"
 #include "search/root.h"
 #include "search/shell_link.h"
 #include "shell/game_state.h"
-#include "shell/platform.h"
 #include "shell/settings.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The UCI "setoption" command.
-#include "board/messages.h"
 #include "eval/eval_inputs.h"
+#include "os/messages.h"
 #include "search/hash.h"
 #include "shell/book.h"
 #include "shell/input.h"

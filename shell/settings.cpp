@@ -2,16 +2,16 @@
 // option list.
 #include "shell/settings.h"
 
-#include "board/messages.h"
-#include "board/regular_file.h"
 #include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_entry.h"
+#include "os/files.h"
+#include "os/messages.h"
+#include "os/paths.h"
 #include "search/hash.h"
 #include "shell/book.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
-#include "shell/platform.h"
 #include "shell/values_search.h"
 
 #include <cerrno>

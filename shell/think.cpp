@@ -3,12 +3,12 @@
 #include "shell/think.h"
 
 #include "board/fen.h"
-#include "board/messages.h"
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/eval_inputs.h"
 #include "eval/material.h"
+#include "os/messages.h"
 #include "search/drivers.h"
 #include "search/hash.h"
 #include "search/root.h"

@@ -1,9 +1,10 @@
 // The search for values.txt and the messages that name what was found.
 #include "shell/values_search.h"
 
-#include "board/messages.h"
 #include "eval/values_file.h"
-#include "shell/platform.h"
+#include "os/files.h"
+#include "os/messages.h"
+#include "os/paths.h"
 
 #include <cstdio>
 #include <string>

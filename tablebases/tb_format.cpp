@@ -7,7 +7,7 @@
 // its mapping.
 #include "tablebases/tb_format.h"
 
-#include "board/messages.h"
+#include "os/messages.h"
 #include "tablebases/tb_registry.h"
 
 #include <cstdio>

@@ -2,9 +2,9 @@
 // signature index, file mapping and release.
 #include "tablebases/tb_registry.h"
 
-#include "board/messages.h"
 #include "board/types.h"
 #include "board/zobrist.h"
+#include "os/messages.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The source folders form a ladder: board/ at the bottom, eval/ and
-tablebases/ on it (each knowing only board/), search/ above them, shell/ on
-top. A file includes only its own folder and the folders below it (search/
-calls the shell through routines its interface header declares, and
-includes nothing of shell/). Reads the includes of
-every source file and fails on each include that climbs the ladder, on a
+"""The source folders form a ladder: os/ (the operating system: files and
+locks, clocks, messages, paths, threads; no chess) at the bottom, board/ on
+it, eval/ and tablebases/ on board/ (each knowing only board/ and os/),
+search/ above them, shell/ on top. A file includes only its own folder and
+the folders below it (search/ calls the shell through routines its
+interface header declares, and includes nothing of shell/). Reads the
+includes of every source file and fails on each include that climbs the ladder, on a
 header included twice by one file, and on includes out of the one order:
 a source file's own header first, then the project headers, then the system
 headers, each group sorted.
@@ -19,11 +20,12 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 
 # The folders each folder may include besides its own.
 ALLOWED = {
-    "board": set(),
-    "eval": {"board"},
-    "tablebases": {"board"},
-    "search": {"board", "eval", "tablebases"},
-    "shell": {"board", "eval", "tablebases", "search"},
+    "os": set(),
+    "board": {"os"},
+    "eval": {"os", "board"},
+    "tablebases": {"os", "board"},
+    "search": {"os", "board", "eval", "tablebases"},
+    "shell": {"os", "board", "eval", "tablebases", "search"},
 }
 
 # Includes that still climb the ladder, as (file, included header), each

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "board/regular_file.h"
+#include "os/files.h"
 #include "shell/learning.h"
 #include "values_writer.h"
 

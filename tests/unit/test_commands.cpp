@@ -9,12 +9,12 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_entry.h"
+#include "eval_tables_guard.h"
+#include "os/paths.h"
 #include "search/drivers.h"
 #include "shell/commands.h"
 #include "shell/game_state.h"
 #include "shell/input.h"
-#include "shell/platform.h"
-#include "eval_tables_guard.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/position.h"
+#include "os/files.h"
 #include "search/drivers.h"
 #include "search/hash.h"
 #include "search/repetition.h"
@@ -21,7 +22,6 @@
 #include "search/shell_link.h"
 #include "shell/game_state.h"
 #include "shell/learning.h"
-#include "shell/platform.h"
 #include "shell/think.h"
 #include "tests/unit/book_test_support.h"
 

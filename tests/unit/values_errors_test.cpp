@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "board/messages.h"
 #include "board/types.h"
 #include "eval/material.h"
 #include "eval/params.h"
 #include "eval/values_file.h"
+#include "os/messages.h"
 #include "values_writer.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Thread counts for the start-up loops, and the OpenMP wait policy.
-#include "board/parallel.h"
+#include "os/threads.h"
 
 #include <cstdlib>
 

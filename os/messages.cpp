@@ -1,5 +1,5 @@
 // One-line messages, plain or as UCI "info string" lines.
-#include "board/messages.h"
+#include "os/messages.h"
 
 #include <cstdarg>
 #include <cstdio>
