@@ -244,7 +244,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
   }
 
   // 5. Draws: fifty moves, repetition, upcoming repetition.
-  if (SearchDrawDetected(beta)) return DRAW_SCORE;
+  if (SearchDrawDetected(beta, inCheck)) return DRAW_SCORE;
 
   if (lowMaterial) {
     const bool noPawns = (b.PieceBB[PAWN][WHITE] | b.PieceBB[PAWN][BLACK]) == 0;

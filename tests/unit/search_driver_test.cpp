@@ -183,23 +183,32 @@ TEST_F(DriverTest, ForgedHashEntryWithAnImpossibleMoveIsHarmless) {
 
 // The halfmove clock of a FEN counts: five plies before the fifty-move
 // rule ends the game, White's extra exchange is worth a draw and no more,
-// while the same men with the clock at 0 leave White well ahead.
+// while the same men with the clock at 0 leave White well ahead. A mate
+// given by the move that reaches the fifty-move point still wins.
 TEST_F(DriverTest, FenClockNearTheFiftyMoveRuleScoresADraw) {
+  constexpr int AHEAD = 1;  // any score above 100
   const struct {
     const char* fen;
-    bool draw;
+    int score;         // the root score, or AHEAD
+    const char* move;  // the move chosen, or nullptr for any
   } cases[] = {
-      {"8/8/2k5/8/8/1b6/3KR3/8 w - - 95 110", true},
-      {"8/8/2k5/8/8/1b6/3KR3/8 w - - 0 110", false},
+      {"8/8/2k5/8/8/1b6/3KR3/8 w - - 95 110", 0, nullptr},
+      {"8/8/2k5/8/8/1b6/3KR3/8 w - - 0 110", AHEAD, nullptr},
+      {"6k1/2R5/8/8/4R3/8/8/7K w - - 99 1", MATE - 1, "e4e8"},
+      {"5k2/2R5/8/8/4R3/6p1/8/7K w - - 97 1", MATE - 3, "h1g2"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(SetUpPosition(c.fen)) << c.fen;
     ClearTransTable();
     ThinkDepth(12, 0);
-    if (c.draw)
-      EXPECT_EQ(RootScores[0], 0) << c.fen;
-    else
+    if (c.score == AHEAD) {
       EXPECT_GT(RootScores[0], 100) << c.fen;
+    } else {
+      EXPECT_EQ(RootScores[0], c.score) << c.fen;
+    }
+    if (c.move) {
+      EXPECT_EQ(fixture::Str(MoveStack[0].Move), c.move) << c.fen;
+    }
   }
 }
 
