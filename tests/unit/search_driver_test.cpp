@@ -184,7 +184,9 @@ TEST_F(DriverTest, ForgedHashEntryWithAnImpossibleMoveIsHarmless) {
 // The halfmove clock of a FEN counts: five plies before the fifty-move
 // rule ends the game, White's extra exchange is worth a draw and no more,
 // while the same men with the clock at 0 leave White well ahead. A mate
-// given by the move that reaches the fifty-move point still wins.
+// given by the move that reaches the fifty-move point still wins. Six plies
+// before the point a queen up is a draw too, also below the search's null
+// moves, which count as plies of the rule.
 TEST_F(DriverTest, FenClockNearTheFiftyMoveRuleScoresADraw) {
   constexpr int AHEAD = 1;  // any score above 100
   const struct {
@@ -196,11 +198,12 @@ TEST_F(DriverTest, FenClockNearTheFiftyMoveRuleScoresADraw) {
       {"8/8/2k5/8/8/1b6/3KR3/8 w - - 0 110", AHEAD, nullptr},
       {"6k1/2R5/8/8/4R3/8/8/7K w - - 99 1", MATE - 1, "e4e8"},
       {"5k2/2R5/8/8/4R3/6p1/8/7K w - - 97 1", MATE - 3, "h1g2"},
+      {"8/8/8/4k3/8/8/3QK3/8 w - - 94 80", 0, nullptr},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(SetUpPosition(c.fen)) << c.fen;
     ClearTransTable();
-    ThinkDepth(12, 0);
+    ThinkDepth(14, 0);
     if (c.score == AHEAD) {
       EXPECT_GT(RootScores[0], 100) << c.fen;
     } else {

@@ -78,6 +78,14 @@ TEST_F(RepetitionTest, NullMoveAndIrreversibleMovesStopTheScan) {
   EXPECT_TRUE(SearchDrawDetected(100, 0));
   GameHistory[2].Move = 0;
   EXPECT_FALSE(SearchDrawDetected(100, 0));
+  // A null move among the three latest plies, where the fifty-move counter
+  // (which counts it as a ply) no longer rules one out, stops it as well.
+  for (int null : {1, 2, 3}) {
+    fixture::SetFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    Play({"a1a2", "e8d8", "a2a1", "d8e8"});
+    GameHistory[null].Move = 0;
+    EXPECT_FALSE(SearchDrawDetected(100, 0)) << null;
+  }
   // Fifty moves.
   fixture::SetFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
   thread_board.Rule50 = 100;
