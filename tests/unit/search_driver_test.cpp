@@ -126,14 +126,15 @@ TEST_F(DriverTest, AspirationWidthsAndMateWindow) {
   EXPECT_EQ(AspirationDelta(3, -25), 397 * 16 * 216 / 65536);
 }
 
-TEST_F(DriverTest, SingleMoveIsPlayedWithoutSearchAndMateEndsEarly) {
-  // One legal move under a game's clock: no search.
+TEST_F(DriverTest, SingleMoveIsSearchedBrieflyAndMateEndsEarly) {
+  // One legal move under a game's clock: a search of a few plies.
   fixture::SetFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
   RemainingTime = 60000;
   ASSERT_EQ(Think(DEPTH_NO_LIMIT), 0);
   EXPECT_EQ(MoveCount, 1);
-  EXPECT_EQ(Nodes, 0);
-  EXPECT_EQ(UnsearchedAnswer, 1);
+  EXPECT_GT(Nodes, 0);
+  EXPECT_LT(Iteration, SINGLE_MOVE_PLIES);
+  EXPECT_EQ(UnsearchedAnswer, 0);
   EXPECT_EQ(fixture::Str(MoveStack[0].Move), "a1b2");
   RemainingTime = INFINITE_TIME;
   // Under a depth limit alone it is searched.
