@@ -170,11 +170,25 @@ static int LegalityPass(int generated, bool useSearchMoves) {
   return k;
 }
 
-int GenerateRootMoves(bool singleMovePlayed) {
+// The first thinking line of a search is due once the table has named a
+// move for the root: the drivers print it after the tablebase filter.
+static bool FirstLineDue = false;
+
+void PrintFirstThinkingLine() {
+  if (!FirstLineDue) return;
+  FirstLineDue = false;
+  if (UciMode && MultiPV < 2) PrintUciInfo(1, 3, 1);
+  else if (UciMode) PrintUciMultiPV(0, 3);
+  else PrintThinkingNow(1);
+  std::fflush(stdout);
+}
+
+int GenerateRootMoves() {
   ThreadBoard& b = thread_board;
   const int s = b.SideToMove, o = 1 - s;
   // 1. Game-end announcements.
   HeldResultCount = 0;
+  FirstLineDue = false;
   {
     const bool noPawnsW = b.PieceBB[PAWN][WHITE] == 0, noPawnsB = b.PieceBB[PAWN][BLACK] == 0;
     if ((b.Material[BLACK] == 0 && b.Material[WHITE] <= 300 && noPawnsW) ||
@@ -264,11 +278,7 @@ int GenerateRootMoves(bool singleMovePlayed) {
       Iteration = 0;
       SelDepth = 0;
       RootMoveIndex = 0;
-      if (singleMovePlayed && k == 1 && SearchMoveCount != 1) return 0;
-      if (UciMode && MultiPV < 2) PrintUciInfo(1, 3, 1);
-      else if (UciMode) PrintUciMultiPV(0, 3);
-      else PrintThinkingNow(1);
-      std::fflush(stdout);
+      FirstLineDue = true;
       return 0;
     }
   }

@@ -125,6 +125,7 @@ void CommandMoves(int) {
   // the game move that the last search played as if it were a root move.
   RootGamePly = GamePly;
   GenerateRootMoves();
+  PrintFirstThinkingLine();
   char text[16];
   for (int i = 0; i < MoveCount; i++)
     std::printf("%s (%d); ", MoveToStringWithPiece(text, MoveStack[i].Move), int(MoveStack[i].Score));
