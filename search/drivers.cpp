@@ -152,6 +152,13 @@ static void PrintLine(int bound, bool timed) {
   else PrintThinkingFlagged(0);
 }
 
+// The bound kind of a score searched with the window (alpha, beta): 1 when
+// it failed low (an upper bound), 2 when it failed high (a lower bound),
+// 3 inside the window (exact), as the thinking lines print it.
+static int WindowBound(int score, int alpha, int beta) {
+  return score <= alpha ? 1 : score >= beta ? 2 : 3;
+}
+
 // A game's clock runs and nothing asks for analysis: the time a single
 // legal move would take is worth more on the moves that have a choice. An
 // xboard ponder search does not search a single move either; it waits for
@@ -378,15 +385,18 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
         // 6.6 Fail-high re-search with the margin of the first or a later move.
         {
           const int g = j == 0 ? d1 : delta;
+          int bound;
           if (s + g >= 32700) {
             RootScores[0] = s;
             MarginsFrom(s, Iteration);
+            const int from = s;
             s = -SearchRootMove(-32700, -s, depth, seeFlag);
             if (StopSearch) {
               unmake_move();
               Ply = 0;
               goto stopped;
             }
+            bound = WindowBound(s, from, 32700);
           } else {
             const int s2 = -SearchRootMove(-(s + g), -s, depth, seeFlag);
             if (StopSearch) {
@@ -404,13 +414,15 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
                 Ply = 0;
                 goto stopped;
               }
+              bound = WindowBound(s, s2, 32700);
             } else {
+              bound = WindowBound(s2, s, s + g);
               s = s2;
             }
           }
           RootScores[0] = s;
           MarginsFrom(s, Iteration);
-          PrintLine(3, timed);
+          PrintLine(bound, timed);
           K = s;
         }
       done:
@@ -515,14 +527,19 @@ int ThinkMultiPV(int depthLimit) {
       int seeFlag;
       const int depth = MakeRootMove(j, h - 40 - SearchStack[0].StaticEval, seeFlag);
       int s;
+      int bound = 3;
       if (j < MultiPV) {
         s = -SearchRootMove(-(h + 40), -(h - 40), depth, seeFlag);
         if (!StopSearch && s >= h + 40) {
           PrintUciMultiPV(j, 2);
+          const int from = s;
           s = -SearchRootMove(-INFINITE_SCORE, -s, depth, seeFlag);
+          bound = WindowBound(s, from, INFINITE_SCORE);
         } else if (!StopSearch && s <= h - 40) {
           PrintUciMultiPV(j, 1);
+          const int to = s;
           s = -SearchRootMove(-s, INFINITE_SCORE, depth, seeFlag);
+          bound = WindowBound(s, -INFINITE_SCORE, to);
         }
         if (!StopSearch) {
           RootScores[j] = s;
@@ -532,7 +549,9 @@ int ThinkMultiPV(int depthLimit) {
         s = -SearchRootMove(-(worst + 1), -worst, depth, seeFlag);
         if (!StopSearch && s > worst) {
           PrintUciMultiPV(j, 2);
+          const int from = s;
           s = -SearchRootMove(-INFINITE_SCORE, -s, depth, seeFlag);
+          bound = WindowBound(s, from, INFINITE_SCORE);
         }
         if (!StopSearch) RootScores[j] = s;
       }
@@ -543,8 +562,11 @@ int ThinkMultiPV(int depthLimit) {
         if (SingleMoveSearch && MultiPVDepth == 0) UnsearchedAnswer = 1;
         return 0;
       }
-      for (int k = j; k > 0 && RootScores[k - 1] < RootScores[k]; k--) SwapRootEntries(k - 1, k);
-      PrintUciMultiPV(j, 3);
+      int k = j;
+      for (; k > 0 && RootScores[k - 1] < RootScores[k]; k--) SwapRootEntries(k - 1, k);
+      // A re-search that ended outside its window marks its line (where
+      // the move now stands) with the bound.
+      PrintUciMultiPV(bound == 3 ? j : k, bound);
       RootMoveIndex = j + 1;
     }
     // 6. Next iteration.

@@ -57,20 +57,17 @@ int ProbeRootHash(int* alpha, int* beta, int* move, int* haveScore) {
     const int order[4] = {int((e->Data >> 21) & 3), HASH_EXACT, HASH_LOWER, HASH_UPPER};
     for (int kind : order) {
       if (kind == HASH_EXACT && (e->Flags & HASH_FLAG_EXACT)) {
-        int sc = e->Exact;
-        if (sc > MATE_THRESHOLD) sc -= Ply;
-        else if (sc < -MATE_THRESHOLD) sc += Ply;
-        *alpha = sc;
+        *alpha = ScoreFromTable(e->Exact);
         *haveScore = 1;
         return 3;
       }
-      if (kind == HASH_LOWER && (e->Flags & HASH_FLAG_LOWER) && e->Lower >= *beta) {
-        *alpha = e->Lower;
+      if (kind == HASH_LOWER && (e->Flags & HASH_FLAG_LOWER) && ScoreFromTable(e->Lower) >= *beta) {
+        *alpha = ScoreFromTable(e->Lower);
         *haveScore = 1;
         return 2;
       }
-      if (kind == HASH_UPPER && (e->Flags & HASH_FLAG_UPPER) && e->Upper <= *alpha) {
-        *alpha = e->Upper;
+      if (kind == HASH_UPPER && (e->Flags & HASH_FLAG_UPPER) && ScoreFromTable(e->Upper) <= *alpha) {
+        *alpha = ScoreFromTable(e->Upper);
         *haveScore = 1;
         return 1;
       }
