@@ -147,7 +147,8 @@ TEST(Fen, MissingFieldsAndEpdOperations) {
 }
 
 // The halfmove clock becomes the fifty-move counter: the fifth field of a
-// FEN or the "hmvc" operation of an EPD line; 0 when the text ends before
+// FEN or the "hmvc" operation of an EPD line (its operations begin with a
+// letter, the last one closed by ';' or not); 0 when the text ends before
 // it. A clock that is not a plain number refuses the text, and the position
 // before it stays with its own counter.
 TEST(Fen, HalfmoveClock) {
@@ -162,13 +163,15 @@ TEST(Fen, HalfmoveClock) {
       {"4k3/8/8/8/8/8/8/4K3 w - - 099 x", 99},  // the move number is not read
       {"4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 1", MAX_FEN_CLOCK},
       {"4k3/8/8/8/8/8/8/4K3 b - - bm Kd7; hmvc 12; id \"a; hmvc 3\";", 12},
+      {"4k3/8/8/8/8/8/8/4K3 b - - bm Kd7; hmvc 12", 12},  // no ';' after the last operation
       // Missing: the text ends before the clock.
       {"4k3/8/8/8/8/8/8/4K3 w - -", 0},
       {"4k3/8/8/8/8/8/8/4K3 w - -  ", 0},
       {"4k3/8/8/8/8/8/8/4K3 b", 0},
       {"4k3/8/8/8/8/8/8/4K3 b - - bm Kd7; id \"epd\";", 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - bm Kd2", 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - x 110", 0},  // a letter: the operation "x", no clock
       // Refused.
-      {"4k3/8/8/8/8/8/8/4K3 w - - x 110", REFUSED},
       {"4k3/8/8/8/8/8/8/4K3 w - - -1 1", REFUSED},
       {"4k3/8/8/8/8/8/8/4K3 w - - +5 1", REFUSED},
       {"4k3/8/8/8/8/8/8/4K3 w - - 1.5 1", REFUSED},
