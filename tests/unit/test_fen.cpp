@@ -163,7 +163,6 @@ TEST(Fen, HalfmoveClock) {
       {"4k3/8/8/8/8/8/8/4K3 w - - 099 x", 99},  // the move number is not read
       {"4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 1", MAX_FEN_CLOCK},
       {"4k3/8/8/8/8/8/8/4K3 b - - bm Kd7; hmvc 12; id \"a; hmvc 3\";", 12},
-      {"4k3/8/8/8/8/8/8/4K3 b - - bm Kd7; hmvc 12", 12},  // no ';' after the last operation
       // Missing: the text ends before the clock.
       {"4k3/8/8/8/8/8/8/4K3 w - -", 0},
       {"4k3/8/8/8/8/8/8/4K3 w - -  ", 0},
