@@ -344,7 +344,6 @@ const char* Trimmed(const char* line, size_t& length) {
   return line;
 }
 
-
 // 1 when the line is one move in standard algebraic notation ("Nf3",
 // "exd5", "e8=Q+", "O-O"); the engine reads only coordinate moves.
 int IsSanMove(const char* line) {

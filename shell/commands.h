@@ -5,9 +5,9 @@
 // its fixed order (an exact match of the first word wins, "q", "qu" and
 // "qui" counting as "quit"; otherwise the first keyword that MatchKeyword
 // finds for the whole line, of which a line of one word is a short form, as
-// "un" of "undo"); a line that begins like a coordinate
-// move is played as the opponent's move. A line of one letter other than
-// "q" starts nothing. Outside UCI mode a line that matches nothing is
+// "un" of "undo"); a line that begins like a coordinate move is played as
+// the opponent's move. A line of one letter other than "q" starts nothing
+// (IsStrayLetter). Outside UCI mode a line that matches nothing is
 // answered "Error (unknown command): ...", and a move in algebraic notation
 // or any other line that begins with a square "Illegal move: ..." (the few
 // xboard commands without an action, such as "result" or "otim", and empty
