@@ -218,6 +218,12 @@ void HandleSearchInput() {
       if (StopSearch) return;
       continue;
     }
+    // A stray key ends nothing: the search goes on to its move, and the
+    // command loop answers the line after it, as it answers it anywhere.
+    if (IsStrayLetter(line)) {
+      KeepForCommandLoop(line);
+      continue;
+    }
     if (line[0] == '?' || MatchKeyword("stop", line)) {
       StopForCommand();
       GoPonder = 0;
@@ -293,8 +299,8 @@ void HandleSearchInput() {
       return;
     }
     if (MatchKeyword("time", line)) {
-      // Centiseconds, like the command's.
-      const int32_t cs = std::strlen(line) > 5 ? int32_t(ReadDecimal(line + 5)) : 0;
+      // Centiseconds, like the command's, read after the word.
+      const int32_t cs = ReadDecimal(WordEnd(SkipBlanks(line)));
       RemainingTime = cs < 0 ? 0 : cs >= NO_TIME_LIMIT / 10 ? NO_TIME_LIMIT : cs * 10;
       if (PonderSearch) continue;
       StopSearch = 1;
