@@ -329,7 +329,8 @@ TEST_F(LearnTest, CreationWaitsForTheEngineCreatingTheFile) {
     ExitEngineProcess(AppendLearnRecord(0x20005, 2, 30, 0, 0));
   }
   int status = 0;
-  const int waits = WaitsForLock(child, &status);
+  // Waiting, and not with a file of its own made meanwhile.
+  const int waits = WaitsForLock(child, &status) && !PathExists(LEARN);
   if (waits) {
     // The other engine's file, with its record, under the real name.
     const Bytes made = LearningFileWith({{0x10005, 1}});
@@ -338,8 +339,8 @@ TEST_F(LearnTest, CreationWaitsForTheEngineCreatingTheFile) {
     EXPECT_EQ(rename(temporary.c_str(), LEARN), 0);
   }
   fclose(other);  // lets the engine go
+  if (waitpid(child, &status, 0) != child) status = -1;
   ASSERT_TRUE(waits) << "the engine went on while another one was creating the learning file";
-  ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the engine wrote no record";
   EXPECT_EQ(ReadFile(LEARN), LearningFileWith({{0x10005, 1}, {0x20005, 2}}));
   EXPECT_FALSE(PathExists(temporary.c_str()));
@@ -380,8 +381,8 @@ TEST_F(LearnTest, AppendWaitsForTheEngineWritingTheFile) {
     EXPECT_EQ(WriteFileAt(other, 0, appended.data(), int64_t(appended.size())), 0);
   }
   fclose(other);  // lets the engine go
+  if (waits && waitpid(child, &status, 0) != child) status = -1;
   ASSERT_TRUE(waits) << "the engine appended while another one held the learning file's lock";
-  ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the engine wrote no record";
   EXPECT_EQ(ReadFile(LEARN), LearningFileWith({{0x10005, 1}, {0x30005, 3}, {0x20005, 2}}));
 }
