@@ -16,6 +16,8 @@ import argparse, os, shutil, sys, tempfile, threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "tools"))
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from built import require  # noqa: E402
 from clock_games import load  # noqa: E402
 from clock_match import match, openings, score  # noqa: E402
 from transcript import command_for  # noqa: E402
@@ -34,13 +36,13 @@ def main():
     ap.add_argument("--option-b", action="append", default=[], help="a UCI line for the second program")
     a = ap.parse_args()
     exe = os.path.abspath(os.path.join(a.bindir, a.program))
-    if not os.path.isfile(exe):
-        sys.exit(f"bench/clock_match.py: {exe} is missing (build first: make)")
+    require("bench/clock_match.py", exe)
     argv_a = command_for(exe)
     argv_b = [a.opponent] if a.opponent else argv_a
     book = os.path.join(HERE, "..", "tests", "data", "openings", "openings.epd")
-    # A scratch folder, and the program started from the build's folder
-    # without values.txt: the engine plays with its built-in values.
+    # A scratch folder, and the program started through its link in
+    # build/bare/, a folder without values.txt: the engine plays with its
+    # built-in values.
     work = tempfile.mkdtemp(prefix="vmx_clock_match_")
     print(f"values: built-in ({a.program}" + (f"; {a.opponent} as it starts)" if a.opponent else " on both sides)"),
           flush=True)

@@ -12,12 +12,8 @@ case "${1-}" in
 esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 corpus="$here/tests/data/eval_corpus.fen"
-for variant in popcnt softcount; do
-  if [ ! -x "$here/build/eval_bench_$variant" ]; then
-    echo "bench/eval.sh: $here/build/eval_bench_$variant is missing (build first: make)" >&2
-    exit 1
-  fi
-done
+python3 "$here/tools/built.py" bench/eval.sh "$here/build/eval_bench_popcnt" "$here/build/eval_bench_softcount" ||
+  exit 1
 # In a scratch folder: the figures are those of the built-in values, not of
 # the values.txt at the repository root.
 scratch=$(mktemp -d)

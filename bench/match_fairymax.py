@@ -13,6 +13,8 @@ import argparse, os, shutil, sys, tempfile, time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from built import require  # noqa: E402
 from xboard_match import finished_games, start_match, stop, tally  # noqa: E402
 
 
@@ -26,13 +28,13 @@ def main():
     ap.add_argument("--keep", action="store_true", help="keep the PGN and logs")
     a = ap.parse_args()
     engine = os.path.abspath(a.engine)
-    if not os.path.isfile(engine):
-        sys.exit(f"bench/match_fairymax.py: {engine} is missing (build first: make)")
+    require("bench/match_fairymax.py", engine)
     values = a.values or os.path.join(os.path.dirname(engine), "values.txt")
-    if values != "builtin" and not os.path.isfile(values):
-        sys.exit(f"bench/match_fairymax.py: {values} is missing (build first: make, or give --values)")
+    if values != "builtin":
+        require("bench/match_fairymax.py", values, hint=", or give --values")
     work = tempfile.mkdtemp(prefix="vmx_match_")
     keep = a.keep
+    proc = None
     try:
         if values == "builtin":
             # An empty file: the built-in values, not the file beside the program.
@@ -56,6 +58,10 @@ def main():
         if keep:
             print(f"games in {pgn}")
     finally:
+        # Also when the runner is stopped: the match ends first (xboard and
+        # the engines write in the folder), then its folder goes.
+        if proc is not None:
+            stop(proc)
         if not keep:
             shutil.rmtree(work, ignore_errors=True)
     return 1 if bad else 0

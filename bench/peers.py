@@ -39,6 +39,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(REPO, "tests", "tools"))
+sys.path.insert(0, os.path.join(REPO, "tools"))
+from built import require  # noqa: E402
 from transcript import command_for  # noqa: E402
 from process_memory import resident_kb  # noqa: E402
 
@@ -405,8 +407,7 @@ def main():
     args = ap.parse_args()
     args.bindir = os.path.abspath(args.bindir)
     ours = os.path.join(args.bindir, "velmordex_x64_popcnt")
-    if not os.path.isfile(ours):
-        sys.exit("bench/peers.py: %s is missing (build first: make)" % ours)
+    require("bench/peers.py", ours)
     parts = args.only.split(",")
     workdir = tempfile.mkdtemp(prefix="vmx_peers_")
     if args.values:

@@ -23,6 +23,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "tools"))
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from built import require  # noqa: E402
 from transcript import command_for  # noqa: E402
 
 PROGRAMS = ["velmordex_x64_popcnt", "velmordex_x64", "velmordex_x86"]
@@ -91,10 +93,7 @@ def main():
     ap.add_argument("--programs", nargs="*", default=PROGRAMS)
     args = ap.parse_args()
     fens = positions()
-    for prog in args.programs:
-        if not os.path.exists(os.path.join(args.bindir, prog)):
-            sys.exit("bench/search_bench.py: %s is missing (build first: make)"
-                     % os.path.abspath(os.path.join(args.bindir, prog)))
+    require("bench/search_bench.py", *(os.path.join(args.bindir, prog) for prog in args.programs))
     # The programs start from the build's folder without values.txt, in a
     # scratch folder: the figures and the baseline are those of the built-in
     # values.

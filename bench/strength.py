@@ -48,10 +48,12 @@ about four minutes per opponent with six workers on an idle machine.
 """
 import argparse
 import concurrent.futures
+import contextlib
 import math
 import multiprocessing
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -59,8 +61,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from built import require  # noqa: E402
 from clock_match import FAIR_SETTINGS, match, score  # noqa: E402
-from xboard_match import finished_games, start_match, stop, tally  # noqa: E402
+from xboard_match import ENDING_SIGNALS, exit_on_signal, finished_games, start_match, stop, tally  # noqa: E402
 
 GAMES = "/usr/games"
 UCI_OPPONENTS = {"glaurung": "glaurung", "toga2": "toga2", "ethereal": "ethereal-chess"}
@@ -104,11 +108,46 @@ def starts_for(games):
 WORKER_ERROR = None
 
 
+@contextlib.contextmanager
+def exit_on_ending_signals():
+    """SIGTERM and SIGHUP become an exit of the runner while the block runs
+    (as while an xboard match runs), so that it stops its workers and
+    removes its folders (only signals left at their default)."""
+    saved = {}
+    for sig in ENDING_SIGNALS:
+        if signal.getsignal(sig) is signal.SIG_DFL:
+            saved[sig] = signal.signal(sig, exit_on_signal)
+    try:
+        yield
+    finally:
+        for sig, handler in saved.items():
+            signal.signal(sig, handler)
+
+
+def stop_workers(pool):
+    """Ends the pool's worker processes at once: each one, sent SIGTERM,
+    ends its games' programs and removes its folder; one that has not ended
+    after 30 s is killed."""
+    pool.shutdown(wait=False, cancel_futures=True)
+    workers = multiprocessing.active_children()
+    for w in workers:
+        w.terminate()
+    deadline = time.monotonic() + 30
+    for w in workers:
+        w.join(max(0.0, deadline - time.monotonic()))
+        if w.is_alive():
+            w.kill()
+            w.join()
+
+
 def start_worker(nice, cpus, counter):
-    """Runs once in each worker process: raises its priority by nice and
-    pins it to the next processor of cpus; the programs it starts inherit
-    both, so each game keeps one processor of its own."""
+    """Runs once in each worker process: SIGTERM and SIGHUP become an exit
+    of the worker, which then ends the programs of its games; raises its
+    priority by nice and pins it to the next processor of cpus; the programs
+    it starts inherit both, so each game keeps one processor of its own."""
     global WORKER_ERROR
+    for sig in ENDING_SIGNALS:
+        signal.signal(sig, exit_on_signal)
     try:
         if nice:
             os.setpriority(os.PRIO_PROCESS, 0, -nice)
@@ -174,39 +213,46 @@ def uci_match(engine, with_file, opponent, a):
     load_start, t0 = load(), time.monotonic()
     context = multiprocessing.get_context("spawn")
     try:
-        with concurrent.futures.ProcessPoolExecutor(a.workers, mp_context=context, initializer=start_worker,
-                                                    initargs=(a.nice, a.cpus, context.Value("i", 0))) as pool:
-            for done in concurrent.futures.as_completed([pool.submit(play_pair, j) for j in jobs]):
-                games = done.result()
-                if isinstance(games, str):
-                    errors.append(games)
-                    print(f"  a pair of games was lost: {games}", flush=True)
-                    continue
-                for g in games:
-                    if a.record:
-                        with open(a.record, "a") as f:
-                            colour = "white" if g.first_white else "black"
-                            f.write(f"{opponent}\t{colour}\t{g.result}\t{g.reason}\t{g.start}\t"
-                                    f"{' '.join(g.moves)}\n")
-                    pts = score([g])
-                    tally["w" if pts == 1 else "l" if pts == 0 else "d"] += 1
-                    tally["forfeits"] += g.forfeit
-                    reasons[g.reason] = reasons.get(g.reason, 0) + 1
-                    held_most = max(held_most, g.held_most)
-                    for k in (0, 1):
-                        held[k] += g.held[k]
-                        used[k] += g.used[k]
-                        cpu[k] += g.cpu[k]
-                        moves[k] += g.answers[k]
-                    if g.forfeit:
-                        ours_lost = (g.result == "1-0") != g.first_white
-                        print(f"  forfeit by {'the engine' if ours_lost else opponent}: {g.result} {g.reason} "
-                              f"{g.detail}", flush=True)
-                n = tally["w"] + tally["d"] + tally["l"]
-                if n % 20 == 0 or n == a.games:
-                    left = (time.monotonic() - t0) / n * (a.games - n)
-                    print(f"  {opponent}: {n} games +{tally['w']} ={tally['d']} -{tally['l']}, "
-                          f"about {left / 60:.0f} min left, load average {load():.1f}", flush=True)
+        with exit_on_ending_signals(), \
+                concurrent.futures.ProcessPoolExecutor(a.workers, mp_context=context, initializer=start_worker,
+                                                       initargs=(a.nice, a.cpus, context.Value("i", 0))) as pool:
+            try:
+                for done in concurrent.futures.as_completed([pool.submit(play_pair, j) for j in jobs]):
+                    games = done.result()
+                    if isinstance(games, str):
+                        errors.append(games)
+                        print(f"  a pair of games was lost: {games}", flush=True)
+                        continue
+                    for g in games:
+                        if a.record:
+                            with open(a.record, "a") as f:
+                                colour = "white" if g.first_white else "black"
+                                f.write(f"{opponent}\t{colour}\t{g.result}\t{g.reason}\t{g.start}\t"
+                                        f"{' '.join(g.moves)}\n")
+                        pts = score([g])
+                        tally["w" if pts == 1 else "l" if pts == 0 else "d"] += 1
+                        tally["forfeits"] += g.forfeit
+                        reasons[g.reason] = reasons.get(g.reason, 0) + 1
+                        held_most = max(held_most, g.held_most)
+                        for k in (0, 1):
+                            held[k] += g.held[k]
+                            used[k] += g.used[k]
+                            cpu[k] += g.cpu[k]
+                            moves[k] += g.answers[k]
+                        if g.forfeit:
+                            ours_lost = (g.result == "1-0") != g.first_white
+                            print(f"  forfeit by {'the engine' if ours_lost else opponent}: {g.result} {g.reason} "
+                                  f"{g.detail}", flush=True)
+                    n = tally["w"] + tally["d"] + tally["l"]
+                    if n % 20 == 0 or n == a.games:
+                        left = (time.monotonic() - t0) / n * (a.games - n)
+                        print(f"  {opponent}: {n} games +{tally['w']} ={tally['d']} -{tally['l']}, "
+                              f"about {left / 60:.0f} min left, load average {load():.1f}", flush=True)
+            except BaseException:
+                # Stopped (SIGTERM, SIGHUP, Ctrl-C) or failed: the workers end
+                # their games now rather than after their pairs.
+                stop_workers(pool)
+                raise
     finally:
         if other_values:
             shutil.rmtree(other_values, ignore_errors=True)
@@ -301,8 +347,7 @@ def main():
     a = ap.parse_args()
     a.cpus = [int(c) for c in a.cpus.split(",") if c.strip()]
     engine = os.path.abspath(os.path.join(a.bindir, a.program))
-    if not os.path.isfile(engine):
-        sys.exit(f"bench/strength.py: {engine} is missing (build first: make)")
+    require("bench/strength.py", engine)
     if not os.path.isfile(a.values):
         sys.exit(f"{a.values}: no such parameter file")
     for opponent in a.opponents.split(","):

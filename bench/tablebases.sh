@@ -12,10 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
 tables="$repo/tests/data/syzygy"
 lib="$repo/build/libvmx_x64_popcnt.a"
-if [ ! -f "$lib" ]; then
-  echo "bench/tablebases.sh: $lib is missing (build first: make)" >&2
-  exit 1
-fi
+python3 "$repo/tools/built.py" bench/tablebases.sh "$lib" || exit 1
 out=$(mktemp -d)
 g++ -std=c++20 -O3 -fno-pie -no-pie -mpopcnt -DVMX_POPCNT=1 -I"$repo" "$here/tb_probe_bench.cpp" "$lib" -o "$out/tb_probe_bench" -lm
 "$out/tb_probe_bench" "$tables" "${1:-200}" | grep '^tablebases'

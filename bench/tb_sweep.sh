@@ -13,10 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
 tables="$repo/tests/data/syzygy"
 lib="$repo/build/libvmx_x64_popcnt.a"
-if [ ! -f "$lib" ]; then
-  echo "bench/tb_sweep.sh: $lib is missing (build first: make)" >&2
-  exit 1
-fi
+python3 "$repo/tools/built.py" bench/tb_sweep.sh "$lib" || exit 1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 g++ -std=c++20 -O3 -fno-pie -no-pie -mpopcnt -DVMX_POPCNT=1 -I"$repo" "$here/tb_sweep_bench.cpp" "$lib" -o "$out/tb_sweep_bench" -lm

@@ -9,6 +9,8 @@ printed with the figures)."""
 import os, shutil, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from built import require  # noqa: E402
 from clock_games import SLACK_MS, load, play  # noqa: E402
 from engine_session import script_args  # noqa: E402
 
@@ -18,8 +20,7 @@ def main():
     if a.sanitize == "1":
         print("timing is measured with the release build only")
         return 0
-    if not os.path.isfile(exe):
-        sys.exit(f"bench/time_control.py: {exe} is missing (build first: make)")
+    require("bench/time_control.py", exe)
     # Started from the build's folder without values.txt, in a scratch
     # folder: the engine searches with its built-in values.
     print("values: built-in", flush=True)

@@ -22,6 +22,8 @@ import threading
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools", "tuning"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from built import require  # noqa: E402
 import gen_games  # noqa: E402
 
 
@@ -48,8 +50,7 @@ def main():
                     help="start positions (EPD; default the repository's opening set)")
     args = ap.parse_args()
 
-    if not os.path.isfile(args.engine):
-        sys.exit(f"bench/values_match.py: {os.path.abspath(args.engine)} is missing (build first: make)")
+    require("bench/values_match.py", args.engine)
     if not os.path.isfile(args.values):
         sys.exit(f"{args.values}: no such parameter file")
     if args.base and not os.path.isfile(args.base):

@@ -521,9 +521,11 @@ void ReadRow(NumberReader& in, const ValueRow& row, int32_t (*imbalance)[54],
 
 }  // namespace
 
+void PrintValuesLoadError() { PrintMessage("Error loading values.txt"); }
+
 FILE* OpenValuesFile(const char* path) {
   FILE* file = OpenRegularFile(path, "r");
-  if (!file) PrintMessage("Error loading values.txt");
+  if (!file) PrintValuesLoadError();
   return file;
 }
 

@@ -86,6 +86,9 @@ int LoadValuesFrom(const char* path);
 // opened, prints "Error loading values.txt" (after the refusal of a name that
 // is no regular file) and returns nullptr.
 std::FILE* OpenValuesFile(const char* path);
+// The message of a parameter file that could not be opened, for a caller
+// that found none to open.
+void PrintValuesLoadError();
 // Loads the parameters from a file that OpenValuesFile opened, and closes
 // it; with nullptr only the load-time defaults are set. Then rebuilds the
 // derived tables. Returns the count of numbers read, -1 without a file.

@@ -46,7 +46,10 @@ int IsFileNamed(std::FILE* file, const char* path);
 // Advisory lock on the whole open file, seen by every process that locks
 // the same file: LockFile waits until it holds a shared lock (exclusive 0,
 // for reading) or an exclusive one (for writing), and returns 1; it returns
-// 0 when the file system keeps no locks, and the caller goes on without.
+// 0 when the file system keeps no locks, and the caller goes on without. It
+// returns 0 too when the stream was not opened for the access the lock
+// stands for (an exclusive lock on a stream opened for reading only): a
+// caller that will not write takes none.
 // The lock belongs to the process and ends with UnlockFile, or when the
 // process closes any stream or descriptor of that file.
 int LockFile(std::FILE* file, int exclusive);

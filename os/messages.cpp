@@ -1,15 +1,29 @@
 // One-line messages, plain or as UCI "info string" lines.
 #include "os/messages.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 int32_t UciMode = 0;
 
+// Writes the whole text to the descriptor, taking up a short write where it
+// stopped; a failed write leaves the rest unwritten.
+static void WriteAll(int fd, const char* text, size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(fd, text, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    text += w;
+    n -= size_t(w);
+  }
+}
+
 void PrintMessage(const char* format, ...) {
   // The line is built whole, its length first, so that a long message (a
-  // path, a refused FEN) is never cut, and goes out in one write.
+  // path, a refused FEN) is never cut.
   va_list args, again;
   va_start(args, format);
   va_copy(again, args);
@@ -25,6 +39,9 @@ void PrintMessage(const char* format, ...) {
     line += '\n';
   }
   va_end(again);
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  // The stream's buffer would split a line longer than itself into several
+  // writes, and a reader may take the first part for the whole line: what
+  // the stream holds goes first, then the line in one write of its own.
   std::fflush(stdout);
+  WriteAll(fileno(stdout), line.data(), line.size());
 }

@@ -11,7 +11,8 @@
 // thinking output read it.
 extern int32_t UciMode;
 
-// Prints one message line (a printf format without the line end) in one
-// write, whatever its length, as an "info string" while UciMode is set, and
-// flushes it.
+// Prints one message line (a printf format without the line end) as an
+// "info string" while UciMode is set: what standard output holds is flushed
+// first, then the line goes out in one write, whatever its length (more
+// only when the system takes part of it).
 void PrintMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));

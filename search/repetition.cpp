@@ -6,10 +6,10 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "board/zobrist.h"
+#include "os/messages.h"
 #include "search/hash.h"
 #include "tablebases/tb_state.h"
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -20,7 +20,7 @@ void AllocRepetitionTable() {
 }
 
 // Puts (key, move) into the first free slot or the slot holding the same key;
-// a full bucket drops the move with a note on the console.
+// a full bucket drops the move with a message (none does with today's keys).
 static void InsertRepetitionMove(uint64_t key, int move) {
   RepetitionBucket& b = RepetitionTable[key & (REPETITION_BUCKETS - 1)];
   for (int j = 0; j < 4; j++) {
@@ -31,8 +31,9 @@ static void InsertRepetitionMove(uint64_t key, int move) {
     }
   }
   char m[16], p0[16], p1[16];
-  std::printf("[%d: %s, prev: %s, %s]", int(key & (REPETITION_BUCKETS - 1)), MoveToStringWithPiece(m, Move(move)),
-              MoveToStringWithPiece(p0, Move(uint16_t(b.Move[0]))), MoveToStringWithPiece(p1, Move(uint16_t(b.Move[1]))));
+  PrintMessage("Repetition table: bucket %d is full, %s left out [prev: %s, %s]", int(key & (REPETITION_BUCKETS - 1)),
+               MoveToStringWithPiece(m, Move(move)), MoveToStringWithPiece(p0, Move(uint16_t(b.Move[0]))),
+               MoveToStringWithPiece(p1, Move(uint16_t(b.Move[1]))));
 }
 
 static void InsertTargets(int from, uint64_t targets, int piece) {

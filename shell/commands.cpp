@@ -60,13 +60,15 @@ Move MoveFromText(const char* text) {
   return ParseMoveText(text);
 }
 
+// The answer to a move that cannot be played, by protocol (below).
+void AnswerIllegalMove(const char* line);
+
 // A typed move ("e2e4"): played when legal, then answered by the engine
 // unless in force mode.
 void CommandMove() {
   const Move move = MoveFromText(CommandLine);
   if (!GameMoveAllowed(move)) {
-    std::printf("Illegal move: %s\n", CommandLine);
-    std::fflush(stdout);
+    AnswerIllegalMove(CommandLine);
     return;
   }
   PlayGameMove(move);
@@ -376,7 +378,7 @@ int IsAlgebraicOnly(const char* line) { return IsSanMove(line) && !IsCoordinateS
 // without an answer, where any other line that matches no command gets one.
 int IsSilentWord(const char* word) {
   static const char* const words[] = {"accepted", "rejected", "result", "computer", "otim", "random", "name",
-                                      "rating",   "ics",      "draw",   "hint",     "bk",   "exit"};
+                                      "rating",   "ics",      "draw",   "exit"};
   // The empty line, and xboard's "." and "?", which are no words.
   if (!std::strcmp(word, "") || !std::strcmp(word, ".") || !std::strcmp(word, "?")) return 1;
   for (const char* w : words)

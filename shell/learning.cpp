@@ -47,7 +47,9 @@ int32_t LearnLogCounter = 0;
 // The file's size as last taken under its lock.
 static int64_t LearnFileSize = 0;
 static char LearnPath[1024];
-// Set by the first failed write; no write is tried after it in this run.
+// Set by the first failed write, or for a file opened for reading only; no
+// write is tried after it in this run, and no exclusive lock taken (one on a
+// stream opened for reading is refused).
 static int LearnWritesStopped = 0;
 
 // ---------------------------------------------------------------------------
@@ -182,6 +184,12 @@ static int CreateLearnFile(const char* path) {
   }
 }
 
+// A learning file that is there but cannot be read is played without; a
+// name that is no regular file was reported when it was refused.
+static void UnreadableLearnFile(int error) {
+  if (error != EINVAL) LearnNotice("could not be read; playing without learning", strerror(error));
+}
+
 // Opens the learning file, creating an empty one when there is none, and
 // cuts off a torn last record.
 void OpenLearnFile(const char* path) {
@@ -191,7 +199,7 @@ void OpenLearnFile(const char* path) {
   // 1. Create the file when it does not exist.
   FILE* f = OpenRegularFile(path, "rb");
   if (!f) {
-    if (errno != ENOENT) return;
+    if (errno != ENOENT) return UnreadableLearnFile(errno);
     if (int error = CreateLearnFile(path)) {
       LearnNotice("could not be created; playing without learning", strerror(error));
       return;
@@ -205,8 +213,9 @@ void OpenLearnFile(const char* path) {
   // records, and nothing is written to it.
   f = OpenRegularFile(path, "r+b");
   const int readOnly = !f;
+  const int writeError = errno;
   if (readOnly) f = OpenRegularFile(path, "rb");
-  if (!f) return;
+  if (!f) return UnreadableLearnFile(errno);
   LearnFile = f;
   LearnWritesStopped = readOnly;
   int64_t torn = 0;
@@ -227,12 +236,11 @@ void OpenLearnFile(const char* path) {
   }
   if (LearnFileSize < 0) {
     CloseLearnFile();
-    printf("Invalid learning file \"%s\"\n", path);
-    fflush(stdout);
+    PrintMessage("Invalid learning file \"%s\"", path);
     return;
   }
   // New records would be written to the file: say that none will be.
-  if (readOnly && UseLearning) PrintMessage("%s is read-only: no position learning", path);
+  if (readOnly && UseLearning) LearnNotice("is read-only; no position learning", strerror(writeError));
   if (torn != 0) {
     char reason[64];
     snprintf(reason, sizeof reason, "%d bytes", int(torn));
@@ -321,13 +329,13 @@ static int RewriteLocked(uint32_t key1, uint32_t key2, int32_t depth, int32_t ev
 }
 
 int AppendLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move) {
-  if (!LearnFile) return 0;
+  if (!LearnFile || LearnWritesStopped) return 0;
   LearnFileLock lock(1);
   return AppendLocked(key1, key2, depth, eval, move);
 }
 
 int RewriteLearnRecord(uint32_t key1, uint32_t key2, int32_t depth, int32_t eval, Move move, uint32_t offset) {
-  if (!LearnFile) return 0;
+  if (!LearnFile || LearnWritesStopped) return 0;
   LearnFileLock lock(1);
   return RewriteLocked(key1, key2, depth, eval, move, offset);
 }
@@ -371,7 +379,7 @@ void QueueLearnRecord(uint32_t key1, uint32_t key2, Move move, int32_t oldScore,
 // twice. "learn.log" describes only what was written: a record the file
 // refused (a damaged chain) is not logged.
 void StoreLearnRecord(int i) {
-  if (!LearnFile || i < 0 || i >= PendingLearnCount) return;
+  if (!LearnFile || LearnWritesStopped || i < 0 || i >= PendingLearnCount) return;
   const PendingLearnRecord& p = PendingLearnRecords[i];
   int32_t depth = 0, eval = 0;
   uint32_t offset;

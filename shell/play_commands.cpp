@@ -20,9 +20,11 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/think.h"
+#include "shell/tools.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // Only lower-case file letters name squares ('E2E4' is no move).
 static Move ParseTypedMove(const char* text) {
@@ -343,18 +345,17 @@ static int InsufficientMaterial() {
 void CommandDemo(int) {
   std::FILE* f = OpenRegularFile("openings.epd", "r");
   if (!f) {
-    std::printf("Error opening file openings.epd...\n");
-    std::fflush(stdout);
+    PrintMessage("Error opening file openings.epd...");
     return;
   }
   const int32_t savedPonder = PonderActive;
   PonderActive = 0;
   int game = 1;
-  char line[255];
-  while (std::fgets(line, sizeof line, f)) {
+  std::string line;
+  while (ReadWholeLine(f, line)) {
     // An opening that is no position is skipped (reported on one line).
-    line[std::strcspn(line, "\r\n")] = '\0';
-    if (!SetUpPosition(line)) continue;
+    line = line.substr(0, line.find_first_of("\r\n"));
+    if (!SetUpPosition(line.c_str())) continue;
     std::printf("-------------- Game #%d --------------\n", game++);
     std::fflush(stdout);
     for (;;) {

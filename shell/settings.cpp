@@ -135,15 +135,16 @@ int BookPathFrom(char* out, size_t size, const char* text) {
   return NativePath(out, size, trimmed);
 }
 
-static void Warn(int line, const char* text) {
-  std::printf("Velmordex.ini(%d) WARNING: %s\n", line, text);
-  std::fflush(stdout);
-}
+static void Warn(int line, const char* text) { PrintMessage("Velmordex.ini(%d) WARNING: %s", line, text); }
 
 // A path that names a Windows drive or network share is left out.
 static void WarnWindowsRoot(int line, const char* key, const char* path) {
-  std::printf("Velmordex.ini(%d) WARNING: %s \"%s\" names a Windows drive or share; ignored\n", line, key, path);
-  std::fflush(stdout);
+  PrintMessage("Velmordex.ini(%d) WARNING: %s \"%s\" names a Windows drive or share; ignored", line, key, path);
+}
+
+// A value that is none of the words its key takes.
+static void WarnUnknownToken(int line, const char* value) {
+  PrintMessage("Velmordex.ini(%d) WARNING: Token unknown \"%s\"", line, value);
 }
 
 // A flag word: 1 for "on"/"true", 0 for "off"/"false", -1 (with the warning)
@@ -151,8 +152,7 @@ static void WarnWindowsRoot(int line, const char* key, const char* path) {
 static int ReadFlag(int line, const char* value) {
   if (MatchKeyword("on", value) || MatchKeyword("true", value)) return 1;
   if (MatchKeyword("off", value) || MatchKeyword("false", value)) return 0;
-  std::printf("Velmordex.ini(%d) WARNING: Token unknown \"%s\"\n", line, value);
-  std::fflush(stdout);
+  WarnUnknownToken(line, value);
   return -1;
 }
 
@@ -280,8 +280,7 @@ static void HandleSettingsLine(int line) {
     } else if (MatchKeyword("kill", value)) {
       BookLearningMode = BOOK_LEARNING_KILL;
     } else {
-      std::printf("Velmordex.ini(%d) WARNING: Token unknown \"%s\"\n", line, value);
-      std::fflush(stdout);
+      WarnUnknownToken(line, value);
     }
   } else if (MatchKeyword("UseLearningData", text)) {
     SetFlag(&UseLearningData, line, value);
@@ -291,8 +290,7 @@ static void HandleSettingsLine(int line) {
     SetFlag(&LogLearningIntoFile, line, value);
   } else {
     // Most often a misspelt key: the setting it meant keeps its value.
-    std::printf("Velmordex.ini(%d) WARNING: Unknown key \"%s\"; line ignored\n", line, Tokens[0]);
-    std::fflush(stdout);
+    PrintMessage("Velmordex.ini(%d) WARNING: Unknown key \"%s\"; line ignored", line, Tokens[0]);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
 #include "os/files.h"
+#include "os/messages.h"
 #include "search/drivers.h"
 #include "search/shell_link.h"
 #include "shell/game_state.h"
@@ -27,6 +28,7 @@ static FILE* PgnFile = nullptr;
 static FILE* TrainingFile = nullptr;
 static int PgnGameBroken = 0;
 static int PgnFenRejected = 0;  // the game's FEN tag was refused: the game is broken
+static int PgnProgressShown = 0;  // the progress line is the last one printed
 
 // ---------------------------------------------------------------------------
 // "epdevl": one line "<line as read>;<score>" per EPD line in "out.epd". A
@@ -38,9 +40,7 @@ static int LoadEpdLine(const std::string& line) {
   return SetUpPosition(line.substr(0, line.find_first_of("\r\n")).c_str());
 }
 
-// Reads the next line of in, whatever its length, with its line end (the
-// last line may have none); false at the end of the file.
-static bool ReadWholeLine(FILE* in, std::string& line) {
+bool ReadWholeLine(FILE* in, std::string& line) {
   line.clear();
   int c;
   while ((c = fgetc(in)) != EOF) {
@@ -253,6 +253,14 @@ static int IsSanChar(int c) {
   return (c >= 'a' && c <= 'h') || (c >= '0' && c <= '8') || (c && strchr("-:=BKNOQRx", c));
 }
 
+// The progress line ends in a carriage return, so that the next one is
+// written over it; a message after it begins a line of its own.
+static void EndProgressLine() {
+  if (!PgnProgressShown) return;
+  PgnProgressShown = 0;
+  printf("\n");
+}
+
 // Reads a move into SanToken; the character that ends it is consumed. A
 // token of 15 characters ends the program.
 static int ReadSanToken() {
@@ -264,8 +272,8 @@ static int ReadSanToken() {
     SanToken[length++] = char(c);
     if (length == SAN_TOKEN_SIZE - 1) {
       SanToken[length] = 0;
-      printf("Error parsing move (move too long): %s...\n", SanToken);
-      fflush(stdout);
+      EndProgressLine();
+      PrintMessage("Error parsing move (move too long): %s...", SanToken);
       ExitEngine(2);
     }
   }
@@ -384,10 +392,9 @@ static void PlaySanMove() {
       // 6. Every further match is an ambiguity; the last one counts.
       if (found != MOVE_NONE) {
         char a[8], b[8];
-        printf("\nAmbigous move: %s... ", asRead);
-        printf("[%s, ", MoveToStringWithPiece(a, found));
-        printf("%s]\n", MoveToStringWithPiece(b, m));
-        fflush(stdout);
+        EndProgressLine();
+        PrintMessage("Ambiguous move: %s... [%s, %s]", asRead, MoveToStringWithPiece(a, found),
+                     MoveToStringWithPiece(b, m));
         PgnGameBroken = 1;
       }
       found = m;
@@ -396,8 +403,8 @@ static void PlaySanMove() {
 
   // 7. Nothing matches.
   if (found == MOVE_NONE) {
-    printf("\nCan't recognize: %s...\n", asRead);
-    fflush(stdout);
+    EndProgressLine();
+    PrintMessage("Can't recognize: %s...", asRead);
     PgnGameBroken = 1;
     return;
   }
@@ -424,10 +431,10 @@ void ProcessPgnFile(const char* path) {
   // 1. The file.
   PgnFile = OpenRegularFile(path, "rb");
   if (!PgnFile) {
-    printf("Error opening file %s...\n", path);
-    fflush(stdout);
+    PrintMessage("Error opening file %s...", path);
     return;
   }
+  PgnProgressShown = 0;
   int games = 0;
   // 2. Each game: its tags.
   while (!NextGame()) {
@@ -464,6 +471,7 @@ void ProcessPgnFile(const char* path) {
     if (games % 100 == 0) {
       printf("Processed %d games, hit/game = %1.3f...              \r", games, 0.0 / games);
       fflush(stdout);
+      PgnProgressShown = 1;
     }
   }
   // 6. The end of the file.

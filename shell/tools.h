@@ -3,6 +3,8 @@
 // training line per quiet position ("pgneval", "selftest").
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 constexpr int SAN_TOKEN_SIZE = 16;  // at most 15 characters and the zero
 constexpr char EPD_OUTPUT_FILE[] = "out.epd";
@@ -22,4 +24,8 @@ extern int32_t PgnPlyCount;
 extern int32_t PgnResult;
 
 void EpdEvaluate(const char* path);
+
+// Reads the next line of in, whatever its length, with its line end (the
+// last line may have none); false at the end of the file.
+bool ReadWholeLine(std::FILE* in, std::string& line);
 void ProcessPgnFile(const char* path);

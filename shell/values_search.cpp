@@ -83,11 +83,8 @@ int LoadFoundValues() {
     if (file) break;
     refused = true;
   }
-  // Nothing under the name anywhere: the loader reports the missing file.
-  if (!file && !refused) {
-    path = names[0];
-    file = OpenValuesFile(path.c_str());
-  }
+  // Nothing under the name anywhere: the loader's message for a missing file.
+  if (!file && !refused) PrintValuesLoadError();
   LoadValuesFile(file);
   if (file) {
     LoadedFile = path[0] == '/' || p.working.empty() ? path : Join(p.working, path.c_str());

@@ -68,12 +68,7 @@ esac
 build=$1
 prefix=$2
 set -e
-for f in "$build/$program" "$build/values.txt"; do
-  if [ ! -f "$f" ]; then
-    echo "tools/install.sh: $f is missing (build first: make)" >&2
-    exit 1
-  fi
-done
+python3 "$(dirname "$0")/built.py" tools/install.sh "$build/$program" "$build/values.txt" || exit 1
 install -d "$prefix/bin" "$prefix/share/velmordex"
 install -m 755 "$build/$program" "$prefix/bin/velmordex"
 install -m 644 "$build/values.txt" "$prefix/share/velmordex/values.txt"

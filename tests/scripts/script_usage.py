@@ -29,13 +29,14 @@ NEEDS_NONE = "runs without one"
 # must end at once saying "build first: make")
 CASES = [
     ("tools/make_book.py", NEEDS_ONE, None),
+    ("tools/built.py", NEEDS_ONE, ["tools/built.py", "build/velmordex_x64_popcnt"]),
     ("tools/install.sh", NEEDS_ONE, ["build", "prefix"]),
     ("tools/tuning/run.py", NEEDS_ONE, ["DATA"]),
     ("tools/tuning/label.py", NEEDS_ONE, None),
-    ("tools/tuning/gen_games.py", NEEDS_ONE, None),
-    ("tools/tuning/gen_training.sh", NEEDS_ONE, None),
-    ("tools/tuning/pgn_to_training.sh", NEEDS_ONE, None),
-    ("tools/tuning/prune_stats.py", NEEDS_ONE, None),
+    ("tools/tuning/gen_games.py", NEEDS_ONE, ["--out", "DATA"]),
+    ("tools/tuning/gen_training.sh", NEEDS_ONE, ["DATA"]),
+    ("tools/tuning/pgn_to_training.sh", NEEDS_ONE, ["games.pgn", "training.csv"]),
+    ("tools/tuning/prune_stats.py", NEEDS_ONE, ["gather", "--dir", "DATA"]),
     ("build/tune", NEEDS_ONE, None),
     ("build/gen_positions", NEEDS_ONE, None),
     ("bench/values_match.py", NEEDS_ONE, ["values.txt"]),

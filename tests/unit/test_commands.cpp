@@ -72,13 +72,15 @@ TEST(GameStartCommands, ForgetThePreviousGame) {
 // Lines that start no command, in xboard or console mode and in UCI mode:
 // a stray letter ("e" would enter edit mode, "h" print help and wait for a
 // line), a move in algebraic notation ("Qh5" must not quit), a line that
-// begins with a square but is no move, and unknown commands. The xboard
-// commands the engine has nothing to do for stay silent, also outside UCI.
+// begins with a square but is no move, a coordinate move that is not legal
+// here, and unknown commands. The xboard commands the engine has nothing to
+// do for stay silent, also outside UCI.
 TEST(UnknownLines, AreAnsweredOutsideUciAndStartNothing) {
   CommandStateGuard guard;
   struct Case {
     const char* line;
     const char* answer;  // outside UCI mode; UCI mode prints nothing
+    int typedMove = 0;   // taken as a move, which it then cannot play
   };
   const Case cases[] = {
       {"e", "Error (unknown command): e\n"},
@@ -91,6 +93,8 @@ TEST(UnknownLines, AreAnsweredOutsideUciAndStartNothing) {
       {"O-O-O", "Illegal move: O-O-O\n"},
       {"e2", "Illegal move: e2\n"},
       {"e2-e4", "Illegal move: e2-e4\n"},
+      {"e2e5", "Illegal move: e2e5\n", 1},
+      {"e7e5", "Illegal move: e7e5\n", 1},
       {"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "Error (unknown command): setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\n"},
       {"Nf3 e5", "Error (unknown command): Nf3 e5\n"},
       {"result 1-0 {White mates}", ""},
@@ -113,7 +117,7 @@ TEST(UnknownLines, AreAnsweredOutsideUciAndStartNothing) {
       RunLine(c.line);
       EXPECT_EQ(testing::internal::GetCapturedStdout(), uci ? "" : c.answer) << "'" << c.line << "' uci " << uci;
       EXPECT_EQ(thread_board.Key, key) << c.line;
-      EXPECT_EQ(IsCommand(c.line), 0) << c.line;
+      EXPECT_EQ(IsCommand(c.line), c.typedMove) << c.line;
     }
   }
   // "q", the short form of "quit", still acts (the transcripts quit with it);

@@ -473,23 +473,30 @@ TEST_F(LearnTest, FailedCreationIsReported) {
 
 // A learning file the engine may read but not write (a read-only mount, or
 // here a file of another user): its records are still found for the search,
-// nothing is written, and with learning on one line says so.
-TEST_F(LearnTest, ReadOnlyFileIsStillRead) {
+// nothing is written, and with learning on one line says so. One it may not
+// even read is not used, and that is said too.
+TEST_F(LearnTest, FileWithoutAccessIsReported) {
   Open();
   ASSERT_EQ(AppendLearnRecord(0x10005, 0xAAAA, 30, -120, 0x1234), 1);
   CloseLearnFile();
   const Bytes before = ReadFile(LEARN);
-  ASSERT_EQ(chmod(LEARN, 0444), 0);
   ASSERT_EQ(chmod(".", 0755), 0);  // the unprivileged child works here too
   struct Case {
+    mode_t mode;
     int learning;
     const char* expected;
   } cases[] = {
-      {1, "test_learn.vx1 is read-only: no position learning\nfound at 262167, depth 30, eval -120\nnothing written\n"},
-      {0, "found at 262167, depth 30, eval -120\nnothing written\n"},  // only its data used
+      {0444, 1,
+       "Learning file \"test_learn.vx1\" is read-only; no position learning (Permission denied)\n"
+       "found at 262167, depth 30, eval -120\nnothing written\n"},
+      {0444, 0, "found at 262167, depth 30, eval -120\nnothing written\n"},  // only its data used
+      {0, 1,
+       "Learning file \"test_learn.vx1\" could not be read; playing without learning (Permission denied)\n"
+       "found at 0, depth -1, eval -1\nnothing written\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.learning);
+    SCOPED_TRACE(testing::Message() << std::oct << c.mode << " learning " << c.learning);
+    ASSERT_EQ(chmod(LEARN, c.mode), 0);
     EXPECT_EQ(ReportWithoutWriteAccess([&] {
                 UseLearning = c.learning;
                 std::string text = Open();
@@ -504,6 +511,7 @@ TEST_F(LearnTest, ReadOnlyFileIsStillRead) {
                 return text;
               }),
               c.expected);
+    ASSERT_EQ(chmod(LEARN, 0644), 0);
     EXPECT_EQ(ReadFile(LEARN), before);
   }
 }

@@ -115,10 +115,10 @@ TEST_F(PgnReader, BrokenGamesAreSkippedToTheNextGame) {
     const char* message;
     int pliesPlayed;
   } cases[] = {
-      {"unknown move", "1. e4 e4 2. Nf3 *", "\nCan't recognize: e4...\n", 1},
-      {"no square", "1. e4 Nb 2. Nf3 *", "\nCan't recognize: Nb...\n", 1},
-      {"piece letter alone", "1. e4 N 2. Nf3 *", "\nCan't recognize: N...\n", 1},
-      {"promotion to a king", "1. e4 e5 2. e8=K *", "\nCan't recognize: e8=K...\n", 2},
+      {"unknown move", "1. e4 e4 2. Nf3 *", "Can't recognize: e4...\n", 1},
+      {"no square", "1. e4 Nb 2. Nf3 *", "Can't recognize: Nb...\n", 1},
+      {"piece letter alone", "1. e4 N 2. Nf3 *", "Can't recognize: N...\n", 1},
+      {"promotion to a king", "1. e4 e5 2. e8=K *", "Can't recognize: e8=K...\n", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,7 +142,7 @@ TEST_F(PgnReader, AmbiguousMovePlaysTheLaterMatch) {
   ASSERT_NE(at, std::string::npos) << out;
   bool d2First = out.compare(at + 1, 5, a) == 0;
   std::string first = d2First ? a : b, second = d2First ? b : a;
-  EXPECT_EQ(out, "\nAmbigous move: Nf3... [" + first + ", " + second + "]\n");
+  EXPECT_EQ(out, "Ambiguous move: Nf3... [" + first + ", " + second + "]\n");
   EXPECT_EQ(GamePly, 1);
   EXPECT_EQ(thread_board.Board[21], KNIGHT);
   EXPECT_EQ(thread_board.Board[second == a ? 11 : 6], NO_PIECE);

@@ -30,6 +30,9 @@ import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from built import require  # noqa: E402
+
 GAMES = "/usr/games"
 
 
@@ -329,6 +332,7 @@ def main():
                     help="start positions (EPD; default the repository's opening set)")
     args = ap.parse_args()
     args.opponents = args.opponents.split(",")
+    require("tools/tuning/gen_games.py", args.engine)
 
     os.makedirs(args.out, exist_ok=True)
     chunks = sorted(glob.glob(os.path.join(args.out, "games-*.pgn")))

@@ -34,6 +34,7 @@ for flag in "$@"; do
   [ "$previous" = --engine ] && engine=$flag
   previous=$flag
 done
+python3 "$here/../built.py" tools/tuning/gen_training.sh "${engine:-$here/../../build/velmordex_x64_popcnt}" || exit 1
 mkdir -p "$dir"
 convert_missing() {
   for pgn in "$dir"/games-*.pgn; do

@@ -23,10 +23,12 @@ if [ $# -lt 2 ]; then
   exit 2
 fi
 set -e
+root=$(dirname "$(dirname "$(dirname "$(realpath "$0")")")")
+engine=${3:-$root/build/velmordex_x64_popcnt}
+python3 "$root/tools/built.py" tools/tuning/pgn_to_training.sh "$engine" || exit 1
+engine=$(realpath "$engine")
 pgn=$(realpath "$1")
 out=$(realpath -m "$2")
-root=$(dirname "$(dirname "$(dirname "$(realpath "$0")")")")
-engine=$(realpath "${3:-$root/build/velmordex_x64_popcnt}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp "$pgn" "$scratch/source.pgn"

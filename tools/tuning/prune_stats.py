@@ -51,7 +51,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.dirname(HERE))
 import gen_games  # noqa: E402
+from built import require  # noqa: E402
 
 VALUES_FILE_NUMBERS = 171641
 PRUNE_FIRST = 39578 - 1      # index of the first prune number in the file
@@ -126,8 +128,7 @@ class Counter:
 
 def gather(a):
     engine = os.path.abspath(a.engine)
-    if not os.access(engine, os.X_OK):
-        sys.exit(f"{engine}: no counting build (run make)")
+    require("tools/tuning/prune_stats.py", engine)
     if not os.path.exists(a.values):
         sys.exit(f"{a.values}: no such parameter file")
     os.makedirs(os.path.join(a.dir, "counts"), exist_ok=True)

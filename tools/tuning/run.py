@@ -66,6 +66,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from built import require  # noqa: E402
+
 PEERS = ["/usr/games/glaurung:nodes 3000", "/usr/games/toga2:depth 3",
          "/usr/games/ethereal-chess:depth 4", "/usr/games/stockfish:nodes 2000"]
 T0 = time.time()
@@ -340,10 +343,7 @@ def main():
         ap.error("unknown stage %s (the stages: %s)" % (", ".join(unknown), ", ".join(STAGES)))
     if a.workers < 1:
         ap.error("--workers must be at least 1")
-    missing = sorted({os.path.join(os.path.abspath(a.build), p) for name in stages for p in PROGRAMS.get(name, [])
-                      if not os.path.isfile(os.path.join(a.build, p))})
-    if missing:
-        sys.exit("tools/tuning/run.py: %s missing (build first: make)" % ", ".join(missing))
+    require("tools/tuning/run.py", *sorted({os.path.join(a.build, p) for name in stages for p in PROGRAMS.get(name, [])}))
     a.data = os.path.abspath(a.data)
     os.makedirs(os.path.join(a.data, "logs"), exist_ok=True)
     for name in stages:
