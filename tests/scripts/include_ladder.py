@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The source folders form a ladder: os/ (the operating system: files and
-locks, clocks, messages, paths, threads; no chess) at the bottom, board/ on
-it, eval/ and tablebases/ on board/ (each knowing only board/ and os/),
-search/ above them, shell/ on top. A file includes only its own folder and
+locks, file views and memory hints, console input, clocks, messages, paths,
+the process, threads; no chess) at the bottom, board/ on it, eval/ and
+tablebases/ on board/ (each knowing only board/ and os/), search/ above
+them, shell/ on top. A file includes only its own folder and
 the folders below it (search/ calls the shell through routines its
 interface header declares, and includes nothing of shell/). Only os/
 includes the headers of the operating system and of the OpenMP runtime;
