@@ -134,7 +134,7 @@ int LoadFEN(const char* text) {
   p = SkipBlanks(p);
   int side = WHITE;
   if (*p) {
-    if ((*p != 'w' && *p != 'b') || WordEnd(p) != p + 1) return 0;
+    if ((*p != 'w' && *p != 'b') || FieldEnd(p) != p + 1) return 0;
     side = *p == 'w' ? WHITE : BLACK;
     p++;
   }
@@ -143,7 +143,7 @@ int LoadFEN(const char* text) {
   p = SkipBlanks(p);
   int rights = 0;
   if (*p == '-') {
-    p = WordEnd(p);
+    p = FieldEnd(p);
   } else {
     for (; *p && !IsBlank(*p); p++) {
       if (*p == 'K') rights |= CASTLE_WHITE_SHORT;
@@ -156,7 +156,7 @@ int LoadFEN(const char* text) {
   //    Only a field of one square counts ("e34" is no square).
   p = SkipBlanks(p);
   Move push = MOVE_NONE;
-  if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8' && WordEnd(p) == p + 2) {
+  if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8' && FieldEnd(p) == p + 2) {
     const int f = p[0] - 'a', r = p[1] - '1';
     const int pusher = side ^ 1;
     const int passed = r * 8 + f;
@@ -168,13 +168,16 @@ int LoadFEN(const char* text) {
     }
   }
   // 6. The halfmove clock: a FEN's fifth field, or the "hmvc" operation of
-  //    an EPD line (its operations start with a letter and end with ';').
-  //    A text that ends before it means 0; the move number is not read.
-  p = SkipBlanks(WordEnd(p));
+  //    an EPD line. A field that begins with a letter starts the EPD
+  //    operations, whether or not a ';' closes the last one ("bm Kd2");
+  //    any other field is a clock (a digit, a sign, a point), refused
+  //    unless it is digits alone. A text that ends before it means 0; the
+  //    move number is not read.
+  p = SkipBlanks(FieldEnd(p));
   int32_t clock = 0;
   if (*p) {
-    const bool epd = ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) && std::strchr(p, ';');
-    if (epd ? !ReadEpdClock(p, &clock) : !ReadClock(p, WordEnd(p), &clock)) return 0;
+    const bool epd = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z');
+    if (epd ? !ReadEpdClock(p, &clock) : !ReadClock(p, FieldEnd(p), &clock)) return 0;
   }
   // 7. Castling rights only where king and rook stand on their squares.
   auto at = [&](int sq, int c, int k) { return code[sq] == k && colour[sq] == c; };

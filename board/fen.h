@@ -27,7 +27,8 @@ constexpr int32_t MAX_FEN_CLOCK = 1000;
 
 // Sets up the position of a FEN text (missing side, castling and en-passant
 // fields read as "w - -"). The halfmove clock becomes the fifty-move counter:
-// the fifth field, or the "hmvc" operation when EPD operations follow the
+// the fifth field, or the "hmvc" operation when EPD operations (a field
+// that begins with a letter, with or without a closing ';') follow the
 // en-passant field; 0 when the text ends before it. The move number and the
 // other EPD operations are ignored.
 // A text that is no FEN or does not describe a position is rejected and the

@@ -1,4 +1,4 @@
-// Reading words: blanks, word ends and the comparison of words.
+// Reading words: blanks, field and word ends and the comparison of words.
 #include "board/words.h"
 
 #include <cstring>
@@ -8,7 +8,7 @@ const char* SkipBlanks(const char* text) {
   return text;
 }
 
-const char* WordEnd(const char* text) {
+const char* FieldEnd(const char* text) {
   while (*text && !IsBlank(*text)) text++;
   return text;
 }
@@ -16,6 +16,11 @@ const char* WordEnd(const char* text) {
 int ContinuesWord(char c) {
   const unsigned char b = (unsigned char)c;
   return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' || b >= 0x80;
+}
+
+const char* WordEnd(const char* text) {
+  while (ContinuesWord(*text)) text++;
+  return text;
 }
 
 size_t AgreeingLength(const char* a, const char* b, LetterCase rule) {

@@ -117,3 +117,33 @@ static int SetFileLock(std::FILE* file, short type) {
 int LockFile(std::FILE* file, int exclusive) { return SetFileLock(file, exclusive ? F_WRLCK : F_RDLCK); }
 
 void UnlockFile(std::FILE* file) { SetFileLock(file, F_UNLCK); }
+
+int SyncFile(std::FILE* file) {
+  if (std::fflush(file) != 0) return errno ? errno : EIO;
+  for (;;) {
+    if (fsync(fileno(file)) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+// The folder is the part of path before its last '/', or "." when there is
+// none; it is opened for reading only, as a folder cannot be opened to write.
+int SyncFolderOf(const char* path) {
+  char folder[4096] = ".";
+  if (const char* slash = std::strrchr(path, '/')) {
+    const size_t length = slash == path ? 1 : size_t(slash - path);
+    if (length >= sizeof folder) return ENAMETOOLONG;
+    std::memcpy(folder, path, length);
+    folder[length] = 0;
+  }
+  const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = 0;
+  while (fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EINVAL) error = errno;
+    break;
+  }
+  close(fd);
+  return error;
+}

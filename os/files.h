@@ -51,3 +51,12 @@ int IsFileNamed(std::FILE* file, const char* path);
 // process closes any stream or descriptor of that file.
 int LockFile(std::FILE* file, int exclusive);
 void UnlockFile(std::FILE* file);
+
+// Waits until what was written to the open file (its stream's buffer
+// included) is on the disk; returns 0, else the errno value of the failure.
+int SyncFile(std::FILE* file);
+
+// Waits until the names in the folder that holds path (a file just renamed
+// into it) are on the disk; returns 0, else the errno value of the failure.
+// A file system that cannot sync a folder (EINVAL) has nothing to wait for.
+int SyncFolderOf(const char* path);

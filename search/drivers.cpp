@@ -152,6 +152,13 @@ static void PrintLine(int bound, bool timed) {
   else PrintThinkingFlagged(0);
 }
 
+// The bound kind of a score searched with the window (alpha, beta): 1 when
+// it failed low (an upper bound), 2 when it failed high (a lower bound),
+// 3 inside the window (exact), as the thinking lines print it.
+static int WindowBound(int score, int alpha, int beta) {
+  return score <= alpha ? 1 : score >= beta ? 2 : 3;
+}
+
 // A game's clock runs and nothing asks for analysis: the time a single
 // legal move would take is worth more on the moves that have a choice. An
 // xboard ponder search does not search a single move either; it waits for
@@ -164,8 +171,8 @@ static bool GameClockRuns() {
   return !UciMode || (RemainingTime != NO_CLOCK && MoveTime == 0);
 }
 
-// The root list of moveCount moves is played without a search: one move is
-// left, and the list was not one that named only it.
+// The root list of moveCount moves is played at once: one move is left, and
+// the list was not one that named only it.
 static bool SingleMoveAtOnce(int moveCount) {
   return moveCount <= 1 && !(SearchMoveCount == 1 && moveCount == 1) && GameClockRuns();
 }
@@ -190,6 +197,28 @@ static void StartSearch(int depthLimit) {
   MoveCount = 0;
   BookMovePlayed = 0;
   UnsearchedAnswer = 0;
+  SingleMoveSearch = 0;
+}
+
+// After the tablebase filter: the first thinking line, unless the list is
+// played at once (its brief search shows its own lines) or the tables have
+// decided the root (their values, which replace the starting score, are no
+// score to show).
+static void FirstLineAfterFilter() {
+  if (!SingleMoveAtOnce(RootMoveCount) && TbHits == 0) PrintFirstThinkingLine();
+}
+
+// The end of a brief search of a single move: the lines printed after it
+// show the last iteration it finished, with the selective depth of that
+// iteration; none finished, it has nothing to show.
+static void KeepFinishedIteration(int finished, int finishedSelDepth) {
+  if (!SingleMoveSearch) return;
+  if (finished == 0) {
+    UnsearchedAnswer = 1;
+    return;
+  }
+  Iteration = finished - 1;
+  SelDepth = finishedSelDepth;
 }
 
 // Iterative deepening shared by Think and ThinkDepth; timed selects the time
@@ -227,30 +256,40 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
   // 6. Root list.
   SearchStack[0].MoveFlags = 0;
   SearchStack[0].MoveThreat = 0;
-  if (GenerateRootMoves(GameClockRuns())) return 1;
+  if (GenerateRootMoves()) return 1;
   // 7. Tablebase filter.
   FilterRootMovesTb();
-  // 8. A single move in a game is played without a search; an analysis
-  //    searches it as any other list.
   RootMoveCount = MoveCount;
+  FirstLineAfterFilter();
+  // 8. A single move in a game gets a brief search; an analysis searches
+  //    it as any other list.
   if (SingleMoveAtOnce(RootMoveCount)) {
-    UnsearchedAnswer = 1;
     // An xboard ponder search waits for the opponent's move; one that is
     // still a ponder search must then give way to the real position (the
-    // opponent's move that ended the wait is kept).
+    // opponent's move that ended the wait is kept). After a ponder hit the
+    // move is the game's, and is searched as below.
     if (PonderSearch) {
       if (!StopSearch) PonderWait();
       if (PonderSearch) Rethink = 1;
     }
-    SearchesSinceBook += 1;
-    return 0;
+    if (PonderSearch || StopSearch) {
+      UnsearchedAnswer = 1;
+      SearchesSinceBook += 1;
+      return 0;
+    }
+    SingleMoveSearch = 1;
+    depthLimit = Min(depthLimit, SINGLE_MOVE_PLIES);
   }
+  int finished = 0, finishedSelDepth = 0;
   // 9. Root evaluation.
   SearchStack[0].StaticEval = Evaluate();
   SearchStack[0].Attacks[WHITE] = thread_eval_info.AttackedBy[WHITE];
   SearchStack[0].Attacks[BLACK] = thread_eval_info.AttackedBy[BLACK];
   // 10. Iterations.
   for (int i = 0; i < depthLimit; i++) {
+    // The brief search of a single move looks at the clock before each
+    // iteration after the first; its time ends it as a depth limit would.
+    if (SingleMoveSearch && i > 0 && (timed ? CheckTime(1) : CheckTimeFlagged(1))) break;
     // 1. Aspiration window around the previous best score.
     int K = RootScores[0];
     Iteration = i;
@@ -346,15 +385,18 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
         // 6.6 Fail-high re-search with the margin of the first or a later move.
         {
           const int g = j == 0 ? d1 : delta;
+          int bound;
           if (s + g >= 32700) {
             RootScores[0] = s;
             MarginsFrom(s, Iteration);
+            const int from = s;
             s = -SearchRootMove(-32700, -s, depth, seeFlag);
             if (StopSearch) {
               unmake_move();
               Ply = 0;
               goto stopped;
             }
+            bound = WindowBound(s, from, 32700);
           } else {
             const int s2 = -SearchRootMove(-(s + g), -s, depth, seeFlag);
             if (StopSearch) {
@@ -372,13 +414,15 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
                 Ply = 0;
                 goto stopped;
               }
+              bound = WindowBound(s, s2, 32700);
             } else {
+              bound = WindowBound(s2, s, s + g);
               s = s2;
             }
           }
           RootScores[0] = s;
           MarginsFrom(s, Iteration);
-          PrintLine(3, timed);
+          PrintLine(bound, timed);
           K = s;
         }
       done:
@@ -398,6 +442,8 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
     // 8. The root result goes into the table.
     Ply = 0;
     StoreHash(Iteration * 4 + 6, int(MoveStack[0].Move), RootScores[0], HASH_EXACT, 0, 0, RootMoveIndex);
+    finished = i + 1;
+    finishedSelDepth = SelDepth;
     // 9. A mate score ends the search; a mate search ends once its mate
     //    is measured.
     if ((MateInMoves == 0 && std::abs(RootScores[0]) > 32701 - i) || MateSearchAnswered(i)) {
@@ -407,6 +453,7 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
   }
 stopped:
   Ply = 0;
+  KeepFinishedIteration(finished, finishedSelDepth);
   // 11. End.
   SearchesSinceBook += 1;
   return 0;
@@ -445,13 +492,19 @@ int ThinkMultiPV(int depthLimit) {
   SearchStack[0].MoveFlags = 0;
   SearchStack[0].MoveThreat = 0;
   LastBestMove = 0;
-  // 2. Root list; a single move in a game is played without a search.
-  if (GenerateRootMoves(GameClockRuns())) return 1;
+  // 2. Root list; a single move in a game gets a brief search (none in an
+  //    xboard ponder search).
+  if (GenerateRootMoves()) return 1;
   FilterRootMovesTb();
   RootMoveCount = MoveCount;
+  FirstLineAfterFilter();
   if (SingleMoveAtOnce(MoveCount)) {
-    UnsearchedAnswer = 1;
-    return 0;
+    if (PonderSearch || StopSearch) {
+      UnsearchedAnswer = 1;
+      return 0;
+    }
+    SingleMoveSearch = 1;
+    depthLimit = Min(depthLimit, SINGLE_MOVE_PLIES);
   }
   // 3. Root evaluation.
   SearchStack[0].StaticEval = Evaluate();
@@ -474,14 +527,19 @@ int ThinkMultiPV(int depthLimit) {
       int seeFlag;
       const int depth = MakeRootMove(j, h - 40 - SearchStack[0].StaticEval, seeFlag);
       int s;
+      int bound = 3;
       if (j < MultiPV) {
         s = -SearchRootMove(-(h + 40), -(h - 40), depth, seeFlag);
         if (!StopSearch && s >= h + 40) {
           PrintUciMultiPV(j, 2);
+          const int from = s;
           s = -SearchRootMove(-INFINITE_SCORE, -s, depth, seeFlag);
+          bound = WindowBound(s, from, INFINITE_SCORE);
         } else if (!StopSearch && s <= h - 40) {
           PrintUciMultiPV(j, 1);
+          const int to = s;
           s = -SearchRootMove(-s, INFINITE_SCORE, depth, seeFlag);
+          bound = WindowBound(s, -INFINITE_SCORE, to);
         }
         if (!StopSearch) {
           RootScores[j] = s;
@@ -491,7 +549,9 @@ int ThinkMultiPV(int depthLimit) {
         s = -SearchRootMove(-(worst + 1), -worst, depth, seeFlag);
         if (!StopSearch && s > worst) {
           PrintUciMultiPV(j, 2);
+          const int from = s;
           s = -SearchRootMove(-INFINITE_SCORE, -s, depth, seeFlag);
+          bound = WindowBound(s, from, INFINITE_SCORE);
         }
         if (!StopSearch) RootScores[j] = s;
       }
@@ -499,10 +559,14 @@ int ThinkMultiPV(int depthLimit) {
       Ply = 0;
       if (StopSearch) {
         MergeStoppedPass(j, Iteration == firstIteration);
+        if (SingleMoveSearch && MultiPVDepth == 0) UnsearchedAnswer = 1;
         return 0;
       }
-      for (int k = j; k > 0 && RootScores[k - 1] < RootScores[k]; k--) SwapRootEntries(k - 1, k);
-      PrintUciMultiPV(j, 3);
+      int k = j;
+      for (; k > 0 && RootScores[k - 1] < RootScores[k]; k--) SwapRootEntries(k - 1, k);
+      // A re-search that ended outside its window marks its line (where
+      // the move now stands) with the bound.
+      PrintUciMultiPV(bound == 3 ? j : k, bound);
       RootMoveIndex = j + 1;
     }
     // 6. Next iteration.
@@ -514,6 +578,7 @@ int ThinkMultiPV(int depthLimit) {
     }
     const int i = Iteration + 1;
     if (i >= depthLimit) return 0;
+    if (SingleMoveSearch && CheckTimeFlagged(1)) return 0;
     Iteration = i;
     SelDepth += 1;
     if (i == 99) {

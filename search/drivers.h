@@ -27,10 +27,17 @@ extern int32_t MultiPVDepth;
 // 1 while the search is a timed one (Think): the time rules apply to it,
 // beside whatever depth limit it has.
 extern int32_t TimedSearch;
-// 1 when the driver returned its move without searching it (a single legal
-// move in a game whose clock runs): there is no depth, score or node count
-// of this search to show.
+// 1 when the driver returned its move without a finished search of it (a
+// single legal move of an xboard ponder search, or a brief search stopped
+// before its first iteration): there is no depth, score or node count of
+// this search to show.
 extern int32_t UnsearchedAnswer;
+// 1 while the search is the brief one of a single legal move in a game whose
+// clock runs: a few plies (SINGLE_MOVE_PLIES), ended between iterations once
+// a small share of the move's time is spent, so that the move is played
+// almost at once with a real line of a search behind it.
+extern int32_t SingleMoveSearch;
+constexpr int SINGLE_MOVE_PLIES = 4;
 
 extern const int32_t AspirationWidth[32];
 extern const int32_t AspirationScale[64];
@@ -42,10 +49,11 @@ int ThinkDepth(int depthLimit, int bookAllowed);
 int Think(int depthLimit);
 int ThinkMultiPV(int depthLimit);
 // 1 when the root list of the running search is one move that is played
-// without a search: a single legal move (or a "searchmoves" list that
-// leaves one without naming only it) while a game's clock runs (xboard's
-// "st" included) and nothing asks for analysis ("go movetime", "go mate",
-// "go infinite", "go ponder"; a depth or node limit without a clock).
+// at once, after a brief search at most: a single legal move (or a
+// "searchmoves" list that leaves one without naming only it) while a game's
+// clock runs (xboard's "st" included) and nothing asks for analysis ("go
+// movetime", "go mate", "go infinite", "go ponder"; a depth or node limit
+// without a clock).
 int PlaysSingleMoveAtOnce();
 int SearchRootMove(int alpha, int beta, int depth, int seeFlag);
 void SetLazyEvalMargins(int widen);

@@ -181,10 +181,16 @@ HashEntry* FindHashEntry() {
   return FindEntry(TableKey());
 }
 
-static int MateAdjustedExact(int exact) {
-  if (exact > MATE_THRESHOLD) return exact - Ply;
-  if (exact < -MATE_THRESHOLD) return exact + Ply;
-  return exact;
+int ScoreToTable(int score) {
+  if (score > MATE_THRESHOLD) return score + Ply;
+  if (score < -MATE_THRESHOLD) return score - Ply;
+  return score;
+}
+
+int ScoreFromTable(int stored) {
+  if (stored > MATE_THRESHOLD) return stored - Ply;
+  if (stored < -MATE_THRESHOLD) return stored + Ply;
+  return stored;
 }
 
 // The cut tests shared by both probes: the bound written last first, then
@@ -194,27 +200,28 @@ static int MateAdjustedExact(int exact) {
 // before the exact test.
 static inline int CutTest(const HashEntry* e, int d, int alpha, int beta, int exactOnly, int& score) {
   const int flags = e->Flags;
-  const bool lower = !exactOnly && (flags & HASH_FLAG_LOWER) && e->LowerDepth >= d && e->Lower >= beta;
-  const bool upper = !exactOnly && (flags & HASH_FLAG_UPPER) && e->UpperDepth >= d && e->Upper <= alpha;
+  const int lowerScore = ScoreFromTable(e->Lower), upperScore = ScoreFromTable(e->Upper);
+  const bool lower = !exactOnly && (flags & HASH_FLAG_LOWER) && e->LowerDepth >= d && lowerScore >= beta;
+  const bool upper = !exactOnly && (flags & HASH_FLAG_UPPER) && e->UpperDepth >= d && upperScore <= alpha;
   const int last = int((e->Data >> 21) & 3);
   if (last == HASH_LOWER && lower) {
-    score = e->Lower;
+    score = lowerScore;
     return 2;
   }
   if (last == HASH_UPPER && upper) {
-    score = e->Upper;
+    score = upperScore;
     return 1;
   }
   if ((flags & HASH_FLAG_EXACT) && e->ExactDepth >= d) {
-    score = MateAdjustedExact(e->Exact);
+    score = ScoreFromTable(e->Exact);
     return 3;
   }
   if (lower) {
-    score = e->Lower;
+    score = lowerScore;
     return 2;
   }
   if (upper) {
-    score = e->Upper;
+    score = upperScore;
     return 1;
   }
   return 0;
@@ -240,22 +247,23 @@ int ProbeHash(int depth, int& alpha, int beta, int& mateThreat, int& move, int& 
   int d = depth + 12;
   int hint = -MATE;
   if (e->Flags & HASH_FLAG_UPPER) {
-    hint = e->Upper;
-    if (e->Upper < beta) nullAllowed = 0;
+    hint = ScoreFromTable(e->Upper);
+    if (hint < beta) nullAllowed = 0;
   }
   HashBoundFound = 0;
   if ((e->Flags & HASH_FLAG_LOWER) && e->LowerDepth + 8 >= d) {
     HashBoundFound = 1;
     HashBoundDepth = e->LowerDepth - 12;
-    HashBoundScore = e->Lower;
+    HashBoundScore = ScoreFromTable(e->Lower);
   }
   if (e->Flags & HASH_FLAG_EXACT) {
-    if (e->Exact < beta) nullAllowed = 0;
+    const int exact = ScoreFromTable(e->Exact);
+    if (exact < beta) nullAllowed = 0;
     if (e->ExactDepth + 8 >= d) {
       HashBoundFound = 1;
       HashBoundDepth = e->ExactDepth - 12;
-      HashBoundScore = e->Exact;
-      hint = e->Exact;
+      HashBoundScore = exact;
+      hint = exact;
     }
   }
   HashScoreHint = hint;
@@ -284,7 +292,7 @@ int ProbeHashQuiesce(int qdepth, int& alpha, int beta, int& move, int& cut, int 
   move = int(e->Data & HASH_MOVE_MASK);
   int d = qdepth + 12;
   HashScoreHint = -MATE;
-  if ((e->Flags & HASH_FLAG_LOWER) && e->LowerDepth >= d && !exactOnly) HashScoreHint = e->Lower;
+  if ((e->Flags & HASH_FLAG_LOWER) && e->LowerDepth >= d && !exactOnly) HashScoreHint = ScoreFromTable(e->Lower);
   int score = 0;
   int r = CutTest(e, d, alpha, beta, exactOnly, score);
   if (r) {
@@ -303,11 +311,14 @@ static int Priority(const HashEntry* e) {
 }
 
 // Writes one bound into an entry of the same position. Returns false when the
-// stored bound of that kind is better and stays.
+// stored bound of that kind is better and stays. A bound is clamped on its
+// weak side only; its strong side, like an exact score, keeps a mate as the
+// distance from this node, so that a node at another ply reads it back as a
+// mate neither nearer nor farther than the one proven.
 static bool WriteBound(HashEntry* e, int kind, int score, int b) {
   switch (kind) {
     case HASH_UPPER: {
-      int s = score < -MATE_THRESHOLD ? -MATE_THRESHOLD : score;
+      int s = score < -MATE_THRESHOLD ? -MATE_THRESHOLD : ScoreToTable(score);
       if ((e->Flags & HASH_FLAG_UPPER) && (e->UpperDepth > b || (e->UpperDepth == b && s >= e->Upper))) return false;
       e->UpperDepth = uint8_t(b);
       e->Upper = int16_t(s);
@@ -315,7 +326,7 @@ static bool WriteBound(HashEntry* e, int kind, int score, int b) {
       return true;
     }
     case HASH_LOWER: {
-      int s = score > MATE_THRESHOLD ? MATE_THRESHOLD : score;
+      int s = score > MATE_THRESHOLD ? MATE_THRESHOLD : ScoreToTable(score);
       if ((e->Flags & HASH_FLAG_LOWER) && (e->LowerDepth > b || (e->LowerDepth == b && s <= e->Lower))) return false;
       e->LowerDepth = uint8_t(b);
       e->Lower = int16_t(s);
@@ -323,7 +334,7 @@ static bool WriteBound(HashEntry* e, int kind, int score, int b) {
       return true;
     }
     default: {
-      int s = score > MATE_THRESHOLD ? score + Ply : score < -MATE_THRESHOLD ? score - Ply : score;
+      int s = ScoreToTable(score);
       if ((e->Flags & HASH_FLAG_EXACT) && e->ExactDepth > b) return false;
       e->ExactDepth = uint8_t(b);
       e->Exact = int16_t(s);

@@ -10,8 +10,8 @@
 //   offset  8  Data           u32  bits 0-20 move, 21-22 kind of the last bound written
 //                                  (1 upper, 2 lower, 3 exact), 23 side to move,
 //                                  30 mate threat; 0 = empty slot
-//   offset 12  Upper          i16  upper bound
-//   offset 14  Lower          i16  lower bound
+//   offset 12  Upper          i16  upper bound (a winning mate relative to the node)
+//   offset 14  Lower          i16  lower bound (a losing mate relative to the node)
 //   offset 16  Exact          i16  exact score (mate scores relative to the node)
 //   offset 18  Age            i16  SearchAge of the last store or probe hit
 //   offset 20  UpperDepth     u8   depth of Upper in quarter plies + 12
@@ -100,6 +100,13 @@ HashEntry* HashBucket(uint64_t key);
 // The entry stored for the current position (its key and side to move), or
 // nullptr when the table holds none.
 HashEntry* FindHashEntry();
+
+// A score as the table keeps it: a mate (beyond MATE_THRESHOLD) counted from
+// the node at Ply rather than from the root, whatever kind of bound it is.
+int ScoreToTable(int score);
+// A stored score read back at Ply: the mate distance counted from the root
+// again. Scores within MATE_THRESHOLD pass through both unchanged.
+int ScoreFromTable(int stored);
 
 int ProbeHash(int depth, int& alpha, int beta, int& mateThreat, int& move, int& nullAllowed,
               int& cut, int exactOnly);

@@ -123,7 +123,7 @@ int Quiesce(int alpha, int beta, int qdepth, int nodeType) {
   }
   if (alpha >= 32699 - Ply) return alpha;
   // 3. Draws.
-  if (SearchDrawDetected(beta)) return DRAW_SCORE;
+  if (SearchDrawDetected(beta, inCheck)) return DRAW_SCORE;
   // 4. Ply limit.
   const int W = Min(3 * Iteration + 8, 90);
   if (Ply > W) qdepth = -16;

@@ -7,6 +7,7 @@
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "search/hash.h"
+#include "tablebases/tb_state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -85,13 +86,17 @@ bool UpcomingRepetitionMove(uint64_t diff) {
   return (InBetween[to][from] & thread_board.AllPieces) == 0;
 }
 
-bool SearchDrawDetected(int beta) {
+bool SearchDrawDetected(int beta, int inCheck) {
   if (thread_board.Rule50 < 3) return false;
-  // 1. Fifty-move rule.
-  if (thread_board.Rule50 >= 100) return true;
-  // 2. Walk back two plies at a time over reversible moves.
+  // 1. Fifty-move rule; a checkmate by the move that reached it ends the
+  //    game first, and the node goes on to score it as any other mate.
+  if (thread_board.Rule50 >= 100) return !(inCheck && IsCheckmate());
+  // 2. Walk back two plies at a time over reversible moves. The counter
+  //    vouches for the three most recent ones, but the search's null move
+  //    counts there as a reversible ply too: no repetition reaches across it.
   const int n = GamePly;
   if (n < 3) return false;
+  if (GameHistory[n - 1].Move == 0 || GameHistory[n - 2].Move == 0 || GameHistory[n - 3].Move == 0) return false;
   const uint64_t k = thread_board.Key;
   int i = n - 3;
   uint64_t x = GameHistory[n - 1].Key ^ k;

@@ -26,8 +26,10 @@ inline bool IsReversibleMove(Move m) {
 }
 // The draw tests at a search node: fifty-move rule, a repetition among the
 // reversible plies and, when beta <= 0, an upcoming repetition. True when the
-// node scores 0. Runs only when the fifty-move counter is at least 3.
-bool SearchDrawDetected(int beta);
+// node scores 0. Runs only when the fifty-move counter is at least 3. At the
+// fifty-move point a side to move in check (inCheck) that has no legal move
+// is mated, not drawn: false.
+bool SearchDrawDetected(int beta, int inCheck);
 // True when the side to move can return with one reversible move to the
 // position whose key differs from the current one by diff.
 bool UpcomingRepetitionMove(uint64_t diff);

@@ -57,20 +57,17 @@ int ProbeRootHash(int* alpha, int* beta, int* move, int* haveScore) {
     const int order[4] = {int((e->Data >> 21) & 3), HASH_EXACT, HASH_LOWER, HASH_UPPER};
     for (int kind : order) {
       if (kind == HASH_EXACT && (e->Flags & HASH_FLAG_EXACT)) {
-        int sc = e->Exact;
-        if (sc > MATE_THRESHOLD) sc -= Ply;
-        else if (sc < -MATE_THRESHOLD) sc += Ply;
-        *alpha = sc;
+        *alpha = ScoreFromTable(e->Exact);
         *haveScore = 1;
         return 3;
       }
-      if (kind == HASH_LOWER && (e->Flags & HASH_FLAG_LOWER) && e->Lower >= *beta) {
-        *alpha = e->Lower;
+      if (kind == HASH_LOWER && (e->Flags & HASH_FLAG_LOWER) && ScoreFromTable(e->Lower) >= *beta) {
+        *alpha = ScoreFromTable(e->Lower);
         *haveScore = 1;
         return 2;
       }
-      if (kind == HASH_UPPER && (e->Flags & HASH_FLAG_UPPER) && e->Upper <= *alpha) {
-        *alpha = e->Upper;
+      if (kind == HASH_UPPER && (e->Flags & HASH_FLAG_UPPER) && ScoreFromTable(e->Upper) <= *alpha) {
+        *alpha = ScoreFromTable(e->Upper);
         *haveScore = 1;
         return 1;
       }
@@ -170,11 +167,25 @@ static int LegalityPass(int generated, bool useSearchMoves) {
   return k;
 }
 
-int GenerateRootMoves(bool singleMovePlayed) {
+// The first thinking line of a search is due once the table has named a
+// move for the root: the drivers print it after the tablebase filter.
+static bool FirstLineDue = false;
+
+void PrintFirstThinkingLine() {
+  if (!FirstLineDue) return;
+  FirstLineDue = false;
+  if (UciMode && MultiPV < 2) PrintUciInfo(1, 3, 1);
+  else if (UciMode) PrintUciMultiPV(0, 3);
+  else PrintThinkingNow(1);
+  std::fflush(stdout);
+}
+
+int GenerateRootMoves() {
   ThreadBoard& b = thread_board;
   const int s = b.SideToMove, o = 1 - s;
   // 1. Game-end announcements.
   HeldResultCount = 0;
+  FirstLineDue = false;
   {
     const bool noPawnsW = b.PieceBB[PAWN][WHITE] == 0, noPawnsB = b.PieceBB[PAWN][BLACK] == 0;
     if ((b.Material[BLACK] == 0 && b.Material[WHITE] <= 300 && noPawnsW) ||
@@ -264,11 +275,7 @@ int GenerateRootMoves(bool singleMovePlayed) {
       Iteration = 0;
       SelDepth = 0;
       RootMoveIndex = 0;
-      if (singleMovePlayed && k == 1 && SearchMoveCount != 1) return 0;
-      if (UciMode && MultiPV < 2) PrintUciInfo(1, 3, 1);
-      else if (UciMode) PrintUciMultiPV(0, 3);
-      else PrintThinkingNow(1);
-      std::fflush(stdout);
+      FirstLineDue = true;
       return 0;
     }
   }

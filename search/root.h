@@ -13,9 +13,12 @@ extern int32_t RootGivesCheck[MAX_ROOT_MOVES];
 extern int32_t ExpectedBestMove;
 
 // Builds the legal root moves at MoveStack[0..]; 1 when there is none.
-// singleMovePlayed: a list of one move will be played without a search, so
-// the first thinking line, which would show a search, is left out.
-int GenerateRootMoves(bool singleMovePlayed = false);
+int GenerateRootMoves();
+// The first thinking line of a search (the table's move and the starting
+// score, depth 1, no nodes yet), when the last GenerateRootMoves found a
+// move for the root in the table; at most once per root list. The drivers
+// call it after the tablebase filter, unless the list is played at once.
+void PrintFirstThinkingLine();
 // Announces the results that the last root list held back because its
 // position was a predicted one (xboard pondering), once that position has
 // become the game's; returns at once when none is held.

@@ -163,7 +163,9 @@ static bool MeetsThreat(Move move, Move threat) {
 }
 
 // Makes the null move; the history record keeps the position so that any
-// reader sees consistent fields. Returns the fifty-move counter to restore.
+// reader sees consistent fields. The pass counts as one reversible ply of
+// the fifty-move rule, so that the subtree still sees the coming draw and
+// the evaluation's scaling by the counter. Returns the counter to restore.
 static int MakeNullMove() {
   ThreadBoard& b = thread_board;
   GameRecord& r = GameHistory[GamePly];
@@ -177,7 +179,7 @@ static int MakeNullMove() {
   b.SideToMove ^= 1;
   GamePly++;
   Ply++;
-  b.Rule50 = 0;
+  b.Rule50 = r.Rule50;
   return saved;
 }
 
@@ -244,7 +246,7 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
   }
 
   // 5. Draws: fifty moves, repetition, upcoming repetition.
-  if (SearchDrawDetected(beta)) return DRAW_SCORE;
+  if (SearchDrawDetected(beta, inCheck)) return DRAW_SCORE;
 
   if (lowMaterial) {
     const bool noPawns = (b.PieceBB[PAWN][WHITE] | b.PieceBB[PAWN][BLACK]) == 0;

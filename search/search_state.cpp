@@ -18,3 +18,4 @@ int32_t LastBestMove = 0;
 int32_t MultiPVDepth = 0;
 int32_t TimedSearch = 0;
 int32_t UnsearchedAnswer = 0;
+int32_t SingleMoveSearch = 0;

@@ -125,6 +125,7 @@ void CommandMoves(int) {
   // the game move that the last search played as if it were a root move.
   RootGamePly = GamePly;
   GenerateRootMoves();
+  PrintFirstThinkingLine();
   char text[16];
   for (int i = 0; i < MoveCount; i++)
     std::printf("%s (%d); ", MoveToStringWithPiece(text, MoveStack[i].Move), int(MoveStack[i].Score));
@@ -134,11 +135,10 @@ void CommandMoves(int) {
 }
 void CommandEdit(int) { EditBoard(); }
 
-// "loadfen <fen>": the text after the keyword and one blank.
+// "loadfen <fen>": the text after the keyword and every blank after it.
 void CommandLoadFen(int) {
   PositionRefused = 0;
-  const char* line = SkipBlanks(CommandLine);
-  SetUpPosition(std::strlen(line) > 8 ? line + 8 : "");
+  SetUpPosition(SkipBlanks(WordEnd(SkipBlanks(CommandLine))));
 }
 
 void CommandEpdEval(int) { EpdEvaluate(Tokens[1]); }
@@ -345,16 +345,6 @@ const char* Trimmed(const char* line, size_t& length) {
   return line;
 }
 
-// 1 for a line of one letter that is no whole keyword (those matched before
-// this test): a stray key must not start a command, least of all one that
-// then reads further input ("e" for edit, "h" for help).
-int IsStrayLetter(const char* line) {
-  size_t length;
-  const char* p = Trimmed(line, length);
-  const unsigned char c = LowerCaseMap[(unsigned char)*p];
-  return length == 1 && c >= 'a' && c <= 'z';
-}
-
 // 1 when the line is one move in standard algebraic notation ("Nf3",
 // "exd5", "e8=Q+", "O-O"); the engine reads only coordinate moves.
 int IsSanMove(const char* line) {
@@ -386,8 +376,9 @@ int IsAlgebraicOnly(const char* line) { return IsSanMove(line) && !IsCoordinateS
 // without an answer, where any other line that matches no command gets one.
 int IsSilentWord(const char* word) {
   static const char* const words[] = {"accepted", "rejected", "result", "computer", "otim", "random", "name",
-                                      "rating",   "ics",      "draw",   "hint",     "bk",   "exit",   ".",
-                                      "?",        ""};
+                                      "rating",   "ics",      "draw",   "hint",     "bk",   "exit"};
+  // The empty line, and xboard's "." and "?", which are no words.
+  if (!std::strcmp(word, "") || !std::strcmp(word, ".") || !std::strcmp(word, "?")) return 1;
   for (const char* w : words)
     if (FirstWordIs(word, w, LetterCase::Folded)) return 1;
   return 0;
@@ -408,6 +399,13 @@ void AnswerIllegalMove(const char* line) {
 }
 
 }  // namespace
+
+int IsStrayLetter(const char* line) {
+  size_t length;
+  const char* p = Trimmed(line, length);
+  const unsigned char c = LowerCaseMap[(unsigned char)*p];
+  return length == 1 && c >= 'a' && c <= 'z' && !EntryOfFirstWord(p);
+}
 
 void ExecuteCommand() {
   const char* line = CommandLine;

@@ -4,10 +4,10 @@
 // Executes CommandLine: its first word is compared with the keyword table in
 // its fixed order (an exact match of the first word wins, "q", "qu" and
 // "qui" counting as "quit"; otherwise the first keyword that MatchKeyword
-// finds for the whole line: a line that is a short form of it, or that
-// begins with it as a whole word); a line that begins like a coordinate
-// move is played as the opponent's move. A line of one letter other than
-// "q" starts nothing. Outside UCI mode a line that matches nothing is
+// finds for the whole line, of which a line of one word is a short form, as
+// "un" of "undo"); a line that begins like a coordinate move is played as
+// the opponent's move. A line of one letter other than "q" starts nothing
+// (IsStrayLetter). Outside UCI mode a line that matches nothing is
 // answered "Error (unknown command): ...", and a move in algebraic notation
 // or any other line that begins with a square "Illegal move: ..." (the few
 // xboard commands without an action, such as "result" or "otim", and empty
@@ -20,6 +20,12 @@ int IsCommand(const char* line);
 
 // 1 when the first word of line is "quit" or a short form of it ("q" ...).
 int IsQuitLine(const char* line);
+
+// 1 for a line of one letter (blanks around it aside) that names no command
+// as a whole word ("q" does): a stray key. It starts nothing, least of all
+// a command that then reads further input ("e" for edit, "h" for help), and
+// during a search it ends nothing either.
+int IsStrayLetter(const char* line);
 
 // The xboard edit mode: reads characters until '.'.
 void EditBoard();

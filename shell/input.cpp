@@ -206,12 +206,11 @@ int MatchKeyword(const char* keyword, const char* text) {
   keyword = SkipBlanks(keyword);
   text = SkipBlanks(text);
   if (!*keyword || !*text) return 0;
-  const size_t n = AgreeingLength(keyword, text, LetterCase::Folded);
-  // The text ended first (a short form such as "q") or together with the
-  // keyword; else the keyword must end the text's first word: "quux" is no
-  // "q[uit]", "stopper" no "stop", while "go depth 5" and "Key=5" are.
-  if (!keyword[n]) return !ContinuesWord(text[n]);
-  return !text[n];
+  // The first word is the keyword ("go depth 5", "Key=5"; "quux" is no
+  // "q[uit]", "stopper" no "stop"), or a short form of it that stands
+  // alone: blanks after it, as a CRLF line ends, change nothing.
+  const bool alone = *SkipBlanks(WordEnd(text)) == '\0';
+  return FirstWordIs(text, keyword, LetterCase::Folded, alone ? 1 : 0);
 }
 
 void AllocTokenBuffers() {

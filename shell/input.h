@@ -77,11 +77,12 @@ int RefusedLine(const char* line);
 // TOKEN_COUNT.
 int Tokenize(const char* text, const char* separators);
 
-// 1 when, after leading blanks and without regard to case, the text is a
-// short form of the keyword (a prefix of it, as "un" of "undo") or begins
-// with the whole keyword followed by the end or by a byte that ends a word
-// ("go infinite", "Hash=64"); 0 when either is empty. A word longer than the
-// keyword ("quitter" for "quit", "stopper" for "stop") is not that keyword.
+// 1 when, after leading blanks and without regard to case, the first word
+// of the text (as WordEnd ends it) is the keyword ("go infinite",
+// "Hash=64"), or is a short form of it (a beginning, as "un" of "undo")
+// with nothing but blanks after it; 0 when either is empty. A word longer
+// than the keyword ("quitter" for "quit", "stopper" for "stop") is not that
+// keyword.
 int MatchKeyword(const char* keyword, const char* text);
 
 void AllocTokenBuffers();

@@ -170,8 +170,12 @@ static int CreateLearnFile(const char* path) {
     for (int i = 0; i < 4 * LEARN_BUCKETS / int(sizeof zeros) && !error; i++)
       if (fwrite(zeros, 1, sizeof zeros, f) != sizeof zeros) error = failure();
     if (!error && fflush(f) != 0) error = failure();
+    // On the disk before it takes the real name, and the name on the disk
+    // after: a power cut then leaves either no file or the whole one.
+    if (!error) error = SyncFile(f);
     // Renamed while the lock still keeps other creators waiting.
     if (!error && rename(temporary, path) != 0) error = failure();
+    if (!error) error = SyncFolderOf(path);
     if (error) remove(temporary);
     if (fclose(f) != 0 && !error) error = failure();
     return error;

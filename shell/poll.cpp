@@ -35,6 +35,10 @@ static void RestartPollCountdown() {
   }
 }
 
+// The part of a move's time that the brief search of a single legal move
+// may take: a few milliseconds at ten seconds a game.
+constexpr int32_t SINGLE_MOVE_SHARE = 64;
+
 // The body shared by the three time checks.
 static int CheckTimeBody(int earlyStop) {
   // 1. Waiting input is executed first.
@@ -61,9 +65,14 @@ static int CheckTimeBody(int earlyStop) {
   // 5. The time rules of a timed think.
   RestartPollCountdown();
   if (!TimedSearch || GoPonder) return 0;
-  // A single move that a game plays at once is searched only while it is
-  // pondered on: once "ponderhit" has come it is played.
-  if (PlaysSingleMoveAtOnce()) return 1;
+  // A single move that a game plays at once: its brief search ends between
+  // iterations once it has had its share of the move's time, inside one
+  // only at the hard limit; one searched while it was pondered on is played
+  // as soon as "ponderhit" has come.
+  if (PlaysSingleMoveAtOnce()) {
+    if (!SingleMoveSearch) return 1;
+    return Milliseconds() - StartTime >= (earlyStop ? TargetTime / SINGLE_MOVE_SHARE : MaxTime) ? 1 : 0;
+  }
   const bool stable = MoveStack[0].Move == Move(ExpectedBestMove);
   if (!stable) ExpectedBestMove = 0;
   const int elapsed = Milliseconds() - StartTime;
@@ -209,6 +218,12 @@ void HandleSearchInput() {
       if (StopSearch) return;
       continue;
     }
+    // A stray key ends nothing: the search goes on to its move, and the
+    // command loop answers the line after it, as it answers it anywhere.
+    if (IsStrayLetter(line)) {
+      KeepForCommandLoop(line);
+      continue;
+    }
     if (line[0] == '?' || MatchKeyword("stop", line)) {
       StopForCommand();
       GoPonder = 0;
@@ -284,8 +299,8 @@ void HandleSearchInput() {
       return;
     }
     if (MatchKeyword("time", line)) {
-      // Centiseconds, like the command's.
-      const int32_t cs = std::strlen(line) > 5 ? int32_t(ReadDecimal(line + 5)) : 0;
+      // Centiseconds, like the command's, read after the word.
+      const int32_t cs = ReadDecimal(WordEnd(SkipBlanks(line)));
       RemainingTime = cs < 0 ? 0 : cs >= NO_TIME_LIMIT / 10 ? NO_TIME_LIMIT : cs * 10;
       if (PonderSearch) continue;
       StopSearch = 1;

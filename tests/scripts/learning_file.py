@@ -3,13 +3,15 @@
 alone when it is off, refused (unchanged) when it is not a learning file,
 cut back to its last whole record when a killed run left part of one, and
 never left half-made when the creation fails (here at a file-size limit,
-which is reported and does not end the engine). Damaged chains (a long loop,
-a link out of the file) cost the search nothing."""
-import os, re, resource, struct, subprocess, sys, tempfile, time
+which is reported and does not end the engine). A new file is on the disk
+before it takes its name, and its name after (seen with strace), so that a
+power cut leaves either no file or the whole one. Damaged chains (a long
+loop, a link out of the file) cost the search nothing."""
+import os, re, resource, shutil, struct, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
-from engine_session import script_args  # noqa: E402
+from engine_session import LineProcess, ProgramEnded, script_args  # noqa: E402
 
 TEXT = b"Velmordex learning file"
 EMPTY = TEXT + bytes(4 * 65536)
@@ -62,6 +64,97 @@ def search(exe, work, learn):
     return (best[-1] if best else None), (nodes[-1] if nodes else None), seconds, out
 
 
+# White is in check by a knight and has one move, Kg1; the knight then takes
+# White's queen. A quiet search, this position, a deep search after the two
+# moves and a last one there make the engine learn it (as in
+# learning_shared.py).
+LEARNED = "r1b2bk1/5ppp/8/8/p7/1R6/P4nPP/3Q3K w - - 0 1"
+
+
+def traced_session(exe, work, learn, inject=None):
+    """Starts the program under strace in work, with learning on and this
+    learning file (None: none); with a file it also learns LEARNED.
+    inject makes strace fail the n-th fsync with EIO. Returns (the file
+    system calls in order: "fsync <name>" and "rename <from> <to>", the
+    learning-file notices, the learning file after or None, problems)."""
+    for name in ("Learn.vx1", "Learn.vx1.tmp", "strace.log"):
+        if os.path.exists(os.path.join(work, name)):
+            os.remove(os.path.join(work, name))
+    with open(os.path.join(work, "Velmordex.ini"), "w") as f:
+        f.write("Learning = on\n")
+    if learn is not None:
+        with open(os.path.join(work, "Learn.vx1"), "wb") as f:
+            f.write(learn)
+    log = os.path.join(work, "strace.log")
+    prefix = [shutil.which("strace"), "-f", "-qq", "-o", log, "-e",
+              "trace=open,openat,fsync,fdatasync,sync_file_range,syncfs,rename,renameat,renameat2"]
+    if inject:
+        prefix += ["-e", f"inject=fsync:error=EIO:when={inject}"]
+    problems = []
+    engine = LineProcess(prefix + command_for(exe), cwd=work)
+    lines = []
+    try:
+        engine.send("uci")
+        engine.send("isready")
+        lines += engine.until(lambda l: l == "readyok")
+        if learn is not None:
+            for position, depth in [("startpos", 1), ("fen " + LEARNED, 1), (f"fen {LEARNED} moves h1g1 f2d1", 8),
+                                    (f"fen {LEARNED} moves h1g1 f2d1", 1)]:
+                engine.send("position " + position)
+                engine.send(f"go depth {depth}")
+                lines += engine.until(lambda l: l.startswith("bestmove"))
+    except ProgramEnded as e:
+        problems.append(str(e))
+    code, err = engine.close()
+    if code != 0:
+        problems.append(f"exit code {code}, error output {err.strip()[-300:]!r}")
+    names, calls = {}, []
+    for line in open(log).read().splitlines():
+        m = re.match(r'^\d+ +(\w+)\((.*)\) += (-?\d+)', line)
+        if not m:
+            continue
+        call, args, result = m.group(1), m.group(2), int(m.group(3))
+        paths = re.findall(r'"([^"]*)"', args)
+        if call in ("open", "openat") and result >= 0 and paths:
+            names[result] = paths[0]
+        elif call.startswith("rename"):
+            calls.append("rename " + " ".join(paths))
+        elif "sync" in call:
+            calls.append(f"{call} {names.get(int(args.split(',')[0]), '?')}")
+    notices = [l for l in lines if "earning file" in l]
+    path = os.path.join(work, "Learn.vx1")
+    data = open(path, "rb").read() if os.path.exists(path) else None
+    return calls, notices, data, problems
+
+
+def durable_creation(exe, work):
+    """The failures of the fsyncs around the creation of the learning file."""
+    if not shutil.which("strace"):
+        return ["durable creation: strace is missing (make test-deps installs it)"]
+    # The leak checker of the sanitizer build stops the world with ptrace,
+    # which it cannot while strace traces the process.
+    os.environ["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    created = ["fsync Learn.vx1.tmp", "rename Learn.vx1.tmp Learn.vx1", "fsync ."]
+    failed = 'Learning file "Learn.vx1" could not be created; playing without learning (Input/output error)'
+    cases = [
+        # name, learning file before, fsync to fail, calls expected, notices, file after
+        ("a new file", None, None, created, [], EMPTY),
+        # Learning a position appends without a sync.
+        ("a file found", EMPTY, None, [], [], EMPTY + bytes(24)),
+        ("the temporary file's sync fails", None, 1, created[:1], [failed], None),
+        ("the folder's sync fails", None, 2, created, [failed], EMPTY),
+    ]
+    failures = []
+    for name, before, inject, expected, message, after in cases:
+        calls, notices, data, problems = traced_session(exe, work, before, inject)
+        sizes = lambda b: None if b is None else len(b)
+        if problems or calls != expected or notices != message or sizes(data) != sizes(after) or \
+                os.path.exists(os.path.join(work, "Learn.vx1.tmp")):
+            failures.append(f"{name}: calls {calls}, expected {expected}; notices {notices}; learning file "
+                            f"{sizes(data)} bytes, expected {sizes(after)}; {problems}")
+    return failures
+
+
 def main():
     _, exe = script_args()
     bad_text = b"velmordex learning file" + bytes(4 * 65536)
@@ -110,6 +203,8 @@ def main():
             os.path.join(work, "Learn.vx1")) else None
         if proc.returncode != 0 or data != EMPTY or b"earning file" in proc.stdout:
             failures.append("the start after a failed creation has no sound learning file")
+
+        failures.extend(durable_creation(exe, work))
 
         # Damaged chains: every lookup meets them, yet the search is the same
         # as with an empty file. The loop runs through all 100,000 records

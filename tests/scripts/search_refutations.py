@@ -5,18 +5,35 @@ decoys a defender), each searched to a fixed depth with the built-in values.
 The search must see the refutation: the refuted move scores below the bound
 given, or is not played, and no mate is announced that the tree cannot
 prove. Most positions come from games the engine lost that way; every
-refutation was confirmed with Debian's stockfish when the case was added."""
-import os, sys
+refutation was confirmed with Debian's stockfish when the case was added.
+A case may run several searches in one game, as an analysis goes from move
+to move, and may use the shipped values.txt; its checks read the last
+search."""
+import os, shutil, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from transcript import command_for  # noqa: E402
 from engine_session import LineProcess, script_args  # noqa: E402
 
-# (name, FEN, go command, checks). Checks:
+ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
+SHIPPED_VALUES = os.path.join(ROOT, "values.txt")
+
+# (name, FEN, go command, checks[, values]). The go command may instead be a
+# list of (moves after the FEN, go command) searched in turn without a new
+# game between them. values "shipped" runs the case with the repository's
+# values.txt. Checks:
 #   ("below", cp)   the last score is a centipawn score below cp
 #   ("not", move)   the best move is not this move
 #   ("no mate",)    no thinking line announces a mate for the side to move
+#   ("mate no worse", move, n)
+#                   no exact or upper-bound line with move first says it is
+#                   mated in more than -n moves (a claim the tree cannot prove
+#                   when the move is mated in -n at the slowest)
+#   ("bounds kept",)
+#                   a lower-bound line is never followed, in the same
+#                   iteration and for the same move, by an exact line of the
+#                   same score (a re-search above it that failed low again)
 CASES = [
     # 27.Qxa5? Bxf2+ 28.Kxf2 Rxa5: the bishop's capture with check uncovers the rook.
     ("queen grabs a5", "r2n1rk1/bp4pp/3Pb2q/p4p2/1Q6/P1N2N2/1PB2PPP/3RR1K1 w - - 0 27",
@@ -47,6 +64,12 @@ CASES = [
     # 49...Rg2? 50.Bxd2: the rook cannot take back (50...Rxd2 51.g8=Q+) and the passed pawn is gone.
     ("bishop takes the guarded passed pawn", "4k3/R5P1/2b5/8/p6K/2B4P/3pr3/8 b - - 0 49",
      "go depth 8 searchmoves e2g2", [("below", 100)]),
+    # 88.Kg2 Rxf3 analysed after the search of the move before: 89.Kh1 is
+    # mated in 3 (89...Rg3 90.Kh2 Kf2), 89.Kg1 in 4, and nothing the first
+    # search left in the table may make 89.Kh1 look slower than mate in 5.
+    ("rook ending analysed move after move", "8/8/8/5r1p/7P/4kPK1/8/8 w - - 5 88",
+     [("", "go depth 13"), ("g3g2 f5f3", "go depth 11")],
+     [("mate no worse", "g2h1", -5), ("bounds kept",), ("not", "g2h1")], "shipped"),
 ]
 
 
@@ -71,32 +94,68 @@ def check(out, checks):
                 if info[j + 1] == "mate" and int(info[j + 2]) > 0:
                     failed.append("announces %s" % " ".join(info[j:j + 3]))
                     break
+        elif c[0] == "mate no worse":
+            for info in infos:
+                j = info.index("score")
+                first = info[info.index("pv") + 1] if "pv" in info else None
+                if (first == c[1] and info[j + 1] == "mate" and int(info[j + 2]) < c[2]
+                        and info[j + 3] != "lowerbound"):
+                    failed.append("depth %s %s for %s" % (info[2], " ".join(info[j:j + 4]), c[1]))
+                    break
+        elif c[0] == "bounds kept":
+            for before, info in zip(infos, infos[1:]):
+                j, k = before.index("score"), info.index("score")
+                if (before[j + 3] == "lowerbound" and info[k + 3] == "nodes" and before[2] == info[2]
+                        and before[j + 1:j + 3] == info[k + 1:k + 3] and "pv" in before and "pv" in info
+                        and before[before.index("pv") + 1] == info[info.index("pv") + 1]):
+                    failed.append("depth %s %s lowerbound, then the same score as exact" %
+                                  (info[2], " ".join(info[k + 1:k + 3])))
+                    break
     return failed
 
 
-def main():
-    args, exe = script_args()
-    # A folder without values.txt: the cases hold with the built-in values.
-    workdir = os.path.join(args.bindir, "testwork", "search_refutations")
+def start_engine(exe, workdir, values):
+    """An engine in workdir, with the repository's values.txt there when
+    values is "shipped" and without any values.txt otherwise."""
     os.makedirs(workdir, exist_ok=True)
+    target = os.path.join(workdir, "values.txt")
+    if values == "shipped":
+        shutil.copyfile(SHIPPED_VALUES, target)
+    elif os.path.exists(target):
+        os.remove(target)
     eng = LineProcess(command_for(exe), cwd=workdir)
     eng.send("uci")
     eng.until(lambda l: l.startswith("uciok"))
     eng.send("setoption name Hash value 16")
     eng.send("setoption name OwnBook value false")
+    return eng
+
+
+def main():
+    args, exe = script_args()
+    # A folder without values.txt: most cases hold with the built-in values.
+    # Cases with the shipped values get an engine of their own.
+    engines = {}
     failures = 0
-    for name, fen, go, checks in CASES:
+    for name, fen, go, checks, *values in CASES:
+        values = values[0] if values else "built-in"
+        if values not in engines:
+            folder = "search_refutations" + ("" if values == "built-in" else "_" + values)
+            engines[values] = start_engine(exe, os.path.join(args.bindir, "testwork", folder), values)
+        eng = engines[values]
         eng.send("ucinewgame")
-        eng.send("position fen " + fen)
-        eng.send(go)
-        out = eng.until(lambda l: l.startswith("bestmove"))
+        for moves, command in ([("", go)] if isinstance(go, str) else go):
+            eng.send("position fen " + fen + (" moves " + moves if moves else ""))
+            eng.send(command)
+            out = eng.until(lambda l: l.startswith("bestmove"))
         failed = check(out, checks)
         if failed:
             failures += 1
             print("FAIL %s (%s, %s): %s" % (name, fen, go, "; ".join(failed)))
         else:
             print("ok   %s" % name)
-    eng.send("quit")
+    for eng in engines.values():
+        eng.send("quit")
     print("%d of %d cases failed" % (failures, len(CASES)))
     return 1 if failures else 0
 

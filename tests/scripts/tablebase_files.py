@@ -10,6 +10,8 @@ filter with "searchmoves".
 - The DTZ filter may keep none of the "searchmoves": the list then stays
   whole and the WDL filter decides (KRvKR, where only a1a8 draws), in
   both orders and with MultiPV 2.
+- On a clock, a root that the filter leaves with one move shows only the
+  lines of that move's brief search.
 
 The test tables are <repo>/tests/data/syzygy.
 """
@@ -216,6 +218,35 @@ def main():
                 print("\n".join("  | " + l for l in eng.seen[-15:]))
             else:
                 print("ok   " + label)
+
+        # On a clock the DTZ filter leaves one move (Kxd2): its brief search
+        # shows lines of its own, and no line of a search not made (depth 1
+        # with no nodes, as a first line printed before the filter showed
+        # for the table's move of the search before).
+        eng = Engine(exe, work)
+        problems = []
+        try:
+            eng.send("uci")
+            eng.send("setoption name SyzygyPath value " + TABLES)
+            eng.send(KRVKR)
+            eng.send("go depth 3")
+            eng.wait_for("bestmove", 60)
+            del eng.seen[:]
+            eng.send(KRVKR)
+            eng.send("go wtime 10000 btime 10000 winc 100 binc 100")
+            best = eng.wait_for("bestmove", 60)
+            infos = [l for l in eng.seen if l.startswith("info depth")]
+            if best is None or best.split()[1] != "e1d2":
+                problems.append("answered %r" % best)
+            if not infos or any(" nodes 0 " in l or " score " not in l for l in infos):
+                problems.append("lines %r" % infos)
+        finally:
+            eng.quit()
+        if problems:
+            failures += 1
+            print("FAIL one move left by the filter on a clock: " + "; ".join(problems))
+        else:
+            print("ok   one move left by the filter on a clock")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("%d failures" % failures)

@@ -5,13 +5,14 @@ N + 1000 nodes; with MultiPV above 1 the search ends with one block of
 beginning with the move played (also when time stops the search in the
 middle of a pass); "go movetime T" uses 90 % to 100 % of its time by the
 engine's own count (less its waits for a processor); a game's clock with a
-single legal move is answered at once.
+single legal move is answered at once, after a search of a few plies.
 
 A depth limit holds beside a clock or a move time (UCI, and xboard's "sd"
 beside "st", "level" and "time"), and a ponder search that reaches it still
 waits for "ponderhit". A single legal move is searched under every analysis
-limit and answered at once only while a game's clock runs; no info line
-shows a depth, score or node count that the search did not produce. Limits
+limit, and only briefly while a game's clock runs, whose last line still
+shows that search's depth, score and nodes; no info line shows a depth,
+score or node count that the search did not produce. Limits
 below their range: "go depth 0" or below searches depth 1, a negative
 "go movetime" gives the shortest search, "go mate 0" or below no mate
 limit."""
@@ -28,6 +29,11 @@ MIDDLE_GAME = "fen r1bq1rk1/pppp1ppp/2n2n2/1B2p3/1b2P3/2N2N2/PPPP1PPP/R1BQ1RK1 w
 SINGLE_MOVE = "fen 8/8/4R3/8/8/6K1/8/5k2 b - - 1 1"
 MATE_IN_TWO = "fen 5k2/2R5/8/8/4R3/6p1/8/7K w - - 0 1"
 CLOCK = "wtime 30000 btime 30000"
+# A single legal move on a clock: the plies of its search, and the time its
+# last line may show (by the engine's own count; a normal move at this clock
+# gets some 600 ms).
+BRIEF_PLIES = 4
+BRIEF_MS = 50
 
 # A depth limit beside a clock: (protocol, lines, deepest iteration, 1 when
 # it must be reached exactly). The xboard lines follow "new" and "easy";
@@ -45,8 +51,9 @@ DEPTH_LIMITS = [
 # Single legal moves and limits below their range: (position, "go" line,
 # what ends the search: None when it answers by itself, else "stop" or
 # "ponderhit", sent once it has been seen to wait; the deepest iteration
-# (exact, or "<=N"), or "instant" for an answer without a search; the score
-# of the last line, or None).
+# (exact, or "<=N"), or "brief" for a search of at most BRIEF_PLIES whose
+# last line the engine gives within BRIEF_MS; the score of the last line,
+# or None).
 ANSWERS = [
     (SINGLE_MOVE, "go depth 10", None, "<=10", "mate -1"),
     (SINGLE_MOVE, "go nodes 5000", None, None, "mate -1"),
@@ -54,7 +61,7 @@ ANSWERS = [
     (SINGLE_MOVE, "go movetime 300", None, None, "mate -1"),
     (SINGLE_MOVE, "go infinite", "stop", None, "mate -1"),
     (SINGLE_MOVE, "go ponder " + CLOCK, "ponderhit", None, "mate -1"),
-    (SINGLE_MOVE, "go " + CLOCK, None, "instant", None),
+    (SINGLE_MOVE, "go " + CLOCK, None, "brief", "mate -1"),
     ("startpos", "go depth 8 searchmoves e2e5 h2h3", None, "8", None),
     ("startpos", "go depth 0", None, "1", None),
     ("startpos", "go depth -1", None, "1", None),
@@ -135,8 +142,9 @@ def depth_limit_errors(exe, workdir, protocol, lines, depth, exact):
     return err
 
 
-def answer_errors(eng, position, go, release, depth, score):
-    """What is wrong with one case of ANSWERS."""
+def answer_errors(eng, position, go, release, depth, score, slow):
+    """What is wrong with one case of ANSWERS (the time of a brief search is
+    not judged in the slow sanitizer build)."""
     eng.send("position " + position)
     eng.send(go)
     err = []
@@ -155,11 +163,11 @@ def answer_errors(eng, position, go, release, depth, score):
         eng.wait_for("bestmove")
     lines = eng.take()
     infos = [l for l in lines if l.startswith("info")]
-    if depth == "instant":
-        claims = [l for l in infos if re.search(r" (depth|score|nodes) ", l)]
-        if claims:
-            err.append("an answer without a search shows " + claims[-1])
-        return err
+    if depth == "brief":
+        times = [int(x) for x in re.findall(r" time (\d+) ", infos[-1])] if infos else []
+        if not slow and (not times or times[0] > BRIEF_MS):
+            err.append("a brief search answered after %s ms" % times)
+        depth = "<=%d" % BRIEF_PLIES
     got, nodes, last = deepest(infos)
     if not nodes:
         err.append("no line of a search: %s" % infos[-1:])
@@ -269,10 +277,10 @@ def main():
     eng = Session(exe, workdir)
     eng.send("uci")
     for position, go, release, depth, score in ANSWERS:
-        for e in answer_errors(eng, position, go, release, depth, score):
+        for e in answer_errors(eng, position, go, release, depth, score, slow):
             failures.append(f"{position} {go}: {e}")
     eng.send("setoption name MultiPV value 3")
-    for e in answer_errors(eng, SINGLE_MOVE, "go depth 5", None, "<=5", "mate -1"):
+    for e in answer_errors(eng, SINGLE_MOVE, "go depth 5", None, "<=5", "mate -1", slow):
         failures.append(f"MultiPV 3, one legal move, go depth 5: {e}")
     eng.quit()
 

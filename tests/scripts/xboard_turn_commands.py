@@ -3,29 +3,45 @@
 "force", "result", "undo", "remove" and "edit" stop the engine's search
 without a move (none is printed, none stays on its board), and then act on
 the position the GUI knows: the moves the GUI enters next must be accepted.
-"?" and the clock still make it move. "hint" names the reply the engine's
-last search expected, and nothing in a new game."""
+"?" and the clock still make it move. A stray key ends nothing, also while
+the engine ponders: it moves, then answers the line as unknown. "hint"
+names the reply the engine's last search expected, and nothing in a new
+game."""
 import os, queue, re, subprocess, sys, threading, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from engine_session import script_args  # noqa: E402
 from transcript import command_for  # noqa: E402
 
-# The engine thinks as White after 1.e4 e5 with time to spare.
-START = ["new", "easy", "post", "st 5", "force", "e2e4", "e7e5", "go"]
+# The engine thinks as White after 1.e4 e5 with time to spare, pondering
+# off ("easy") or on ("hard").
+def start(pondering):
+    return ["new", pondering, "post", "st 5", "force", "e2e4", "e7e5", "go"]
+
+
+
 THINKING = r"\d+ -?\d+ \d+ \d+ "
 EDIT = ["edit", "#", "Ke1", "Pe4", "c", "Ke8", "."]
 
-# (command sent while the engine thinks, moves the GUI enters next (each
-#  legal only on the position the GUI knows), moves the engine must print)
+# (pondering, lines sent while the engine thinks ("!" awaits a line that
+#  begins so), moves the GUI enters next (each legal only on the position
+#  the GUI knows), moves the engine must print, its answers that refuse a
+#  line)
 TURN_COMMANDS = [
-    (["force"], ["g1f3", "b8c6"], 0),
-    (["result 1/2-1/2 {Draw agreed}"], ["force", "g1f3", "b8c6"], 0),
-    (["undo"], ["force", "e7e6", "g1f3"], 0),
-    (["remove"], ["force", "d2d4", "d7d5"], 0),
-    (EDIT, ["force", "e1d1"], 0),
-    (["?"], [], 1),
-    (["time 5000"], [], 1),
+    ("easy", ["force"], ["g1f3", "b8c6"], 0, []),
+    ("easy", ["result 1/2-1/2 {Draw agreed}"], ["force", "g1f3", "b8c6"], 0, []),
+    ("easy", ["undo"], ["force", "e7e6", "g1f3"], 0, []),
+    ("easy", ["remove"], ["force", "d2d4", "d7d5"], 0, []),
+    ("easy", EDIT, ["force", "e1d1"], 0, []),
+    ("easy", ["?"], [], 1, []),
+    ("easy", ["time 5000"], [], 1, []),
+    # Stray keys, once read as "result", "force" and "undo": "?" ends the
+    # search, and b8c6 (legal after any white move) must still be answered.
+    ("easy", ["r", "?", "!move "], [], 1, ["Error (unknown command): r"]),
+    ("easy", ["f", "?", "!move "], ["b8c6"], 2, ["Error (unknown command): f"]),
+    ("easy", ["u", "?", "!move "], [], 1, ["Error (unknown command): u"]),
+    ("hard", ["r", "?", "!move "], [], 1, ["Error (unknown command): r"]),
+    ("hard", ["?", "!Hint: ", "f"], ["b8c6"], 2, ["Error (unknown command): f"]),
 ]
 
 # (lines ("!" awaits a line that begins so), the "Hint" lines expected among
@@ -84,28 +100,35 @@ class Session:
             self.p.wait()
 
 
-def turn_command_errors(eng, command, gui_moves, moves):
-    """What is wrong with one case of TURN_COMMANDS."""
-    eng.send(*START)
-    eng.until(THINKING)
-    eng.send(*command)
-    eng.send(*gui_moves)
-    out = eng.sync()
-    printed = [l for l in out if l.startswith("move ")]
-    refused = [l for l in out if l.startswith(("Illegal", "Error"))]
-    if len(printed) != moves or refused:
-        return "%d moves printed (%d expected), refused %s" % (len(printed), moves, refused)
-    return None
-
-
-def hint_errors(eng, lines, count):
-    """What is wrong with one case of HINTS."""
+def send_lines(eng, lines):
+    """Sends lines, awaiting the output a line "!text" names; the lines
+    printed meanwhile."""
     out = []
     for line in lines:
         if line.startswith("!"):
             out += eng.until(line[1:])
         else:
             eng.send(line)
+    return out
+
+
+def turn_command_errors(eng, pondering, command, gui_moves, moves, refusals):
+    """What is wrong with one case of TURN_COMMANDS."""
+    eng.send(*start(pondering))
+    eng.until(THINKING)
+    out = send_lines(eng, command)
+    eng.send(*gui_moves)
+    out += eng.sync()
+    printed = [l for l in out if l.startswith("move ")]
+    refused = [l for l in out if l.startswith(("Illegal", "Error"))]
+    if len(printed) != moves or refused != refusals:
+        return "%d moves printed (%d expected), refused %s (%s expected)" % (len(printed), moves, refused, refusals)
+    return None
+
+
+def hint_errors(eng, lines, count):
+    """What is wrong with one case of HINTS."""
+    out = send_lines(eng, lines)
     out += eng.sync()
     hints = [l for l in out if l.startswith("Hint")]
     if len(hints) != count or len(set(hints)) > 1 or not all(re.fullmatch(r"Hint: [a-h][1-8][a-h][1-8]", l)
@@ -120,7 +143,7 @@ def main():
     os.makedirs(workdir, exist_ok=True)
     failures = []
     # Each case in a fresh engine: a case that fails may leave it anywhere.
-    cases = [(c[0][0], turn_command_errors, c) for c in TURN_COMMANDS] + \
+    cases = [("%s %s" % (c[0], c[1][0]), turn_command_errors, c) for c in TURN_COMMANDS] + \
             [(" / ".join(c[0]), hint_errors, c) for c in HINTS]
     for name, check, case in cases:
         eng = Session(exe, workdir)

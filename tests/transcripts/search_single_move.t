@@ -1,5 +1,5 @@
-# One legal move is searched under a depth limit and played at once under a
-# game's clock, where its line shows no depth, score or node count; with
+# One legal move is searched under a depth limit, and searched for a few
+# plies only under a game's clock, whose line shows that search; with
 # "searchmoves" naming one move of many, only that move is searched.
 > uci
 > position fen k7/8/8/8/8/8/1r6/K7 w - - 0 1
@@ -8,7 +8,7 @@
 ~ bestmove a1b2( ponder .*)?
 > position fen k7/8/8/8/8/8/1r6/K7 w - - 0 1
 > go wtime 60000 btime 60000
-~ info time \d+ pv a1b2.*
+~ info depth [1-4] seldepth \d+ score cp 0 nodes [1-9].* pv a1b2.*
 ~ bestmove a1b2( ponder .*)?
 > position startpos
 > go depth 5 searchmoves g1f3

@@ -126,14 +126,15 @@ TEST_F(DriverTest, AspirationWidthsAndMateWindow) {
   EXPECT_EQ(AspirationDelta(3, -25), 397 * 16 * 216 / 65536);
 }
 
-TEST_F(DriverTest, SingleMoveIsPlayedWithoutSearchAndMateEndsEarly) {
-  // One legal move under a game's clock: no search.
+TEST_F(DriverTest, SingleMoveIsSearchedBrieflyAndMateEndsEarly) {
+  // One legal move under a game's clock: a search of a few plies.
   fixture::SetFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
   RemainingTime = 60000;
   ASSERT_EQ(Think(DEPTH_NO_LIMIT), 0);
   EXPECT_EQ(MoveCount, 1);
-  EXPECT_EQ(Nodes, 0);
-  EXPECT_EQ(UnsearchedAnswer, 1);
+  EXPECT_GT(Nodes, 0);
+  EXPECT_LT(Iteration, SINGLE_MOVE_PLIES);
+  EXPECT_EQ(UnsearchedAnswer, 0);
   EXPECT_EQ(fixture::Str(MoveStack[0].Move), "a1b2");
   RemainingTime = INFINITE_TIME;
   // Under a depth limit alone it is searched.
@@ -183,23 +184,35 @@ TEST_F(DriverTest, ForgedHashEntryWithAnImpossibleMoveIsHarmless) {
 
 // The halfmove clock of a FEN counts: five plies before the fifty-move
 // rule ends the game, White's extra exchange is worth a draw and no more,
-// while the same men with the clock at 0 leave White well ahead.
+// while the same men with the clock at 0 leave White well ahead. A mate
+// given by the move that reaches the fifty-move point still wins. Six plies
+// before the point a queen up is a draw too, also below the search's null
+// moves, which count as plies of the rule.
 TEST_F(DriverTest, FenClockNearTheFiftyMoveRuleScoresADraw) {
+  constexpr int AHEAD = 1;  // any score above 100
   const struct {
     const char* fen;
-    bool draw;
+    int score;         // the root score, or AHEAD
+    const char* move;  // the move chosen, or nullptr for any
   } cases[] = {
-      {"8/8/2k5/8/8/1b6/3KR3/8 w - - 95 110", true},
-      {"8/8/2k5/8/8/1b6/3KR3/8 w - - 0 110", false},
+      {"8/8/2k5/8/8/1b6/3KR3/8 w - - 95 110", 0, nullptr},
+      {"8/8/2k5/8/8/1b6/3KR3/8 w - - 0 110", AHEAD, nullptr},
+      {"6k1/2R5/8/8/4R3/8/8/7K w - - 99 1", MATE - 1, "e4e8"},
+      {"5k2/2R5/8/8/4R3/6p1/8/7K w - - 97 1", MATE - 3, "h1g2"},
+      {"8/8/8/4k3/8/8/3QK3/8 w - - 94 80", 0, nullptr},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(SetUpPosition(c.fen)) << c.fen;
     ClearTransTable();
-    ThinkDepth(12, 0);
-    if (c.draw)
-      EXPECT_EQ(RootScores[0], 0) << c.fen;
-    else
+    ThinkDepth(14, 0);
+    if (c.score == AHEAD) {
       EXPECT_GT(RootScores[0], 100) << c.fen;
+    } else {
+      EXPECT_EQ(RootScores[0], c.score) << c.fen;
+    }
+    if (c.move) {
+      EXPECT_EQ(fixture::Str(MoveStack[0].Move), c.move) << c.fen;
+    }
   }
 }
 

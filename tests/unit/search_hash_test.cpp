@@ -75,6 +75,61 @@ TEST_F(HashTest, BoundsAreClampedOnTheirWeakSideAndExactMatesShiftByPly) {
   EXPECT_EQ(Get(24, -100, 100).alpha, -32692);
 }
 
+// A mate score stored at one ply and read at another keeps its distance from
+// the node, whatever the kind: the score comes back shifted by the probing
+// ply, a window just past it is not cut, and the hints carry the same score.
+// The weak side of a bound is clamped and never shifted.
+TEST_F(HashTest, MateBoundsKeepTheirDistanceFromTheNode) {
+  struct Case {
+    const char* name;
+    int kind, score, storePly, probePly, expected;
+  } cases[] = {
+      {"winning upper bound read nearer the root", HASH_UPPER, 32690, 5, 3, 32692},
+      {"winning upper bound read farther from it", HASH_UPPER, 32690, 5, 7, 32688},
+      {"losing lower bound read nearer the root", HASH_LOWER, -32690, 5, 3, -32692},
+      {"losing lower bound read farther from it", HASH_LOWER, -32690, 5, 7, -32688},
+      {"winning exact score", HASH_EXACT, 32690, 5, 3, 32692},
+      {"losing exact score", HASH_EXACT, -32690, 5, 7, -32688},
+      {"losing upper bound is clamped", HASH_UPPER, -32690, 5, 3, -31000},
+      {"winning lower bound is clamped", HASH_LOWER, 32690, 5, 7, 31000},
+  };
+  for (const Case& c : cases) {
+    ClearTransTable();
+    SearchAge = 1;
+    Ply = c.storePly;
+    StoreHash(20, 0, c.score, c.kind, 0, 0, 0);
+    Ply = c.probePly;
+    const int x = c.expected;
+    // A window that the bound decides, and one just past it.
+    int alpha = c.kind == HASH_LOWER ? x - 10 : x, beta = c.kind == HASH_LOWER ? x : x + 10;
+    Probe p = Get(20, alpha, beta);
+    EXPECT_EQ(p.cut, 1) << c.name;
+    EXPECT_EQ(p.alpha, x) << c.name;
+    if (c.kind == HASH_LOWER) {
+      EXPECT_EQ(HashBoundScore, x) << c.name;
+    } else if (c.kind == HASH_UPPER) {
+      EXPECT_EQ(HashScoreHint, x) << c.name;
+    }
+    int a = alpha, move = 0, cut = 0;
+    ProbeHashQuiesce(20, a, beta, move, cut, 0);
+    EXPECT_EQ(cut, 1) << c.name;
+    EXPECT_EQ(a, x) << c.name;
+    if (c.kind == HASH_EXACT) continue;
+    if (c.kind == HASH_LOWER) {
+      alpha = x - 9;
+      beta = x + 1;
+    } else {
+      alpha = x - 1;
+      beta = x + 9;
+    }
+    p = Get(20, alpha, beta);
+    EXPECT_EQ(p.cut, 0) << c.name << ": cut past the proven bound";
+    a = alpha;
+    ProbeHashQuiesce(20, a, beta, move, cut, 0);
+    EXPECT_EQ(cut, 0) << c.name << ": quiescence cut past the proven bound";
+  }
+}
+
 TEST_F(HashTest, SameDepthStoresReplaceOnlyBetterBounds) {
   struct Case {
     int kind, first, second, expected;

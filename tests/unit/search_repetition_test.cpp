@@ -58,30 +58,38 @@ TEST_F(RepetitionTest, TableKeepsOneEntryPerManAndSquarePair) {
 TEST_F(RepetitionTest, KnightsThereAndBackRepeatAtTheFourthPly) {
   fixture::SetFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   Play({"b1c3", "g8f6", "c3b1"});
-  EXPECT_FALSE(SearchDrawDetected(100));
+  EXPECT_FALSE(SearchDrawDetected(100, 0));
   Play({"f6g8"});
   EXPECT_EQ(thread_board.Rule50, 4);
-  EXPECT_TRUE(SearchDrawDetected(100));
+  EXPECT_TRUE(SearchDrawDetected(100, 0));
   // The same position with a fifty-move counter below 3 is not tested.
   thread_board.Rule50 = 2;
-  EXPECT_FALSE(SearchDrawDetected(100));
+  EXPECT_FALSE(SearchDrawDetected(100, 0));
 }
 
 TEST_F(RepetitionTest, NullMoveAndIrreversibleMovesStopTheScan) {
   fixture::SetFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
   Play({"a1a2", "e8d8", "a2a1", "d8e8"});
-  EXPECT_TRUE(SearchDrawDetected(100));
+  EXPECT_TRUE(SearchDrawDetected(100, 0));
   // Six plies: the position four plies back repeats, unless the move in
   // between is a null move.
   fixture::SetFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
   Play({"a1a2", "e8d8", "a2a1", "d8e8", "a1a2", "e8d8"});
-  EXPECT_TRUE(SearchDrawDetected(100));
+  EXPECT_TRUE(SearchDrawDetected(100, 0));
   GameHistory[2].Move = 0;
-  EXPECT_FALSE(SearchDrawDetected(100));
+  EXPECT_FALSE(SearchDrawDetected(100, 0));
+  // A null move among the three latest plies, where the fifty-move counter
+  // (which counts it as a ply) no longer rules one out, stops it as well.
+  for (int null : {1, 2, 3}) {
+    fixture::SetFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    Play({"a1a2", "e8d8", "a2a1", "d8e8"});
+    GameHistory[null].Move = 0;
+    EXPECT_FALSE(SearchDrawDetected(100, 0)) << null;
+  }
   // Fifty moves.
   fixture::SetFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
   thread_board.Rule50 = 100;
-  EXPECT_TRUE(SearchDrawDetected(100));
+  EXPECT_TRUE(SearchDrawDetected(100, 0));
 }
 
 TEST_F(RepetitionTest, UpcomingRepetitionNeedsAFreeLineAndBetaAtMostZero) {
@@ -89,8 +97,8 @@ TEST_F(RepetitionTest, UpcomingRepetitionNeedsAFreeLineAndBetaAtMostZero) {
   fixture::SetFen("4k3/8/8/8/8/8/8/R3K3 b - - 5 1");
   Play({"e8d8", "a1a4", "d8e8"});
   // Rule50 is 8; White to move can play a4-a1 and repeat.
-  EXPECT_TRUE(SearchDrawDetected(0));
-  EXPECT_FALSE(SearchDrawDetected(1));
+  EXPECT_TRUE(SearchDrawDetected(0, 0));
+  EXPECT_FALSE(SearchDrawDetected(1, 0));
   // The table lookup: the rook on a4 goes back to a1 along a free file only.
   const uint64_t rookA1A4 = ZobristKeys[WHITE][ROOK][fixture::Sq("a1")] ^ ZobristKeys[WHITE][ROOK][fixture::Sq("a4")];
   fixture::SetFen("4k3/8/8/8/R7/8/8/4K3 w - - 0 1");

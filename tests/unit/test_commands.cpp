@@ -123,14 +123,15 @@ TEST(UnknownLines, AreAnsweredOutsideUciAndStartNothing) {
 }
 
 // "quit" and its short forms end the program from the command loop and
-// during a search (both ask IsQuitLine); a tab around the word is a blank.
+// during a search (both ask IsQuitLine); a tab around the word is a blank,
+// and a word ends where a letter, digit or '_' no longer follows.
 TEST(QuitLines, AreTheFirstWordQuitOrAShortForm) {
   const struct {
     const char* line;
     int quits;
   } cases[] = {
       {"q", 1},    {"QUIT", 1},  {"qui 5", 1}, {"q\t", 1}, {"qui\t", 1},  {"quit\t", 1},
-      {"\tquit", 1}, {" \tqu\tnow", 1}, {"quitter", 0}, {"quux", 0}, {"", 0}, {"\t", 0},
+      {"\tquit", 1}, {" \tqu\tnow", 1}, {"quit;", 1}, {"quitter", 0}, {"quux", 0}, {"", 0}, {"\t", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(IsQuitLine(c.line), c.quits) << "'" << c.line << "'";
 }

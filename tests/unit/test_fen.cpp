@@ -147,7 +147,8 @@ TEST(Fen, MissingFieldsAndEpdOperations) {
 }
 
 // The halfmove clock becomes the fifty-move counter: the fifth field of a
-// FEN or the "hmvc" operation of an EPD line; 0 when the text ends before
+// FEN or the "hmvc" operation of an EPD line (its operations begin with a
+// letter, the last one closed by ';' or not); 0 when the text ends before
 // it. A clock that is not a plain number refuses the text, and the position
 // before it stays with its own counter.
 TEST(Fen, HalfmoveClock) {
@@ -167,8 +168,9 @@ TEST(Fen, HalfmoveClock) {
       {"4k3/8/8/8/8/8/8/4K3 w - -  ", 0},
       {"4k3/8/8/8/8/8/8/4K3 b", 0},
       {"4k3/8/8/8/8/8/8/4K3 b - - bm Kd7; id \"epd\";", 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - bm Kd2", 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - x 110", 0},  // a letter: the operation "x", no clock
       // Refused.
-      {"4k3/8/8/8/8/8/8/4K3 w - - x 110", REFUSED},
       {"4k3/8/8/8/8/8/8/4K3 w - - -1 1", REFUSED},
       {"4k3/8/8/8/8/8/8/4K3 w - - +5 1", REFUSED},
       {"4k3/8/8/8/8/8/8/4K3 w - - 1.5 1", REFUSED},

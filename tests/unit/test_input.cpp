@@ -52,7 +52,8 @@ TEST(Tokenize, LongTokensAreTruncatedAndTheCountCapped) {
 // A typed word may be a short form of a keyword, or the keyword followed by
 // its arguments; a longer word is another word (the command words in every
 // mode are in the transcript keyword_prefix.t). The settings file puts '='
-// or ',' after a key.
+// or ',' after a key. Blanks after a short form change nothing (a CRLF
+// client's line ends in one).
 TEST(MatchKeyword, Cases) {
   struct {
     const char* keyword;
@@ -71,6 +72,9 @@ TEST(MatchKeyword, Cases) {
       {"quit", "   ", 0},
       {"", "q", 0},
       {"stop", "st 5", 0},
+      {"undo", "un ", 1},
+      {"undo", "un\t", 1},
+      {"remove", "rem \t ", 1},
       {"  level", "LEVEL", 1},
       {"new", "nopost", 0},
       {"quit", "quitter", 0},

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,130 @@ TEST_F(LearnTest, EnginesStartingTogetherShareOneNewFile) {
     CloseLearnFile();
     if (HasFailure()) break;
   }
+}
+
+// Waits until the engine process child either is listed by the system as
+// waiting for a lock (1) or has ended (0; status receives how). Neither
+// depends on the machine's speed: an engine that honours the lock the test
+// holds can only wait, and one that ignores it can only end. Where the
+// system lists no locks, a short fixed while stands in for the listing.
+int WaitsForLock(pid_t child, int* status) {
+  for (;;) {
+    if (waitpid(child, status, WNOHANG) == child) return 0;
+    std::ifstream locks("/proc/locks");
+    if (!locks) {
+      usleep(500000);
+      return waitpid(child, status, WNOHANG) == child ? 0 : 1;
+    }
+    // A waiting request: "1: -> POSIX  ADVISORY  WRITE 14546 fe:00:10952770 0 EOF".
+    for (std::string line; std::getline(locks, line);) {
+      std::istringstream words(line);
+      std::string number, arrow, kind, mode, type;
+      long pid = 0;
+      if (words >> number >> arrow >> kind >> mode >> type >> pid && arrow == "->" && pid == long(child)) return 1;
+    }
+    usleep(1000);
+  }
+}
+
+// Ends a forked engine's test run: its exit code tells whether its record
+// was written.
+[[noreturn]] void ExitEngineProcess(int appended) {
+  CloseLearnFile();
+  _exit(appended ? 0 : 1);
+}
+
+// A learning file with the given records, each a {key1, key2} whose bucket
+// chain is made in the order given.
+Bytes LearningFileWith(const std::vector<std::pair<uint32_t, uint32_t>>& records) {
+  Bytes b(262167, 0);
+  const std::string text = "Velmordex learning file";
+  std::copy(text.begin(), text.end(), b.begin());
+  for (auto [key1, key2] : records) {
+    size_t linkAt = 23 + 4 * (key1 & 0xFFFF);
+    while (U32At(b, linkAt) != 0) linkAt = U32At(b, linkAt) + 20;
+    SetU32(b, linkAt, uint32_t(b.size()));
+    const size_t at = b.size();
+    b.resize(at + 24, 0);
+    SetU32(b, at, 30);
+    SetU32(b, at + 12, key1);
+    SetU32(b, at + 16, key2);
+  }
+  return b;
+}
+
+// Another engine is creating the learning file and holds the lock on its
+// temporary file (the test process plays that engine). An engine started
+// then waits until the other one has put the file in place, and adds its
+// record to that file instead of making one of its own.
+TEST_F(LearnTest, CreationWaitsForTheEngineCreatingTheFile) {
+  const std::string temporary = std::string(LEARN) + ".tmp";
+  FILE* other = OpenRegularFile(temporary.c_str(), "ab");
+  ASSERT_TRUE(other);
+  ASSERT_EQ(LockFile(other, 1), 1);
+  fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    OpenLearnFile(LEARN);
+    ExitEngineProcess(AppendLearnRecord(0x20005, 2, 30, 0, 0));
+  }
+  int status = 0;
+  // Waiting, and not with a file of its own made meanwhile.
+  const int waits = WaitsForLock(child, &status) && !PathExists(LEARN);
+  if (waits) {
+    // The other engine's file, with its record, under the real name.
+    const Bytes made = LearningFileWith({{0x10005, 1}});
+    EXPECT_EQ(fwrite(made.data(), 1, made.size(), other), made.size());
+    EXPECT_EQ(fflush(other), 0);
+    EXPECT_EQ(rename(temporary.c_str(), LEARN), 0);
+  }
+  fclose(other);  // lets the engine go
+  if (waitpid(child, &status, 0) != child) status = -1;
+  ASSERT_TRUE(waits) << "the engine went on while another one was creating the learning file";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the engine wrote no record";
+  EXPECT_EQ(ReadFile(LEARN), LearningFileWith({{0x10005, 1}, {0x20005, 2}}));
+  EXPECT_FALSE(PathExists(temporary.c_str()));
+}
+
+// Another engine holds the lock of the learning file while it appends (the
+// test process plays that engine). An engine's append waits until the lock
+// is released, and then goes after the other one's record, on the same
+// chain.
+TEST_F(LearnTest, AppendWaitsForTheEngineWritingTheFile) {
+  WriteFile(LEARN, LearningFileWith({{0x10005, 1}}));
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    OpenLearnFile(LEARN);
+    char byte = 1;
+    const int told = write(ready[1], &byte, 1) == 1 && read(go[0], &byte, 1) == 1;
+    ExitEngineProcess(told && AppendLearnRecord(0x20005, 2, 30, 0, 0));
+  }
+  close(ready[1]);
+  close(go[0]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the engine did not open the learning file";
+  close(ready[0]);
+  // The engine has the file open; the other engine now takes its lock.
+  FILE* other = OpenRegularFile(LEARN, "r+b");
+  ASSERT_TRUE(other);
+  ASSERT_EQ(LockFile(other, 1), 1);
+  EXPECT_EQ(write(go[1], &byte, 1), 1);
+  close(go[1]);
+  int status = 0;
+  const int waits = WaitsForLock(child, &status);
+  if (waits) {
+    const Bytes appended = LearningFileWith({{0x10005, 1}, {0x30005, 3}});
+    EXPECT_EQ(WriteFileAt(other, 0, appended.data(), int64_t(appended.size())), 0);
+  }
+  fclose(other);  // lets the engine go
+  if (waits && waitpid(child, &status, 0) != child) status = -1;
+  ASSERT_TRUE(waits) << "the engine appended while another one held the learning file's lock";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the engine wrote no record";
+  EXPECT_EQ(ReadFile(LEARN), LearningFileWith({{0x10005, 1}, {0x30005, 3}, {0x20005, 2}}));
 }
 
 // Lowers the process's file-size limit for one scope, with the engine's
