@@ -125,18 +125,16 @@ Move FindPonderReply(Move move) {
   return MOVE_NONE;
 }
 
-void PrintBoard() {
+char* BoardText(char* buffer) {
+  char* p = buffer;
   for (int rank = 7; rank >= 0; rank--) {
     for (int file = 0; file < 8; file++) {
       int sq = rank * 8 + file;
-      bool black = (thread_board.Pieces[BLACK] >> sq) & 1;
-      std::printf(black ? "*%c" : " %c", PieceLetters[thread_board.Board[sq] & 7]);
+      *p++ = (thread_board.Pieces[BLACK] >> sq) & 1 ? '*' : ' ';
+      *p++ = PieceLetters[thread_board.Board[sq] & 7];
     }
-    std::printf("\n");
+    *p++ = '\n';
   }
-  std::fflush(stdout);
-}
-
-void PrintBits8(int byte) {
-  for (int i = 0; i < 8; i++) std::putchar(((byte >> i) & 1) ? '1' : '0');
+  *p = '\0';
+  return buffer;
 }

@@ -1,4 +1,5 @@
-// Coordinate notation, legal-move lists, the legality test, the console board.
+// Coordinate notation, legal-move lists, the legality test, the text of the
+// console board.
 #pragma once
 #include "board/types.h"
 
@@ -29,5 +30,8 @@ void GenerateLegalMoves(int start);
 int IsLegalMove(Move move);
 // The ponder-list move with the same squares and promotion as move, or 0.
 Move FindPonderReply(Move move);
-void PrintBoard();
-void PrintBits8(int byte);
+// The console board: eight lines from rank 8 down, each square a blank (a
+// white man or none) or '*' (a black man) and its piece letter ('.' for an
+// empty square). buffer holds at least BOARD_TEXT_SIZE characters.
+constexpr int BOARD_TEXT_SIZE = 8 * 17 + 1;
+char* BoardText(char* buffer);

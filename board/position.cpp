@@ -6,7 +6,6 @@
 #include "board/zobrist.h"
 
 #include <cassert>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -122,8 +121,10 @@ void RecomputeMaterialIndex() {
     for (int colour = WHITE; colour <= BLACK; colour++)
       sum += b.PieceCount[code * 2 + colour] * MaterialWeight[code][colour];
   // More than eight pawns of a colour: the sum would alias another
-  // signature or pass the table, so the sentinel is used instead.
-  if (sum > MATERIAL_INDEX_NONE) std::printf("Error when indexing material!\n");
+  // signature or pass the table, so the sentinel is used instead. Only a
+  // ninth pawn takes the sum past the table, and no set-up gives a colour
+  // one (LoadFEN refuses it, and pawns only ever leave the board).
+  assert(sum <= MATERIAL_INDEX_NONE);
   if (sum > MATERIAL_INDEX_NONE || b.PieceCount[PAWN * 2] > 8 || b.PieceCount[PAWN * 2 + 1] > 8)
     sum = MATERIAL_INDEX_NONE;
   b.MaterialIndex = sum;

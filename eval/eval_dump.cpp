@@ -2,7 +2,6 @@
 // figures behind its king safety.
 #include "eval/eval_dump.h"
 
-#include "board/notation.h"
 #include "board/position.h"
 #include "eval/eval_inputs.h"
 #include "eval/evaluate.h"
@@ -17,6 +16,11 @@
 static int32_t DumpAttack(int danger, int shelterPenalty) {
   int i = Clamp32(danger, -8, 119) + 8;
   return Mul32(KingAttackTable[i], ShelterScale[Clamp32(shelterPenalty, 0, 63)]) >> 4;
+}
+
+// Prints the eight bits of a file set, file a first.
+static void PrintBits8(int byte) {
+  for (int i = 0; i < 8; i++) std::putchar(((byte >> i) & 1) ? '1' : '0');
 }
 
 void PrintEvaluation() {

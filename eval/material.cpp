@@ -9,17 +9,14 @@
 #include "eval/sigmoid.h"
 #include "eval/values_file.h"
 #include "eval/wrap32.h"
+#include "os/memory.h"
 #include "os/threads.h"
 
 #include <algorithm>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 // Page-aligned only: an alignment of a large page (2 MB) on a global makes
 // the program's load segment demand it, and valgrind then cannot read the
-// program's symbols. The large pages are asked for by madvise instead (see
+// program's symbols. The large pages are asked for by a hint instead (see
 // BuildMaterialTable): the kernel backs every 2 MB-aligned stretch inside
 // the table with one, so its first build still takes few page faults.
 alignas(4096) MaterialEntry MaterialTable[MATERIAL_TABLE_SIZE];
@@ -402,14 +399,12 @@ inline void BuildMaterialEntry(int pieces, const int (&digits)[8], int pawns, co
 
 void BuildMaterialTable(const int32_t (*imbalance)[54], const int32_t (*pawnImbalance)[486],
                         const int32_t (*timeScale)[486]) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
   static bool advised = false;
   if (!advised) {
     advised = true;
-    // The whole table in pages of 4 KB (madvise wants a page-aligned start).
-    madvise(MaterialTable, (sizeof MaterialTable + 4095) & ~size_t(4095), MADV_HUGEPAGE);
+    // The whole table in pages of 4 KB (the hint wants a page-aligned start).
+    AdviseHugePages(MaterialTable, (sizeof MaterialTable + 4095) & ~size_t(4095));
   }
-#endif
   // Every entry is computed on its own, so the order of the loops is free:
   // the pawn counts vary fastest, which keeps the branches of the piece
   // imbalance steady and the pawn work tables' reads close together.

@@ -1,4 +1,5 @@
-// Windows-form paths read as paths of this system; the program's folder.
+// Windows-form paths read as paths of this system; the working folder and
+// the program's folder.
 #include "os/paths.h"
 
 #include "os/files.h"
@@ -58,6 +59,12 @@ int NativePathList(char* out, size_t size, const char* list, char* refused, size
   if (!dropped.empty() && !kept) return 0;
   std::memcpy(out, result.c_str(), result.size() + 1);
   return 1;
+}
+
+std::string WorkingFolder() {
+  std::string cwd(4096, '\0');
+  if (!getcwd(cwd.data(), cwd.size())) return "";
+  return cwd.c_str();
 }
 
 std::string ProgramFolder() {

@@ -1,4 +1,5 @@
-// Paths: the forms GUIs type them in, and the folder of the running program.
+// Paths: the forms GUIs type them in, the working folder and the folder of
+// the running program.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -19,6 +20,9 @@ int NativePath(char* out, size_t size, const char* path);
 // other one (not empty) is left, -1 when the list does not fit; out is then
 // unchanged.
 int NativePathList(char* out, size_t size, const char* list, char* refused, size_t refusedSize);
+
+// The working folder (absolute), empty when the system does not tell.
+std::string WorkingFolder();
 
 // The folder of the running program (from /proc/self/exe, links resolved),
 // without a trailing '/'; empty when the system does not tell.

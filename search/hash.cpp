@@ -8,13 +8,13 @@
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_entry.h"
+#include "os/memory.h"
 #include "os/messages.h"
 #include "search/shell_link.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 
 HashEntry* TransTable = nullptr;
 int32_t TransTableEntries = DEFAULT_TRANS_TABLE_ENTRIES;
@@ -39,11 +39,9 @@ void* AllocTable(uint64_t bytes) {
   if (bytes >= kHugePage && bytes <= uint64_t(SIZE_MAX) - kHugePage) {
     const size_t rounded = size_t((bytes + kHugePage - 1) / kHugePage * kHugePage);
     p = std::aligned_alloc(size_t(kHugePage), rounded);
-#ifdef MADV_HUGEPAGE
     // Only the whole large pages inside the table: a large page over the
     // rounded-up tail would make memory the table never uses resident.
-    if (p) madvise(p, size_t(bytes / kHugePage * kHugePage), MADV_HUGEPAGE);
-#endif
+    if (p) AdviseHugePages(p, bytes / kHugePage * kHugePage);
   } else if (bytes <= SIZE_MAX) {
     p = std::malloc(size_t(bytes ? bytes : 1));
   }

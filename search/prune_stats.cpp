@@ -5,7 +5,7 @@
 #include "search/prune_stats.h"
 
 #ifdef VMX_PRUNE_STATS
-#include <unistd.h>
+#include "os/process.h"
 
 #include <cstdio>
 
@@ -16,7 +16,7 @@ namespace {
 struct CountsWriter {
   ~CountsWriter() {
     char name[64];
-    std::snprintf(name, sizeof name, "prune_counts_%ld.txt", long(getpid()));
+    std::snprintf(name, sizeof name, "prune_counts_%ld.txt", long(ProcessId()));
     FILE* f = std::fopen(name, "w");
     if (!f) {
       std::fprintf(stderr, "cannot write %s\n", name);

@@ -6,7 +6,6 @@
 // read or write outside the file: the index must lie inside the file, a move
 // list is cut to the entries that lie inside it, and entries whose squares
 // are off the board or whose move is not legal here are never played.
-#define _FILE_OFFSET_BITS 64
 #include "shell/book.h"
 
 #include "board/fen.h"
@@ -18,11 +17,7 @@
 #include "shell/random.h"
 #include "shell/settings.h"
 
-#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 FILE* BookFile = nullptr;
 int32_t BookLoaded = 0;
@@ -76,15 +71,10 @@ static int ReadBookBytes(int64_t pos, uint8_t* buffer, int64_t n) {
   return ReadFileAt(BookFile, pos, buffer, n);
 }
 
-// Writes n bytes at pos in one write call; 1 on success. Never writes outside
-// the file.
+// Writes n bytes at pos; 1 on success. Never writes outside the file.
 static int WriteBookBytes(int64_t pos, const uint8_t* buffer, int64_t n) {
   if (!BookFile || BookReadOnly || pos < 0 || n < 0 || pos + n > BookFileSize) return 0;
-  ssize_t w;
-  do {
-    w = pwrite(fileno(BookFile), buffer, size_t(n), off_t(pos));
-  } while (w < 0 && errno == EINTR);
-  return w == n;
+  return WriteFileAt(BookFile, pos, buffer, n) == 0;
 }
 
 // 1 when the Offset of every index record names a count byte inside the
@@ -134,14 +124,14 @@ void LoadBook(const char* path) {
     f = OpenRegularFile(path, "rb");
     readOnly = 1;
   }
-  struct stat st;
-  if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+  const int64_t size = f ? OpenFileSize(f) : -1;
+  if (size < 0) {
     if (f) fclose(f);
     PrintMessage("Error opening \"%s\"!", path);
     return;
   }
   BookFile = f;
-  BookFileSize = int64_t(st.st_size);
+  BookFileSize = size;
   BookReadOnly = readOnly;
 
   // 3. Signature. A file too short for the whole header is no book either.

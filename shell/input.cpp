@@ -1,14 +1,12 @@
 // Console input, tokenizer and keyword comparison.
 #include "shell/input.h"
 
+#include "os/console.h"
 #include "os/messages.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
 
 char InputBuffer[INPUT_BUFFER_SIZE];
 char CommandLine[INPUT_BUFFER_SIZE];
@@ -51,10 +49,7 @@ int ReadInput() {
   }
   size_t room = sizeof InputBuffer - 1 - len;
   if (room > sizeof block) room = sizeof block;
-  ssize_t n;
-  do {
-    n = read(0, block, room);
-  } while (n < 0 && errno == EINTR);
+  const int64_t n = ReadConsole(block, int64_t(room));
   if (n <= 0) {
     // End of input, or an error that is taken as such.
     InputEnded = 1;
@@ -63,7 +58,7 @@ int ReadInput() {
   }
   // A NUL byte would end the buffered text early; it marks its line as one
   // that is refused.
-  for (ssize_t i = 0; i < n; i++)
+  for (int64_t i = 0; i < n; i++)
     if (block[i] == '\0') block[i] = REFUSED_MARK;
   const char* p = block;
   size_t count = size_t(n);
@@ -104,14 +99,7 @@ int InputAvailable() {
   // The end of input counts as input waiting, so that a reader meets it
   // (also a search that started after the last line was read).
   if (LineBuffered() || InputEnded) return 1;
-  pollfd p{0, POLLIN, 0};
-  int r;
-  do {
-    r = poll(&p, 1, 0);
-  } while (r < 0 && errno == EINTR);
-  if (r < 0) return 1;  // the read will meet the error
-  // Hang-up and errors count as input waiting, so the reader meets the end.
-  return r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ? 1 : 0;
+  return ConsoleWaiting(0);
 }
 
 // Moves the first held line into dest.

@@ -32,6 +32,12 @@ static int HashFull() {
 
 static void ResetInfoCountdown() { InfoCountdown = 100000 / PollInterval; }
 
+void PrintBoard() {
+  char text[BOARD_TEXT_SIZE];
+  std::fputs(BoardText(text), stdout);
+  std::fflush(stdout);
+}
+
 // Only real mates print as "mate n": tablebase wins (at most TB_WIN_SCORE)
 // stay centipawns.
 void FormatUciScore(char* out, int size, int s) {

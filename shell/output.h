@@ -1,5 +1,6 @@
 // Thinking output: UCI info lines, MultiPV blocks, xboard thinking lines and
-// the principal variation read back from the transposition table.
+// the principal variation read back from the transposition table; and the
+// console board.
 #pragma once
 #include "board/types.h"
 
@@ -20,6 +21,9 @@ void PrintXboardLine();
 // " move move ..." from MoveStack[rootIndex] on through the table; no newline.
 // Sets PonderMove to the reply to the root move. The board is left as found.
 void PrintPV(int rootIndex);
+
+// Prints the board as the console shows it ("brd") and flushes it.
+void PrintBoard();
 
 // Appends the score in UCI form ("cp 12 ", "mate 3 ", "mate -2 ") to out.
 void FormatUciScore(char* out, int size, int score);

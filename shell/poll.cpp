@@ -4,6 +4,7 @@
 #include "board/notation.h"
 #include "board/position.h"
 #include "eval/eval_inputs.h"
+#include "os/console.h"
 #include "search/drivers.h"
 #include "search/root.h"
 #include "search/search.h"
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
 
 char SearchCommandLine[INPUT_BUFFER_SIZE];
 int32_t MoveWithdrawn = 0;
@@ -331,12 +331,9 @@ void HandleSearchInput() {
 }
 
 void WaitAndHandleSearchInput() {
-  // Sleeps in poll() until input arrives: a wait for the opponent's move
+  // Sleeps until input arrives: a wait for the opponent's move
   // must not hold a core. The timeout only bounds a wait on a partial line.
-  if (!InputAvailable()) {
-    pollfd p = {0, POLLIN, 0};
-    poll(&p, 1, 200);
-  }
+  if (!InputAvailable()) ConsoleWaiting(200);
   HandleSearchInput();
 }
 

@@ -11,6 +11,7 @@
 #include "eval/values_file.h"
 #include "os/clock.h"
 #include "os/files.h"
+#include "os/process.h"
 #include "search/hash.h"
 #include "search/repetition.h"
 #include "search/shell_link.h"
@@ -25,7 +26,6 @@
 #include "tablebases/tb_registry.h"
 #include "tablebases/tb_state.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,7 +54,7 @@ void StartEngine() {
   // xboard interrupts an engine that did not announce otherwise before each
   // move it sends; the engine reads its input itself, so the signal has
   // nothing to tell it.
-  std::signal(SIGINT, SIG_IGN);
+  IgnoreInterruptSignal();
   IgnoreFileSizeSignal();
   // 1. Zero the evaluation tables that the parameter file fills.
   ClearParameterFileTables();

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/types.h>
 
 char SanToken[SAN_TOKEN_SIZE];
 int32_t PgnPlyCount = 0;
@@ -88,7 +87,7 @@ static int PeekChar() {
 }
 
 // Moves the file position back by n characters.
-static void StepBack(int n) { fseeko(PgnFile, -off_t(n), SEEK_CUR); }
+static void StepBack(int n) { fseeko(PgnFile, -int64_t(n), SEEK_CUR); }
 
 // Reads up to and including c.
 static int SkipToChar(int c) {
@@ -457,7 +456,7 @@ void ProcessPgnFile(const char* path) {
       if (PeekChar() == '[') break;
       if (ReadSanToken()) return ClosePgnFiles();
       PlaySanMove();
-      for (off_t before = -1; before != ftello(PgnFile);) {
+      for (int64_t before = -1; before != ftello(PgnFile);) {
         before = ftello(PgnFile);
         if (SkipMoveNumber()) return ClosePgnFiles();
         int c = PeekChar();

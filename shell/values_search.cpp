@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 // The file the last load read (absolute path), empty when the engine plays
@@ -30,8 +29,7 @@ struct ValuesPlaces {
 
 static ValuesPlaces ValuesSearchPlaces() {
   ValuesPlaces places;
-  std::string cwd(4096, '\0');
-  if (getcwd(cwd.data(), cwd.size())) places.working = cwd.c_str();
+  places.working = WorkingFolder();
   places.program = ProgramFolder();
   if (!places.program.empty()) {
     // The parent of the program's folder (bin), then share/velmordex.

@@ -4,16 +4,12 @@
 
 #include "board/types.h"
 #include "board/zobrist.h"
+#include "os/memory.h"
 #include "os/messages.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 int TbIndexTablesBuilt = 0;
 char* TbDirText = nullptr;
@@ -51,59 +47,53 @@ TbTableHead* FindTable(uint64_t signature) {
   return nullptr;
 }
 
-int OpenTableFile(const char* name, const char* suffix) {
+// Writes "<dir>/<name><suffix>" of directory dir into path (TB_NAME_SIZE
+// bytes); 0 when it does not fit, and no such file is looked for.
+static int TableFilePath(char* path, int dir, const char* name, const char* suffix) {
+  const int len = snprintf(path, TB_NAME_SIZE, "%s/%s%s", TbDirs[dir], name, suffix);
+  return len >= 0 && len < TB_NAME_SIZE;
+}
+
+// 1 when a directory of the path has the file as a regular file that opens.
+// Only regular files count: a FIFO would block the reads, a directory
+// cannot be mapped.
+static int TableFileExists(const char* name, const char* suffix) {
   char path[TB_NAME_SIZE];
-  for (int i = 0; i < TbDirCount; i++) {
-    int len = snprintf(path, sizeof path, "%s/%s%s", TbDirs[i], name, suffix);
-    if (len < 0 || len >= TB_NAME_SIZE) continue;
-    // Only regular files: a FIFO would block the open (and later the
-    // reads), a directory cannot be mapped. O_NONBLOCK guards against a
-    // file replaced by a FIFO after the test.
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) return fd;
-  }
-  return -1;
+  for (int i = 0; i < TbDirCount; i++)
+    if (TableFilePath(path, i, name, suffix) && CanReadRegularFile(path)) return 1;
+  return 0;
 }
 
 // A file that cannot be mapped only disables its table: the engine goes on
-// without it.
+// without it, and later directories are not searched for another copy.
 const uint8_t* MapTableFile(const char* name, const char* suffix, uint64_t* mapping) {
-  // 1. Open.
   *mapping = 0;
-  int fd = OpenTableFile(name, suffix);
-  if (fd < 0) return nullptr;
-  // 2. Size; the file must still be a regular one.
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-      uint64_t(st.st_size) > uint64_t(SIZE_MAX)) {
-    PrintMessage("CreateFileMapping() failed.");
-    close(fd);
-    *mapping = TB_MAP_FAILED;
-    return nullptr;
+  char path[TB_NAME_SIZE];
+  for (int i = 0; i < TbDirCount; i++) {
+    if (!TableFilePath(path, i, name, suffix)) continue;
+    const uint8_t* view;
+    uint64_t size;
+    int error;
+    switch (MapReadOnlyFile(path, &view, &size, &error)) {
+      case MAP_NO_FILE: continue;
+      case MAP_NO_SIZE:
+        PrintMessage("CreateFileMapping() failed.");
+        *mapping = TB_MAP_FAILED;
+        return nullptr;
+      case MAP_NO_VIEW:
+        PrintMessage("MapViewOfFile() failed, name = %s%s, error = %lu.", name, suffix, (unsigned long)error);
+        *mapping = TB_MAP_FAILED;
+        return nullptr;
+    }
+    if (size == 0) return EmptyView;
+    *mapping = size;
+    return view;
   }
-  uint64_t size = uint64_t(st.st_size);
-  if (size == 0) {
-    close(fd);
-    return EmptyView;
-  }
-  // 3. The view.
-  void* view = mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
-  if (view == MAP_FAILED) {
-    PrintMessage("MapViewOfFile() failed, name = %s%s, error = %lu.", name, suffix, (unsigned long)errno);
-    close(fd);
-    *mapping = TB_MAP_FAILED;
-    return nullptr;
-  }
-  // 4. The descriptor is not needed once the view exists.
-  close(fd);
-  *mapping = size;
-  return static_cast<const uint8_t*>(view);
+  return nullptr;
 }
 
 void UnmapTableFile(const uint8_t* view, uint64_t mapping) {
-  if (view && view != EmptyView && mapping > 0) munmap(const_cast<uint8_t*>(view), size_t(mapping));
+  if (view != EmptyView) UnmapFile(view, mapping);
 }
 
 static void FreeDecoderPtr(TbDecoder*& d) {
@@ -141,9 +131,7 @@ static void IndexTable(uint64_t signature, TbTableHead* table) {
 
 void RegisterTable(const char* name) {
   // 1. The WDL file must exist.
-  int fd = OpenTableFile(name, ".rtbw");
-  if (fd < 0) return;
-  close(fd);
+  if (!TableFileExists(name, ".rtbw")) return;
   // 2. Men of the name by side and kind.
   int counts[16] = {0};
   int side = 0;

@@ -48,14 +48,12 @@ void init_tablebases(const char* path);
 void FreeTablebases();
 void RegisterTable(const char* name);
 
-// Descriptor (read-only, non-blocking, close-on-exec) of "<dir>/<name><suffix>"
-// in the first directory where it is a regular file, or -1.
-int OpenTableFile(const char* name, const char* suffix);
 // *mapping of a file that exists but cannot be mapped.
 constexpr uint64_t TB_MAP_FAILED = ~uint64_t(0);
-// Read-only view of the whole file; the view's length goes to *mapping.
-// Null when no directory has the file (*mapping 0) or when it cannot be
-// mapped (*mapping TB_MAP_FAILED, after the message).
+// Read-only view of the whole file "<dir>/<name><suffix>" of the first
+// directory where it is a regular file that opens; the view's length goes
+// to *mapping. Null when no directory has the file (*mapping 0) or when it
+// cannot be mapped (*mapping TB_MAP_FAILED, after the message).
 const uint8_t* MapTableFile(const char* name, const char* suffix, uint64_t* mapping);
 void UnmapTableFile(const uint8_t* view, uint64_t mapping);
 // Unmaps a DTZ table, frees its decoders and the record.

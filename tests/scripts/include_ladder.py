@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """The source folders form a ladder: os/ (the operating system: files and
-locks, clocks, messages, paths, threads; no chess) at the bottom, board/ on
-it, eval/ and tablebases/ on board/ (each knowing only board/ and os/),
-search/ above them, shell/ on top. A file includes only its own folder and
+locks, file views and memory hints, console input, clocks, messages, paths,
+the process, threads; no chess) at the bottom, board/ on it, eval/ and
+tablebases/ on board/ (each knowing only board/ and os/), search/ above
+them, shell/ on top. A file includes only its own folder and
 the folders below it (search/ calls the shell through routines its
-interface header declares, and includes nothing of shell/). Reads the
-includes of every source file and fails on each include that climbs the ladder, on a
-header included twice by one file, and on includes out of the one order:
-a source file's own header first, then the project headers, then the system
-headers, each group sorted.
+interface header declares, and includes nothing of shell/). Only os/
+includes the headers of the operating system and of the OpenMP runtime;
+every other folder calls os/ for those services. Reads the includes of
+every source file and fails on each include that climbs the ladder, on a
+system header outside os/, on a header included twice by one file, and on
+includes out of the one order: a source file's own header first, then the
+project headers, then the system headers, each group sorted.
 
 Takes (and ignores) the --bindir and --sanitize arguments every script test
 gets: it reads the sources, not the build."""
@@ -32,6 +35,21 @@ ALLOWED = {
 # with what it is waiting for. A listed include that is gone is a fault too,
 # so the list only shrinks. Empty: the folders are a ladder.
 KNOWN_EXCEPTIONS = set()
+
+# Headers that talk to the operating system (or to the OpenMP runtime), and
+# so belong to os/ alone; an entry ending in '/' stands for every header
+# under that folder. The C and C++ standard headers (<cstdio>, <cerrno>,
+# <mutex> ...) are not in it: they are the same everywhere.
+SYSTEM_HEADERS = (
+    "unistd.h", "fcntl.h", "poll.h", "signal.h", "csignal", "omp.h", "pthread.h", "sched.h", "dirent.h",
+    "dlfcn.h", "pwd.h", "grp.h", "termios.h", "spawn.h", "sys/", "linux/", "asm/", "windows.h", "io.h",
+)
+
+
+def system_header(header):
+    """1 when the header is one of the operating system's."""
+    return any(header.startswith(name) if name.endswith("/") else header == name for name in SYSTEM_HEADERS)
+
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
@@ -83,6 +101,8 @@ def check():
                 if header in seen:
                     faults.append("%s:%d: includes %s twice" % (rel, number, header))
                 seen.add(header)
+                if folder != "os" and system_header(header):
+                    faults.append("%s:%d: %s/ includes the system header %s; only os/ may" % (rel, number, folder, header))
                 target = header.split("/", 1)[0] if "/" in header else None
                 if target not in ALLOWED or target == folder or target in allowed:
                     continue
