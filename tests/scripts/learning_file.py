@@ -6,8 +6,9 @@ never left half-made when the creation fails (here at a file-size limit,
 which is reported and does not end the engine). A new file is on the disk
 before it takes its name, and its name after (seen with strace), so that a
 power cut leaves either no file or the whole one. Damaged chains (a long
-loop, a link out of the file) cost the search nothing."""
-import os, re, resource, shutil, struct, subprocess, sys, tempfile, time
+loop, a link out of the file) leave the search unchanged, and its lookups
+read no more of such a file than a few bytes each (counted with strace)."""
+import os, re, resource, select, shutil, signal, struct, subprocess, sys, tempfile, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from transcript import command_for  # noqa: E402
@@ -22,7 +23,7 @@ BUCKETS = 65536
 def run(exe, workdir, ini, learn=None, lines=("quit",), limit_bytes=None, timeout=60):
     """Starts the program in workdir with this settings file and learning
     file (None: no file); limit_bytes caps the size of every file it writes.
-    Returns (exit code, output, learning file after or None, seconds)."""
+    Returns (exit code, output, learning file after or None)."""
     for name in ("Learn.vx1", "Learn.vx1.tmp", "Velmordex.ini"):
         path = os.path.join(workdir, name)
         if os.path.exists(path):
@@ -37,13 +38,11 @@ def run(exe, workdir, ini, learn=None, lines=("quit",), limit_bytes=None, timeou
         if limit_bytes is not None:
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit_bytes, limit_bytes))
 
-    start = time.monotonic()
     proc = subprocess.run(command_for(exe), cwd=workdir, input="".join(l + "\n" for l in lines).encode(),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout, preexec_fn=cap)
-    seconds = time.monotonic() - start
     path = os.path.join(workdir, "Learn.vx1")
     data = open(path, "rb").read() if os.path.exists(path) else None
-    return proc.returncode, proc.stdout.decode("utf-8", "replace"), data, seconds
+    return proc.returncode, proc.stdout.decode("utf-8", "replace"), data
 
 
 def damaged(records, head, nexts):
@@ -54,14 +53,80 @@ def damaged(records, head, nexts):
     return TEXT + heads + body
 
 
-def search(exe, work, learn):
-    """'go depth 10' with the learning data in use: (best move, nodes,
-    seconds, output)."""
-    code, out, _, seconds = run(exe, work, "UseLearningData = on\n", learn,
-                                ["uci", "position startpos moves e2e4 e7e5 g1f3", "go depth 10"], timeout=300)
+def search(exe, work, learn, limit=None):
+    """'go depth 10' with the learning data in use, under strace when it is
+    installed: (best move, nodes, bytes the program read from the learning
+    file or None without strace, problems). With a limit the program is
+    ended as soon as it has read more than limit bytes of the file, and the
+    search gives no result. Five minutes are a generous hang guard."""
+    for name in ("Learn.vx1", "Learn.vx1.tmp", "Velmordex.ini"):
+        if os.path.exists(os.path.join(work, name)):
+            os.remove(os.path.join(work, name))
+    with open(os.path.join(work, "Velmordex.ini"), "w") as f:
+        f.write("UseLearningData = on\n")
+    with open(os.path.join(work, "Learn.vx1"), "wb") as f:
+        f.write(learn)
+    with open(os.path.join(work, "commands"), "w") as f:
+        f.write("uci\nposition startpos moves e2e4 e7e5 g1f3\ngo depth 10\n")
+    strace = shutil.which("strace")
+    # Only the calls on the learning file (-P), its reads: the engine reads
+    # it by offset with pread, never through a stream's buffer. strace writes
+    # to a pipe, so that the count is known while the search runs.
+    reader, writer = os.pipe()
+    prefix = [strace, "-f", "-qq", "-s", "0", "-P", os.path.realpath(os.path.join(work, "Learn.vx1")),
+              "-e", "trace=read,pread64,readv,preadv,preadv2", "-o", f"/dev/fd/{writer}"] if strace else []
+    # The leak checker of the sanitizer build stops the world with ptrace,
+    # which it cannot while strace traces the process.
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    with open(os.path.join(work, "commands"), "rb") as commands, open(os.path.join(work, "output"), "wb") as out, \
+            open(os.path.join(work, "errors"), "wb") as err:
+        # In a session of its own, so that strace and the engine end together.
+        proc = subprocess.Popen(prefix + command_for(exe), cwd=work, stdin=commands, stdout=out, stderr=err, env=env,
+                                pass_fds=(writer,) if strace else (), start_new_session=True)
+    os.close(writer)
+    problems, read, pending, ended = [], 0, b"", None
+    deadline = time.monotonic() + 300
+    with os.fdopen(reader, "rb", buffering=0) as trace:
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([trace], [], [], left)[0]:
+                ended = "still searching after 300 s"
+                break
+            chunk = trace.read(65536)
+            if not chunk:
+                break
+            lines = (pending + chunk).split(b"\n")
+            pending = lines.pop()
+            for line in lines:
+                # "pid pread64(3, ""..., 24, 262167) = 24"; a call logged in
+                # two parts ("<unfinished ...>", "<... pread64 resumed>")
+                # has its result on the second line.
+                m = re.search(rb"\) += (-?\d+)(?: [A-Z].*)?$", line)
+                if m:
+                    read += max(0, int(m.group(1)))
+            if limit is not None and read > limit:
+                ended = f"ended after reading more than {limit} bytes of the learning file"
+                break
+    if not ended:
+        try:
+            proc.wait(timeout=max(0.0, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            ended = "still searching after 300 s"
+    if ended:
+        os.killpg(proc.pid, signal.SIGKILL)
+    code = proc.wait()
+    if ended:
+        problems.append(ended)
+    elif code != 0:
+        problems.append(f"exit code {code}, error output "
+                        f"{open(os.path.join(work, 'errors'), 'rb').read().decode('utf-8', 'replace').strip()[-300:]!r}")
+    out = open(os.path.join(work, "output"), "rb").read().decode("utf-8", "replace")
     best = re.findall(r"^bestmove (\S+)", out, re.M)
     nodes = re.findall(r"^info depth 10 .*?nodes (\d+)", out, re.M)
-    return (best[-1] if best else None), (nodes[-1] if nodes else None), seconds, out
+    if not best and not ended:
+        problems.append("no best move: " + repr(out[-300:]))
+    return (best[-1] if best else None), (nodes[-1] if nodes else None), (read if strace else None), problems
 
 
 # White is in check by a knight and has one move, Kg1; the knight then takes
@@ -173,7 +238,7 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         for name, ini, before, after, message in cases:
-            code, out, data, _ = run(exe, work, ini, before)
+            code, out, data = run(exe, work, ini, before)
             if code != 0:
                 failures.append(f"{name}: exit code {code}")
             if data != after:
@@ -186,8 +251,8 @@ def main():
         # 100" sets it): the creation fails like any failed write, once
         # reported; the engine plays on without learning and leaves no file,
         # so the next start creates a sound one.
-        code, out, data, _ = run(exe, work, "Learning = on\n", None,
-                                 ["uci", "position startpos", "go depth 3"], limit_bytes=100 * 1024)
+        code, out, data = run(exe, work, "Learning = on\n", None,
+                              ["uci", "position startpos", "go depth 3"], limit_bytes=100 * 1024)
         notices = [l for l in out.splitlines() if "earning file" in l]
         if code != 0 or data is not None or os.path.exists(os.path.join(work, "Learn.vx1.tmp")) or notices != [
                 'Learning file "Learn.vx1" could not be created; playing without learning (File too large)'] or \
@@ -207,9 +272,12 @@ def main():
         failures.extend(durable_creation(exe, work))
 
         # Damaged chains: every lookup meets them, yet the search is the same
-        # as with an empty file. The loop runs through all 100,000 records
+        # as with an empty file, and each lookup reads no more than a bucket
+        # head and a record or two. The loop runs through all 100,000 records
         # backwards, so a walk bounded only by the number of records reads
-        # them all at every lookup; the time bound is a generous hang guard.
+        # them all (2.4 MB) at every lookup. A hundred times what the lookups
+        # read of an empty file (a bucket head each) leaves the sound walk
+        # far below and that one thousands of times above.
         n = 100000
         last = RECORDS + 24 * (n - 1)
         files = [
@@ -217,15 +285,24 @@ def main():
             ("a link out of the file", damaged(1, RECORDS, lambda i: 0x7FFFFFF0)),
             ("a link off a record boundary", damaged(3, RECORDS, lambda i: RECORDS + 24 * i + 36)),
         ]
-        best0, nodes0, t0, out0 = search(exe, work, EMPTY)
-        if best0 is None or nodes0 is None:
-            failures.append("no search result with an empty learning file: " + out0[-300:])
+        best0, nodes0, read0, problems0 = search(exe, work, EMPTY)
+        if problems0 or nodes0 is None:
+            failures.append(f"no search result with an empty learning file: nodes {nodes0}; {problems0}")
+        if read0 is None:
+            failures.append("damaged chains: strace is missing (make test-deps installs it)")
+        elif read0 <= len(TEXT):
+            # Only the signature read at the start: the search made no lookup,
+            # and the counts below would prove nothing.
+            failures.append(f"the search with an empty learning file read {read0} bytes of it: no lookups")
+        limit = None if read0 is None else 100 * read0
         for name, learn in files:
-            best, nodes, t, out = search(exe, work, learn)
-            if (best, nodes) != (best0, nodes0):
-                failures.append(f"{name}: bestmove {best} nodes {nodes}, with an empty file {best0} {nodes0}")
-            if t > max(2 * t0, t0 + 2.0):
-                failures.append(f"{name}: 'go depth 10' took {t:.2f} s, with an empty file {t0:.2f} s")
+            best, nodes, read, problems = search(exe, work, learn, limit)
+            if read is not None and read > limit:
+                failures.append(f"{name}: the search read {read} bytes of the learning file before it was ended, "
+                                f"with an empty file {read0} (at most {limit})")
+            elif problems or (best, nodes) != (best0, nodes0):
+                failures.append(f"{name}: bestmove {best} nodes {nodes}, with an empty file {best0} {nodes0}; "
+                                f"{problems}")
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0
