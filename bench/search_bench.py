@@ -94,9 +94,9 @@ def main():
     args = ap.parse_args()
     fens = positions()
     require("bench/search_bench.py", *(os.path.join(args.bindir, prog) for prog in args.programs))
-    # The programs start from the build's folder without values.txt, in a
-    # scratch folder: the figures and the baseline are those of the built-in
-    # values.
+    # The programs start through their links in build/bare/, a folder
+    # without values.txt, in a scratch folder: the figures and the baseline
+    # are those of the built-in values.
     print("values: built-in", flush=True)
     lines = ["search benchmark: %d positions, depth %d" % (len(fens), args.depth)]
     workdir = tempfile.mkdtemp(prefix="vmx_bench_")

@@ -21,8 +21,8 @@ def main():
         print("timing is measured with the release build only")
         return 0
     require("bench/time_control.py", exe)
-    # Started from the build's folder without values.txt, in a scratch
-    # folder: the engine searches with its built-in values.
+    # Started through its link in build/bare/, a folder without values.txt,
+    # in a scratch folder: the engine searches with its built-in values.
     print("values: built-in", flush=True)
     before = load()
     work = tempfile.mkdtemp(prefix="vmx_time_control_")
