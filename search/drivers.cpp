@@ -221,6 +221,19 @@ static void KeepFinishedIteration(int finished, int finishedSelDepth) {
   SelDepth = finishedSelDepth;
 }
 
+// A single move in a game: its brief search begins, with depthLimit cut to
+// a few plies (true), unless a ponder search or a stop leaves nothing to
+// search, and the move is answered unsearched (false).
+static bool BeginBriefSearch(int* depthLimit) {
+  if (PonderSearch || StopSearch) {
+    UnsearchedAnswer = 1;
+    return false;
+  }
+  SingleMoveSearch = 1;
+  *depthLimit = Min(*depthLimit, SINGLE_MOVE_PLIES);
+  return true;
+}
+
 // Iterative deepening shared by Think and ThinkDepth; timed selects the time
 // check and the xboard line of Think.
 static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
@@ -272,13 +285,10 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
       if (!StopSearch) PonderWait();
       if (PonderSearch) Rethink = 1;
     }
-    if (PonderSearch || StopSearch) {
-      UnsearchedAnswer = 1;
+    if (!BeginBriefSearch(&depthLimit)) {
       SearchesSinceBook += 1;
       return 0;
     }
-    SingleMoveSearch = 1;
-    depthLimit = Min(depthLimit, SINGLE_MOVE_PLIES);
   }
   int finished = 0, finishedSelDepth = 0;
   // 9. Root evaluation.
@@ -498,14 +508,7 @@ int ThinkMultiPV(int depthLimit) {
   FilterRootMovesTb();
   RootMoveCount = MoveCount;
   FirstLineAfterFilter();
-  if (SingleMoveAtOnce(MoveCount)) {
-    if (PonderSearch || StopSearch) {
-      UnsearchedAnswer = 1;
-      return 0;
-    }
-    SingleMoveSearch = 1;
-    depthLimit = Min(depthLimit, SINGLE_MOVE_PLIES);
-  }
+  if (SingleMoveAtOnce(MoveCount) && !BeginBriefSearch(&depthLimit)) return 0;
   // 3. Root evaluation.
   SearchStack[0].StaticEval = Evaluate();
   SearchStack[0].Attacks[WHITE] = thread_eval_info.AttackedBy[WHITE];

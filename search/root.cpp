@@ -55,19 +55,20 @@ int ProbeRootHash(int* alpha, int* beta, int* move, int* haveScore) {
     *move = int(e->Data & HASH_MOVE_MASK);
     // 2. The bound written last first, then exact, lower, upper.
     const int order[4] = {int((e->Data >> 21) & 3), HASH_EXACT, HASH_LOWER, HASH_UPPER};
+    const int lower = ScoreFromTable(e->Lower), upper = ScoreFromTable(e->Upper);
     for (int kind : order) {
       if (kind == HASH_EXACT && (e->Flags & HASH_FLAG_EXACT)) {
         *alpha = ScoreFromTable(e->Exact);
         *haveScore = 1;
         return 3;
       }
-      if (kind == HASH_LOWER && (e->Flags & HASH_FLAG_LOWER) && ScoreFromTable(e->Lower) >= *beta) {
-        *alpha = ScoreFromTable(e->Lower);
+      if (kind == HASH_LOWER && (e->Flags & HASH_FLAG_LOWER) && lower >= *beta) {
+        *alpha = lower;
         *haveScore = 1;
         return 2;
       }
-      if (kind == HASH_UPPER && (e->Flags & HASH_FLAG_UPPER) && ScoreFromTable(e->Upper) <= *alpha) {
-        *alpha = ScoreFromTable(e->Upper);
+      if (kind == HASH_UPPER && (e->Flags & HASH_FLAG_UPPER) && upper <= *alpha) {
+        *alpha = upper;
         *haveScore = 1;
         return 1;
       }

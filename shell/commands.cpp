@@ -60,8 +60,13 @@ Move MoveFromText(const char* text) {
   return ParseMoveText(text);
 }
 
-// The answer to a move that cannot be played, by protocol (below).
-void AnswerIllegalMove(const char* line);
+// The answer to a move that cannot be played; a UCI client, which should
+// not have sent it, gets none.
+void AnswerIllegalMove(const char* line) {
+  if (UciMode) return;
+  std::printf("Illegal move: %s\n", line);
+  std::fflush(stdout);
+}
 
 // A typed move ("e2e4"): played when legal, then answered by the engine
 // unless in force mode.
@@ -391,12 +396,6 @@ int IsSilentWord(const char* word) {
 void AnswerUnknown(const char* line) {
   if (UciMode) return;
   std::printf("Error (unknown command): %s\n", line);
-  std::fflush(stdout);
-}
-
-void AnswerIllegalMove(const char* line) {
-  if (UciMode) return;
-  std::printf("Illegal move: %s\n", line);
   std::fflush(stdout);
 }
 

@@ -53,14 +53,23 @@ def stop_runner(runner, scratch, failures, name):
         return f.read()
 
 
+def command_name(pid):
+    """The command name of process pid, or None once it has ended."""
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return None
+
+
 def end_leftovers(pids, failures, name):
     """Fails on each of pids still running, and ends it."""
     names = []
     for pid in pids:
-        try:
-            names.append(open(f"/proc/{pid}/comm").read().strip())
-        except OSError:
+        comm = command_name(pid)
+        if comm is None:
             continue
+        names.append(comm)
         try:
             os.kill(pid, signal.SIGKILL)
         except ProcessLookupError:
@@ -173,13 +182,7 @@ def uci_match_stopped(exe, failures):
     while time.monotonic() < deadline and runner.poll() is None:
         table = processes()
         below = descendants(runner.pid, table)
-        comms = []
-        for pid in below:
-            try:
-                comms.append(open(f"/proc/{pid}/comm").read().strip())
-            except OSError:
-                pass
-        if sum(1 for c in comms if c == engine) >= 2:
+        if sum(1 for pid in below if command_name(pid) == engine) >= 2:
             break
         time.sleep(0.2)
     else:
