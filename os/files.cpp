@@ -128,6 +128,10 @@ int SyncFile(std::FILE* file) {
 
 // The folder is the part of path before its last '/', or "." when there is
 // none; it is opened for reading only, as a folder cannot be opened to write.
+// Opening it for reading needs read permission, which renaming a file into
+// it does not: a folder that may be written and searched but not listed
+// (mode 0333 for an ordinary user) cannot be synced at all, like a folder of
+// a file system that does not sync folders.
 int SyncFolderOf(const char* path) {
   char folder[4096] = ".";
   if (const char* slash = std::strrchr(path, '/')) {
@@ -137,7 +141,7 @@ int SyncFolderOf(const char* path) {
     folder[length] = 0;
   }
   const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) return errno == EACCES || errno == EPERM ? 0 : errno;
   int error = 0;
   while (fsync(fd) != 0) {
     if (errno == EINTR) continue;

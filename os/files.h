@@ -61,5 +61,7 @@ int SyncFile(std::FILE* file);
 
 // Waits until the names in the folder that holds path (a file just renamed
 // into it) are on the disk; returns 0, else the errno value of the failure.
-// A file system that cannot sync a folder (EINVAL) has nothing to wait for.
+// A file system that cannot sync a folder (EINVAL) and a folder that this
+// process may not open (EACCES, EPERM: it lacks the read permission, which
+// the rename did not need) leave no way to wait: both return 0.
 int SyncFolderOf(const char* path);

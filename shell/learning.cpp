@@ -137,8 +137,10 @@ static int64_t BucketHeadOffset(uint32_t key1) { return LEARN_FILE_TEXT_LENGTH +
 // the real name. Engines starting together in one folder create it once:
 // the temporary file is written only under its lock and only while path is
 // still missing, so no engine replaces a file another one already uses.
-// Returns 0 when path then exists, else the errno value of the step that
-// failed.
+// Once the rename has succeeded the file is there, whole, and is used: a
+// folder sync that fails after it only leaves in doubt whether the name
+// survives a power loss, which is said in a notice. Returns 0 when path then
+// exists, else the errno value of the step that failed (nothing was renamed).
 static int CreateLearnFile(const char* path) {
   char temporary[4096];
   if (snprintf(temporary, sizeof temporary, "%s.tmp", path) >= int(sizeof temporary)) return ENAMETOOLONG;
@@ -177,10 +179,16 @@ static int CreateLearnFile(const char* path) {
     if (!error) error = SyncFile(f);
     // Renamed while the lock still keeps other creators waiting.
     if (!error && rename(temporary, path) != 0) error = failure();
-    if (!error) error = SyncFolderOf(path);
-    if (error) remove(temporary);
-    if (fclose(f) != 0 && !error) error = failure();
-    return error;
+    if (error) {
+      remove(temporary);
+      fclose(f);
+      return error;
+    }
+    if (int synced = SyncFolderOf(path))
+      LearnNotice("was created but may not survive a power loss", strerror(synced));
+    // Everything was written and synced: a failing close loses nothing.
+    fclose(f);
+    return 0;
   }
 }
 

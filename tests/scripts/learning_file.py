@@ -5,7 +5,8 @@ cut back to its last whole record when a killed run left part of one, and
 never left half-made when the creation fails (here at a file-size limit,
 which is reported and does not end the engine). A new file is on the disk
 before it takes its name, and its name after (seen with strace), so that a
-power cut leaves either no file or the whole one. Damaged chains (a long
+power cut leaves either no file or the whole one; once it has its name it is
+used, even where its folder cannot be synced. Damaged chains (a long
 loop, a link out of the file) leave the search unchanged, and its lookups
 read no more of such a file than a few bytes each (counted with strace)."""
 import os, re, resource, select, shutil, signal, struct, subprocess, sys, tempfile, time
@@ -136,41 +137,56 @@ def search(exe, work, learn, limit=None):
 LEARNED = "r1b2bk1/5ppp/8/8/p7/1R6/P4nPP/3Q3K w - - 0 1"
 
 
-def traced_session(exe, work, learn, inject=None):
-    """Starts the program under strace in work, with learning on and this
-    learning file (None: none); with a file it also learns LEARNED.
-    inject makes strace fail the n-th fsync with EIO. Returns (the file
-    system calls in order: "fsync <name>" and "rename <from> <to>", the
-    learning-file notices, the learning file after or None, problems)."""
-    for name in ("Learn.vx1", "Learn.vx1.tmp", "strace.log"):
-        if os.path.exists(os.path.join(work, name)):
-            os.remove(os.path.join(work, name))
-    with open(os.path.join(work, "Velmordex.ini"), "w") as f:
+def traced_session(exe, work, learn, inject=None, mode=None):
+    """Starts the program under strace in the folder work/run, with learning
+    on and this learning file (None: none), and has it learn LEARNED (a
+    record of 24 bytes, when learning is on). inject makes strace fail the
+    n-th fsync with EIO. mode is the folder's mode during the run (None: as
+    made); the program then runs as an ordinary user, since permissions do
+    not bind root: as root, the user nobody runs a copy of the program that
+    it can reach. Returns (the file system calls in order: "fsync <name>"
+    and "rename <from> <to>", the learning-file notices, the learning file
+    after or None, problems)."""
+    folder = os.path.join(work, "run")
+    os.makedirs(folder, exist_ok=True)
+    os.chmod(folder, 0o755)
+    for name in ("Learn.vx1", "Learn.vx1.tmp"):
+        if os.path.exists(os.path.join(folder, name)):
+            os.remove(os.path.join(folder, name))
+    with open(os.path.join(folder, "Velmordex.ini"), "w") as f:
         f.write("Learning = on\n")
     if learn is not None:
-        with open(os.path.join(work, "Learn.vx1"), "wb") as f:
+        with open(os.path.join(folder, "Learn.vx1"), "wb") as f:
             f.write(learn)
     log = os.path.join(work, "strace.log")
     prefix = [shutil.which("strace"), "-f", "-qq", "-o", log, "-e",
               "trace=open,openat,fsync,fdatasync,sync_file_range,syncfs,rename,renameat,renameat2"]
     if inject:
         prefix += ["-e", f"inject=fsync:error=EIO:when={inject}"]
+    if mode is not None:
+        if os.geteuid() == 0:
+            prefix += ["-u", "nobody"]
+            # work is the test's private folder: the user must pass it.
+            os.chmod(work, 0o711)
+            exe = shutil.copy(exe, os.path.join(work, "program"))
+            os.chmod(exe, 0o755)
+        os.chmod(folder, mode)
     problems = []
-    engine = LineProcess(prefix + command_for(exe), cwd=work)
+    engine = LineProcess(prefix + command_for(exe), cwd=folder)
     lines = []
     try:
         engine.send("uci")
         engine.send("isready")
         lines += engine.until(lambda l: l == "readyok")
-        if learn is not None:
-            for position, depth in [("startpos", 1), ("fen " + LEARNED, 1), (f"fen {LEARNED} moves h1g1 f2d1", 8),
-                                    (f"fen {LEARNED} moves h1g1 f2d1", 1)]:
-                engine.send("position " + position)
-                engine.send(f"go depth {depth}")
-                lines += engine.until(lambda l: l.startswith("bestmove"))
+        for position, depth in [("startpos", 1), ("fen " + LEARNED, 1), (f"fen {LEARNED} moves h1g1 f2d1", 8),
+                                (f"fen {LEARNED} moves h1g1 f2d1", 1)]:
+            engine.send("position " + position)
+            engine.send(f"go depth {depth}")
+            lines += engine.until(lambda l: l.startswith("bestmove"))
     except ProgramEnded as e:
         problems.append(str(e))
     code, err = engine.close()
+    os.chmod(folder, 0o755)
     if code != 0:
         problems.append(f"exit code {code}, error output {err.strip()[-300:]!r}")
     names, calls = {}, []
@@ -187,7 +203,7 @@ def traced_session(exe, work, learn, inject=None):
         elif "sync" in call:
             calls.append(f"{call} {names.get(int(args.split(',')[0]), '?')}")
     notices = [l for l in lines if "earning file" in l]
-    path = os.path.join(work, "Learn.vx1")
+    path = os.path.join(folder, "Learn.vx1")
     data = open(path, "rb").read() if os.path.exists(path) else None
     return calls, notices, data, problems
 
@@ -201,20 +217,28 @@ def durable_creation(exe, work):
     os.environ["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     created = ["fsync Learn.vx1.tmp", "rename Learn.vx1.tmp Learn.vx1", "fsync ."]
     failed = 'Learning file "Learn.vx1" could not be created; playing without learning (Input/output error)'
+    unsafe = 'Learning file "Learn.vx1" was created but may not survive a power loss (Input/output error)'
+    learned = EMPTY + bytes(24)
     cases = [
-        # name, learning file before, fsync to fail, calls expected, notices, file after
-        ("a new file", None, None, created, [], EMPTY),
+        # name, learning file before, fsync to fail, folder mode, calls expected, notices, file after
         # Learning a position appends without a sync.
-        ("a file found", EMPTY, None, [], [], EMPTY + bytes(24)),
-        ("the temporary file's sync fails", None, 1, created[:1], [failed], None),
-        ("the folder's sync fails", None, 2, created, [failed], EMPTY),
+        ("a new file", None, None, None, created, [], learned),
+        ("a file found", EMPTY, None, None, [], [], learned),
+        ("the temporary file's sync fails", None, 1, None, created[:1], [failed], None),
+        # Once renamed, the file is whole and used: only its name's survival
+        # of a power cut is in doubt.
+        ("the folder's sync fails", None, 2, None, created, [unsafe], learned),
+        # Writing and searching a folder is all that creating and renaming
+        # need; one that may not be listed cannot be opened to sync it, like
+        # a file system that does not sync folders.
+        ("a folder that cannot be listed", None, None, 0o333, created[:2], [], learned),
     ]
     failures = []
-    for name, before, inject, expected, message, after in cases:
-        calls, notices, data, problems = traced_session(exe, work, before, inject)
+    for name, before, inject, mode, expected, message, after in cases:
+        calls, notices, data, problems = traced_session(exe, work, before, inject, mode)
         sizes = lambda b: None if b is None else len(b)
         if problems or calls != expected or notices != message or sizes(data) != sizes(after) or \
-                os.path.exists(os.path.join(work, "Learn.vx1.tmp")):
+                os.path.exists(os.path.join(work, "run", "Learn.vx1.tmp")):
             failures.append(f"{name}: calls {calls}, expected {expected}; notices {notices}; learning file "
                             f"{sizes(data)} bytes, expected {sizes(after)}; {problems}")
     return failures
