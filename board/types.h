@@ -72,9 +72,35 @@ constexpr int INFINITE_SCORE = 32701;
 constexpr int MATE_THRESHOLD = 31000;
 constexpr int TB_WIN_SCORE = 31700;
 
+// Plies without a capture or a pawn move after which the game is drawn.
+constexpr int FIFTY_MOVE_PLIES = 100;
+
 // Search depth in quarter plies; plies from the root stay below MAX_SEARCH_PLY.
 constexpr int ONE_PLY = 4;
 constexpr int MAX_SEARCH_PLY = 196;
+
+// Score bands. Every score is ordinary (at most MAX_ORDINARY_SCORE from 0), a
+// mate or a tablebase result. A mate or a tablebase result found at one node
+// and read back from the table at another lies at most twice the search's
+// ply limit away from the root, which sets the width of its band; between
+// the bands lie values that no position has.
+constexpr int MAX_ORDINARY_SCORE = MATE_THRESHOLD;
+constexpr int SCORE_BAND_WIDTH = 2 * MAX_SEARCH_PLY;
+static_assert(TB_WIN_SCORE - SCORE_BAND_WIDTH > MAX_ORDINARY_SCORE);
+static_assert(MATE - SCORE_BAND_WIDTH > TB_WIN_SCORE);
+
+// Whether |s| is a mate, counted from wherever it is read.
+constexpr bool IsMateScore(int s) { return s >= MATE - SCORE_BAND_WIDTH || s <= SCORE_BAND_WIDTH - MATE; }
+// Whether |s| is a tablebase win or loss.
+constexpr bool IsTbScore(int s) {
+  return (s >= TB_WIN_SCORE - SCORE_BAND_WIDTH && s <= TB_WIN_SCORE) ||
+         (s <= SCORE_BAND_WIDTH - TB_WIN_SCORE && s >= -TB_WIN_SCORE);
+}
+// Whether s lies between the bands: no position has such a score, and a
+// window edge there would come back as a bound that looks like a mate.
+constexpr bool IsGapScore(int s) {
+  return (s > MAX_ORDINARY_SCORE || s < -MAX_ORDINARY_SCORE) && !IsMateScore(s) && !IsTbScore(s);
+}
 
 // Fixed sizes of the global arrays.
 constexpr int MAX_GAME_PLY = 768;

@@ -47,6 +47,39 @@ void ResetLazyEvalMargins() {
   LazyMarginHigh = MATE;
 }
 
+// Plies the fifty-move rule leaves the game from the root position.
+static int RootFiftyRoom = FIFTY_MOVE_PLIES;
+
+// A window edge for a search around the score `around`: the edge itself, or
+// `full` (an end of the full range) when it is no score a search may fail
+// on. Beyond the largest ordinary score lie the bands of the mates and the
+// tablebase results and the values between them; a search that fails on
+// such an edge reports the edge as a mate or as a value no position has.
+// Only around a mate or a tablebase result may the window keep to the band,
+// and only to what the game can reach before the fifty-move point.
+static int WindowEdge(int edge, int around, int full) {
+  if (edge >= -MAX_ORDINARY_SCORE && edge <= MAX_ORDINARY_SCORE) return edge;
+  if (around >= -MAX_ORDINARY_SCORE && around <= MAX_ORDINARY_SCORE) return full;
+  const int size = edge < 0 ? -edge : edge;
+  if (size > MATE) return full;
+  const bool mate = IsMateScore(edge);
+  if (!mate && !IsTbScore(edge)) return full;
+  return (mate ? MATE : TB_WIN_SCORE) - size <= RootFiftyRoom ? edge : full;
+}
+// A root move's score that is only a bound (its search failed on an edge of
+// its window): a mate or tablebase result beyond what the game can reach
+// before the fifty-move point is shown, and kept, as the largest ordinary
+// score of its sign, as the table reads such a result.
+static int RootBound(int s) {
+  const int size = s < 0 ? -s : s;
+  const bool mate = IsMateScore(s);
+  if ((!mate && !IsTbScore(s)) || size > MATE) return s;
+  if ((mate ? MATE : TB_WIN_SCORE) - size <= RootFiftyRoom) return s;
+  return s > 0 ? MAX_ORDINARY_SCORE : -MAX_ORDINARY_SCORE;
+}
+static int LowEdge(int alpha, int around) { return WindowEdge(alpha, around, -MATE); }
+static int HighEdge(int beta, int around) { return WindowEdge(beta, around, MATE); }
+
 // Waits for the end of a ponder or infinite search by executing input lines
 // (sleeping while none arrives).
 static void PonderWait() { AwaitPonderEnd(); }
@@ -198,6 +231,7 @@ static void StartSearch(int depthLimit) {
   BookMovePlayed = 0;
   UnsearchedAnswer = 0;
   SingleMoveSearch = 0;
+  RootFiftyRoom = FIFTY_MOVE_PLIES - thread_board.Rule50;
 }
 
 // After the tablebase filter: the first thinking line, unless the list is
@@ -344,8 +378,8 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
         int s;
         if (j == 0) {
           // 6.4 The first move with the aspiration window.
-          const int alpha = Max(K - delta, -32700);
-          const int beta = Min(delta == d0 ? K + delta : K, 32700);
+          const int alpha = LowEdge(K - delta, K);
+          const int beta = HighEdge(delta == d0 ? K + delta : K, K);
           s = -SearchRootMove(-beta, -alpha, depth, seeFlag);
           if (StopSearch) {
             unmake_move();
@@ -359,11 +393,13 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
           } else if (s <= alpha) {
             failLow = true;
             delta *= 2;
+            s = RootBound(s);
             RootScores[0] = s;
             MarginsFrom(s, Iteration);
             PrintLine(1, timed);
           } else {
             failLow = false;
+            s = RootBound(s);
             RootScores[0] = s;
             MarginsFrom(s, Iteration);
             PrintLine(2, timed);
@@ -382,6 +418,7 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
           if (s <= K) {
             if (UciMode && j == MoveCount - 1) PrintUciNps();
           } else {
+            s = RootBound(s);
             MoveRootEntry(j, 0);
             RootScores[0] = s;
             failLow = false;
@@ -396,7 +433,7 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
         {
           const int g = j == 0 ? d1 : delta;
           int bound;
-          if (s + g >= 32700) {
+          if (HighEdge(s + g, s) == MATE) {
             RootScores[0] = s;
             MarginsFrom(s, Iteration);
             const int from = s;
@@ -415,21 +452,22 @@ static int IterativeDeepening(int depthLimit, int bookAllowed, bool timed) {
               goto stopped;
             }
             if (s2 >= RootScores[0] + g) {
-              RootScores[0] = s2;
+              RootScores[0] = RootBound(s2);
               MarginsFrom(s2, Iteration);
               PrintLine(2, timed);
-              s = -SearchRootMove(-32700, -s2, depth, seeFlag);
+              s = -SearchRootMove(-32700, -RootScores[0], depth, seeFlag);
               if (StopSearch) {
                 unmake_move();
                 Ply = 0;
                 goto stopped;
               }
-              bound = WindowBound(s, s2, 32700);
+              bound = WindowBound(s, RootScores[0], 32700);
             } else {
               bound = WindowBound(s2, s, s + g);
               s = s2;
             }
           }
+          if (bound != 3) s = RootBound(s);
           RootScores[0] = s;
           MarginsFrom(s, Iteration);
           PrintLine(bound, timed);
@@ -532,13 +570,14 @@ int ThinkMultiPV(int depthLimit) {
       int s;
       int bound = 3;
       if (j < MultiPV) {
-        s = -SearchRootMove(-(h + 40), -(h - 40), depth, seeFlag);
-        if (!StopSearch && s >= h + 40) {
+        const int low = LowEdge(h - 40, h), high = HighEdge(h + 40, h);
+        s = -SearchRootMove(-high, -low, depth, seeFlag);
+        if (!StopSearch && s >= high) {
           PrintUciMultiPV(j, 2);
           const int from = s;
           s = -SearchRootMove(-INFINITE_SCORE, -s, depth, seeFlag);
           bound = WindowBound(s, from, INFINITE_SCORE);
-        } else if (!StopSearch && s <= h - 40) {
+        } else if (!StopSearch && s <= low) {
           PrintUciMultiPV(j, 1);
           const int to = s;
           s = -SearchRootMove(-s, INFINITE_SCORE, depth, seeFlag);

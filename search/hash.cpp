@@ -182,15 +182,19 @@ HashEntry* FindHashEntry() {
 }
 
 int ScoreToTable(int score) {
-  if (score > MATE_THRESHOLD) return score + Ply;
-  if (score < -MATE_THRESHOLD) return score - Ply;
-  return score;
+  if (!IsMateScore(score) && !IsTbScore(score)) return score;
+  return score > 0 ? score + Ply : score - Ply;
 }
 
 int ScoreFromTable(int stored) {
-  if (stored > MATE_THRESHOLD) return stored - Ply;
-  if (stored < -MATE_THRESHOLD) return stored + Ply;
-  return stored;
+  const bool mate = IsMateScore(stored);
+  if (!mate && !IsTbScore(stored)) return stored;
+  // The stored mate or tablebase result lies this many plies beyond the node.
+  // It was proven on a path whose counter may have been lower: where the
+  // fifty-move rule leaves too few plies to reach it, it is no mate here.
+  const int distance = (mate ? MATE : TB_WIN_SCORE) - (stored > 0 ? stored : -stored);
+  if (distance > FIFTY_MOVE_PLIES - thread_board.Rule50) return stored > 0 ? MAX_ORDINARY_SCORE : -MAX_ORDINARY_SCORE;
+  return stored > 0 ? stored - Ply : stored + Ply;
 }
 
 // The cut tests shared by both probes: the bound written last first, then

@@ -101,11 +101,14 @@ HashEntry* HashBucket(uint64_t key);
 // nullptr when the table holds none.
 HashEntry* FindHashEntry();
 
-// A score as the table keeps it: a mate (beyond MATE_THRESHOLD) counted from
+// A score as the table keeps it: a mate or a tablebase result counted from
 // the node at Ply rather than from the root, whatever kind of bound it is.
+// Ordinary scores pass unchanged.
 int ScoreToTable(int score);
-// A stored score read back at Ply: the mate distance counted from the root
-// again. Scores within MATE_THRESHOLD pass through both unchanged.
+// A stored score read back at Ply: a mate or tablebase result counted from
+// the root again, unless it lies farther beyond the node than the fifty-move
+// counter lets the game go; then it is the largest ordinary score of its
+// sign. Ordinary scores pass unchanged.
 int ScoreFromTable(int stored);
 
 int ProbeHash(int depth, int& alpha, int beta, int& mateThreat, int& move, int& nullAllowed,

@@ -114,7 +114,9 @@ int Quiesce(int alpha, int beta, int qdepth, int nodeType) {
   if (Ply > SelDepth) SelDepth = Ply;
   node.BestMove = 0;
   if (SearchOutOfRoom()) return Evaluate();
-  // 2. Mate distance.
+  // 2. Mate distance, once the fifty-move point is known not to have drawn
+  //    the node (as in the main search).
+  if (FiftyMoveDraw(inCheck)) return DRAW_SCORE;
   const int low = Ply - 2 * inCheck - 32698;
   int best = Max(low, -MATE);
   if (low > alpha) {

@@ -87,11 +87,15 @@ bool UpcomingRepetitionMove(uint64_t diff) {
   return (InBetween[to][from] & thread_board.AllPieces) == 0;
 }
 
+bool FiftyMoveDraw(int inCheck) {
+  return thread_board.Rule50 >= FIFTY_MOVE_PLIES && !(inCheck && IsCheckmate());
+}
+
 bool SearchDrawDetected(int beta, int inCheck) {
   if (thread_board.Rule50 < 3) return false;
   // 1. Fifty-move rule; a checkmate by the move that reached it ends the
   //    game first, and the node goes on to score it as any other mate.
-  if (thread_board.Rule50 >= 100) return !(inCheck && IsCheckmate());
+  if (thread_board.Rule50 >= FIFTY_MOVE_PLIES) return !(inCheck && IsCheckmate());
   // 2. Walk back two plies at a time over reversible moves. The counter
   //    vouches for the three most recent ones, but the search's null move
   //    counts there as a reversible ply too: no repetition reaches across it.

@@ -30,6 +30,9 @@ inline bool IsReversibleMove(Move m) {
 // fifty-move point a side to move in check (inCheck) that has no legal move
 // is mated, not drawn: false.
 bool SearchDrawDetected(int beta, int inCheck);
+// True when the fifty-move rule has drawn the node: the counter has reached
+// its point and the side to move is not checkmated (inCheck: it is in check).
+bool FiftyMoveDraw(int inCheck);
 // True when the side to move can return with one reversible move to the
 // position whose key differs from the current one by diff.
 bool UpcomingRepetitionMove(uint64_t diff);

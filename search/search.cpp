@@ -209,7 +209,10 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
   Nodes++;
   if (SearchOutOfRoom()) return Evaluate();
 
-  // 2. Mate-distance bounds.
+  // 2. Mate-distance bounds. A node past the fifty-move point is drawn
+  //    first: a bound at its mate distance would tell of a mate that the
+  //    game can no longer reach.
+  if (FiftyMoveDraw(inCheck)) return DRAW_SCORE;
   {
     const int low = Ply - 2 * inCheck - 32698;
     if (low > alpha) {
@@ -417,8 +420,10 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
     int extra = 0;
     int ext = MoveExtension(checksAllowed, mateThreat, depth, m == singleReply, m, 32700, isPV, extra, evalGap, seeFlag,
                             1, checks);
-    if (singularCandidate && ext < 0 && Ply < 100) {
-      const int v = singularValue - (depth >> 1);
+    // The test's bounds lie below the hash score; one that falls between
+    // the score bands would be stored as a value no position has.
+    const int v = singularValue - (depth >> 1);
+    if (singularCandidate && ext < 0 && Ply < 100 && !IsGapScore(v - 10) && (depth < 36 || !IsGapScore(v - 60))) {
       bool singular;
       if (depth < 36) singular = SingularTest(v - 10, depth, m, context);
       else singular = SingularTestShallow(v - 60, 4, m, context) || (!StopSearch && SingularTest(v - 10, depth, m, context));
@@ -653,9 +658,11 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
           if (losing) node.Reduced = 1;
           bool done = false;
           if (!(!losing && PieceValue[captured] + eval >= alpha - 20)) {
+            const int mm = ProbCutMoveMargin[Min(movesSearched - 1, 7)] + ProbCutDepthMargin[Min(e / 4, 15)];
+            // The margin raises the bound beyond the best score: past the
+            // largest ordinary score it would be a bound no position has.
             if (e >= 12 && childType != PV_NODE && scout == best + 1 && node.MoveFlags <= MF_THREAT &&
-                (node.MoveFlags == 0 || losing)) {
-              const int mm = ProbCutMoveMargin[Min(movesSearched - 1, 7)] + ProbCutDepthMargin[Min(e / 4, 15)];
+                (node.MoveFlags == 0 || losing) && -best + mm <= MAX_ORDINARY_SCORE) {
               Ply++;
               int v = Search(-best - 1 + mm, -best + mm, 0, 1, CUT_NODE);
               if (v >= -best + mm && !StopSearch) v = Search(-best - 1 + mm, -best + mm, e - 4 * (e / 24) - 8, 1, CUT_NODE);

@@ -22,7 +22,8 @@ SHIPPED_VALUES = os.path.join(ROOT, "values.txt")
 # (name, FEN, go command, checks[, values]). The go command may instead be a
 # list of (moves after the FEN, go command) searched in turn without a new
 # game between them. values "shipped" runs the case with the repository's
-# values.txt. Checks:
+# values.txt; "shipped fresh" does so in an engine started for the case
+# alone, as a match runner starts one. Checks:
 #   ("below", cp)   the last score is a centipawn score below cp
 #   ("not", move)   the best move is not this move
 #   ("no mate",)    no thinking line announces a mate for the side to move
@@ -30,6 +31,12 @@ SHIPPED_VALUES = os.path.join(ROOT, "values.txt")
 #                   no exact or upper-bound line with move first says it is
 #                   mated in more than -n moves (a claim the tree cannot prove
 #                   when the move is mated in -n at the slowest)
+#   ("possible scores",)
+#                   no line shows a mate that needs more plies than the
+#                   FEN's fifty-move counter leaves (a mate n moves away
+#                   needs 2n - 1 plies at the fewest), nor a centipawn score
+#                   beyond 31000, the largest that is no mate or tablebase
+#                   result
 #   ("bounds kept",)
 #                   a lower-bound line is never followed, in the same
 #                   iteration and for the same move, by an exact line of the
@@ -70,10 +77,16 @@ CASES = [
     ("rook ending analysed move after move", "8/8/8/5r1p/7P/4kPK1/8/8 w - - 5 88",
      [("", "go depth 13"), ("g3g2 f5f3", "go depth 11")],
      [("mate no worse", "g2h1", -5), ("bounds kept",), ("not", "g2h1")], "shipped"),
+    # Mates proven where the counter was lower, read from the table where it
+    # leaves no room for them, and windows that widen into the mate scores.
+    ("bishop and knight mate, 24 plies before the fifty-move point", "K2k4/8/8/8/2b5/8/8/2n5 w - - 76 90",
+     "go depth 22", [("possible scores",)], "shipped fresh"),
+    ("bishop and knight mate, 23 plies before the fifty-move point", "K2k4/8/8/8/2b5/8/8/2n5 w - - 77 90",
+     "go depth 22", [("possible scores",)], "shipped fresh"),
 ]
 
 
-def check(out, checks):
+def check(out, checks, fen):
     """The failed checks of one search, as text."""
     infos = [l.split() for l in out if l.startswith("info depth") and " score " in l]
     best = out[-1].split()[1] if out and out[-1].startswith("bestmove") else None
@@ -101,6 +114,14 @@ def check(out, checks):
                 if (first == c[1] and info[j + 1] == "mate" and int(info[j + 2]) < c[2]
                         and info[j + 3] != "lowerbound"):
                     failed.append("depth %s %s for %s" % (info[2], " ".join(info[j:j + 4]), c[1]))
+                    break
+        elif c[0] == "possible scores":
+            room = 100 - int(fen.split()[4])
+            for info in infos:
+                j = info.index("score")
+                v = int(info[j + 2])
+                if (info[j + 1] == "mate" and 2 * abs(v) - 1 > room) or (info[j + 1] == "cp" and abs(v) > 31000):
+                    failed.append("depth %s %s" % (info[2], " ".join(info[j:j + 4])))
                     break
         elif c[0] == "bounds kept":
             for before, info in zip(infos, infos[1:]):
@@ -139,16 +160,23 @@ def main():
     failures = 0
     for name, fen, go, checks, *values in CASES:
         values = values[0] if values else "built-in"
-        if values not in engines:
-            folder = "search_refutations" + ("" if values == "built-in" else "_" + values)
-            engines[values] = start_engine(exe, os.path.join(args.bindir, "testwork", folder), values)
-        eng = engines[values]
+        fresh = values.endswith(" fresh")
+        values = values.split()[0]
+        if fresh:
+            eng = start_engine(exe, os.path.join(args.bindir, "testwork", "search_refutations_fresh"), values)
+        else:
+            if values not in engines:
+                folder = "search_refutations" + ("" if values == "built-in" else "_" + values)
+                engines[values] = start_engine(exe, os.path.join(args.bindir, "testwork", folder), values)
+            eng = engines[values]
         eng.send("ucinewgame")
         for moves, command in ([("", go)] if isinstance(go, str) else go):
             eng.send("position fen " + fen + (" moves " + moves if moves else ""))
             eng.send(command)
             out = eng.until(lambda l: l.startswith("bestmove"))
-        failed = check(out, checks)
+        if fresh:
+            eng.send("quit")
+        failed = check(out, checks, fen)
         if failed:
             failures += 1
             print("FAIL %s (%s, %s): %s" % (name, fen, go, "; ".join(failed)))

@@ -78,20 +78,31 @@ TEST_F(HashTest, BoundsAreClampedOnTheirWeakSideAndExactMatesShiftByPly) {
 // A mate score stored at one ply and read at another keeps its distance from
 // the node, whatever the kind: the score comes back shifted by the probing
 // ply, a window just past it is not cut, and the hints carry the same score.
-// The weak side of a bound is clamped and never shifted.
+// The weak side of a bound is clamped and never shifted. A tablebase result
+// keeps its distance the same way. A mate or tablebase result farther from
+// the node than the fifty-move counter (clock) leaves plies for is read as
+// the largest ordinary score of its sign; a value between the bands is no
+// mate and is not shifted.
 TEST_F(HashTest, MateBoundsKeepTheirDistanceFromTheNode) {
   struct Case {
     const char* name;
-    int kind, score, storePly, probePly, expected;
+    int kind, score, storePly, probePly, expected, clock;
   } cases[] = {
-      {"winning upper bound read nearer the root", HASH_UPPER, 32690, 5, 3, 32692},
-      {"winning upper bound read farther from it", HASH_UPPER, 32690, 5, 7, 32688},
-      {"losing lower bound read nearer the root", HASH_LOWER, -32690, 5, 3, -32692},
-      {"losing lower bound read farther from it", HASH_LOWER, -32690, 5, 7, -32688},
-      {"winning exact score", HASH_EXACT, 32690, 5, 3, 32692},
-      {"losing exact score", HASH_EXACT, -32690, 5, 7, -32688},
-      {"losing upper bound is clamped", HASH_UPPER, -32690, 5, 3, -31000},
-      {"winning lower bound is clamped", HASH_LOWER, 32690, 5, 7, 31000},
+      {"winning upper bound read nearer the root", HASH_UPPER, 32690, 5, 3, 32692, 0},
+      {"winning upper bound read farther from it", HASH_UPPER, 32690, 5, 7, 32688, 0},
+      {"losing lower bound read nearer the root", HASH_LOWER, -32690, 5, 3, -32692, 0},
+      {"losing lower bound read farther from it", HASH_LOWER, -32690, 5, 7, -32688, 0},
+      {"winning exact score", HASH_EXACT, 32690, 5, 3, 32692, 0},
+      {"losing exact score", HASH_EXACT, -32690, 5, 7, -32688, 0},
+      {"losing upper bound is clamped", HASH_UPPER, -32690, 5, 3, -31000, 0},
+      {"winning lower bound is clamped", HASH_LOWER, 32690, 5, 7, 31000, 0},
+      {"winning exact mate just at the fifty-move point", HASH_EXACT, 32690, 5, 3, 32692, 95},
+      {"winning exact mate beyond the fifty-move point", HASH_EXACT, 32690, 5, 3, 31000, 96},
+      {"losing lower bound beyond the fifty-move point", HASH_LOWER, -32690, 5, 7, -31000, 96},
+      {"winning upper bound beyond the fifty-move point", HASH_UPPER, 32690, 5, 7, 31000, 96},
+      {"tablebase win", HASH_EXACT, 31690, 5, 3, 31692, 0},
+      {"tablebase loss beyond the fifty-move point", HASH_EXACT, -31690, 5, 3, -31000, 96},
+      {"value between the bands", HASH_EXACT, 31200, 5, 3, 31200, 0},
   };
   for (const Case& c : cases) {
     ClearTransTable();
@@ -99,6 +110,7 @@ TEST_F(HashTest, MateBoundsKeepTheirDistanceFromTheNode) {
     Ply = c.storePly;
     StoreHash(20, 0, c.score, c.kind, 0, 0, 0);
     Ply = c.probePly;
+    thread_board.Rule50 = c.clock;
     const int x = c.expected;
     // A window that the bound decides, and one just past it.
     int alpha = c.kind == HASH_LOWER ? x - 10 : x, beta = c.kind == HASH_LOWER ? x : x + 10;
@@ -128,6 +140,7 @@ TEST_F(HashTest, MateBoundsKeepTheirDistanceFromTheNode) {
     ProbeHashQuiesce(20, a, beta, move, cut, 0);
     EXPECT_EQ(cut, 0) << c.name << ": quiescence cut past the proven bound";
   }
+  thread_board.Rule50 = 0;
 }
 
 TEST_F(HashTest, SameDepthStoresReplaceOnlyBetterBounds) {
@@ -353,12 +366,12 @@ TEST_F(HashTest, QuiescenceProbeHints) {
   EXPECT_EQ(HashScoreHint, -32700);
   // An exact cut gives the adjusted score as hint.
   Ply = 2;
-  StoreHash(0, 0, 31500, HASH_EXACT, 0, 0, 0);
+  StoreHash(0, 0, 31650, HASH_EXACT, 0, 0, 0);
   Ply = 1;
   a = -50;
   EXPECT_EQ(ProbeHashQuiesce(0, a, 500, move, cut, 0), 3);
-  EXPECT_EQ(a, 31501);
-  EXPECT_EQ(HashScoreHint, 31501);
+  EXPECT_EQ(a, 31651);
+  EXPECT_EQ(HashScoreHint, 31651);
 }
 
 TEST_F(HashTest, MegabyteConversionClampsAndFitsTheEntrySize) {
