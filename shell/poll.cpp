@@ -161,6 +161,32 @@ static void PrintStatus() {
   std::fflush(stdout);
 }
 
+// A line read during a UCI search; 1 when the search must stop. Only "stop"
+// ends the search, "ponderhit" turns a ponder search into a timed one,
+// "isready" is answered at once and "quit" ends the program. Every other
+// line waits for the command loop, which answers it as it would at rest
+// once the search has given its "bestmove": a typed move, "new" or an
+// xboard word neither brings that answer early nor takes it away.
+static int UciSearchLine(const char* line) {
+  if (MatchKeyword("stop", line)) {
+    StopForCommand();
+    GoPonder = 0;
+    return 1;
+  }
+  if (MatchKeyword("isready", line)) {
+    std::printf("readyok\n");
+    std::fflush(stdout);
+    return 0;
+  }
+  if (MatchKeyword("ponderhit", line)) {
+    GoPonder = 0;
+    return 0;
+  }
+  if (IsQuitLine(line)) ExitEngine(0);
+  KeepForCommandLoop(line);
+  return 0;
+}
+
 static bool IsFileLetter(char c) { return c >= 'a' && c <= 'h'; }
 static bool IsRankDigit(char c) { return c >= '1' && c <= '8'; }
 
@@ -224,6 +250,10 @@ void HandleSearchInput() {
       KeepForCommandLoop(line);
       continue;
     }
+    if (UciMode && !AnalyzeActive) {
+      if (UciSearchLine(line)) return;
+      continue;
+    }
     if (line[0] == '?' || MatchKeyword("stop", line)) {
       StopForCommand();
       GoPonder = 0;
@@ -272,15 +302,17 @@ void HandleSearchInput() {
       WithdrawMove();
       return;
     }
+    // The thinking output and pondering are switched as the GUI's user
+    // chooses; the search goes on, since a GUI sends these at any time and
+    // they must not cost the engine its time. Pondering switched off ends
+    // a ponder search (the predicted move is taken back).
     if (MatchKeyword("post", line)) {
-      Post = 1;
-      StopForCommand();
-      return;
+      SetThinkingOutput(1);
+      continue;
     }
     if (MatchKeyword("nopost", line)) {
-      Post = 0;
-      StopForCommand();
-      return;
+      SetThinkingOutput(0);
+      continue;
     }
     if (IsQuitLine(line)) ExitEngine(0);
     if (MatchKeyword("force", line)) {
@@ -289,12 +321,12 @@ void HandleSearchInput() {
       return;
     }
     if (MatchKeyword("hard", line)) {
-      StopForCommand();
       if (Pondering) PonderActive = 1;
-      return;
+      continue;
     }
     if (MatchKeyword("easy", line)) {
       PonderActive = 0;
+      if (!PonderSearch) continue;
       StopForCommand();
       return;
     }

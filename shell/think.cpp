@@ -232,6 +232,16 @@ static void PrintBestMove(Move move) {
   }
 }
 
+// While the search for a move to ponder on runs silent, the thinking-output
+// setting to return to; "post" and "nopost" during it change this one.
+static bool PostSilenced = false;
+static int32_t SilencedPost = 0;
+
+void SetThinkingOutput(int on) {
+  if (PostSilenced) SilencedPost = on;
+  else Post = on;
+}
+
 // The answer of a UCI think that has no move to play.
 static void AnswerNoMove() {
   GoPonder = 0;
@@ -380,7 +390,8 @@ void ThinkAndMove() {
     if (PredictedMove == 0) {
       // A short quiet search to find a move to ponder on.
       FindingPonderMove = 1;
-      const int savedPost = Post;
+      SilencedPost = Post;
+      PostSilenced = true;
       Post = 0;
       StartTime = Milliseconds();
       StopSearch = 0;
@@ -390,7 +401,8 @@ void ThinkAndMove() {
       // starts when the move is read, not a whole long interval later.
       PollInterval = TIMED_POLL_INTERVAL;
       const int rr = ThinkDepth(999, 1);
-      Post = savedPost;
+      Post = SilencedPost;
+      PostSilenced = false;
       if (rr == 1 || NewGameRequest) break;
       if (Rethink || FindingPonderMove) {
         FindingPonderMove = 0;

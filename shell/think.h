@@ -26,5 +26,9 @@ void AnswerHint();
 // Sets TargetTime, MaxTime and PollInterval from the clock settings.
 void ComputeTimeBudget();
 
+// "post" (1) or "nopost" (0) given while the engine thinks: the search for
+// a move to ponder on runs silent and takes up the setting when it ends.
+void SetThinkingOutput(int on);
+
 // The resignation test over the engine-move memory (1 = resign now).
 int ShouldResign();

@@ -48,9 +48,13 @@ DEPTH_LIMITS = [
     ("xboard", ["sd 5", "e2e4"], 5, 1),
 ]
 
-# Single legal moves and limits below their range: (position, "go" line,
-# what ends the search: None when it answers by itself, else "stop" or
-# "ponderhit", sent once it has been seen to wait; the deepest iteration
+# Single legal moves, limits below their range, and lines that end no
+# search: (position, "go" line, what ends the search: None when it answers
+# by itself, else the lines sent once it has been seen to search, the last
+# being "stop" or "ponderhit", and "isready" sent before that one (the lines
+# before it must leave the search running, and wait for the command loop,
+# which answers them as it would at rest: nothing for an illegal move, no
+# second "bestmove"); the deepest iteration
 # (exact, or "<=N"), or "brief" for a search of at most BRIEF_PLIES whose
 # last line the engine gives within BRIEF_MS; the score of the last line,
 # or None).
@@ -59,8 +63,8 @@ ANSWERS = [
     (SINGLE_MOVE, "go nodes 5000", None, None, "mate -1"),
     (SINGLE_MOVE, "go mate 3", None, None, None),
     (SINGLE_MOVE, "go movetime 300", None, None, "mate -1"),
-    (SINGLE_MOVE, "go infinite", "stop", None, "mate -1"),
-    (SINGLE_MOVE, "go ponder " + CLOCK, "ponderhit", None, "mate -1"),
+    (SINGLE_MOVE, "go infinite", ["stop"], None, "mate -1"),
+    (SINGLE_MOVE, "go ponder " + CLOCK, ["ponderhit"], None, "mate -1"),
     (SINGLE_MOVE, "go " + CLOCK, None, "brief", "mate -1"),
     ("startpos", "go depth 8 searchmoves e2e5 h2h3", None, "8", None),
     ("startpos", "go depth 0", None, "1", None),
@@ -68,6 +72,10 @@ ANSWERS = [
     ("startpos", "go movetime -5", None, None, None),
     (MATE_IN_TWO, "go mate 0", None, None, "mate 2"),
     (MATE_IN_TWO, "go mate -1", None, None, "mate 2"),
+    ("startpos", "go infinite", ["a2a5", "stop"], None, None),
+    ("startpos", "go infinite", ["post", "stop"], None, None),
+    ("startpos", "go infinite", ["new", "stop"], None, None),
+    ("startpos", "go ponder " + CLOCK, ["new", "ponderhit"], None, None),
 ]
 
 
@@ -150,8 +158,11 @@ def answer_errors(eng, position, go, release, depth, score, slow):
     err = []
     if release:
         # The search waits for its release: "isready" is answered, no move.
+        *typed, release = release
         if not eng.waits_for("info depth ", 5):
             err.append("no line of a search before " + release)
+        for line in typed:
+            eng.send(line)
         eng.send("isready")
         eng.wait_for("readyok")
         if any(l.startswith("bestmove") for l in eng.kept):
@@ -160,8 +171,18 @@ def answer_errors(eng, position, go, release, depth, score, slow):
     if not eng.waits_for("bestmove"):
         err.append("no answer by itself")
         eng.send("stop")
-        eng.wait_for("bestmove")
+        if not eng.waits_for("bestmove", 5):
+            err.append("no answer to stop")
+            return err
+    # Every line sent has been carried out once "isready" is answered.
+    eng.send("isready")
+    eng.wait_for("readyok")
     lines = eng.take()
+    answers = [l for l in lines if l.startswith("bestmove")]
+    if len(answers) != 1 or answers[0].startswith("bestmove 0000"):
+        err.append("answers %s" % answers)
+    if any(l.startswith("Illegal") for l in lines):
+        err.append("answered an illegal move")
     infos = [l for l in lines if l.startswith("info")]
     if depth == "brief":
         times = [int(x) for x in re.findall(r" time (\d+) ", infos[-1])] if infos else []
@@ -278,7 +299,7 @@ def main():
     eng.send("uci")
     for position, go, release, depth, score in ANSWERS:
         for e in answer_errors(eng, position, go, release, depth, score, slow):
-            failures.append(f"{position} {go}: {e}")
+            failures.append(f"{position} {' / '.join([go] + (release or []))}: {e}")
     eng.send("setoption name MultiPV value 3")
     for e in answer_errors(eng, SINGLE_MOVE, "go depth 5", None, "<=5", "mate -1", slow):
         failures.append(f"MultiPV 3, one legal move, go depth 5: {e}")

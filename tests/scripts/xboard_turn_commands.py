@@ -3,7 +3,8 @@
 "force", "result", "undo", "remove" and "edit" stop the engine's search
 without a move (none is printed, none stays on its board), and then act on
 the position the GUI knows: the moves the GUI enters next must be accepted.
-"?" and the clock still make it move. A stray key ends nothing, also while
+"?" and the clock still make it move; "post", "nopost", "easy" and
+"hard" change their setting and leave the search running. A stray key ends nothing, also while
 the engine ponders: it moves, then answers the line as unknown. "hint"
 names the reply the engine's last search expected, and nothing in a new
 game."""
@@ -35,6 +36,10 @@ TURN_COMMANDS = [
     ("easy", EDIT, ["force", "e1d1"], 0, []),
     ("easy", ["?"], [], 1, []),
     ("easy", ["time 5000"], [], 1, []),
+    # The thinking output and pondering switched during the search: it goes
+    # on (and "force" then takes the turn away).
+    ("easy", ["nopost", "force"], ["g1f3", "b8c6"], 0, []),
+    ("hard", ["post", "easy", "hard", "force"], ["g1f3", "b8c6"], 0, []),
     # Stray keys, once read as "result", "force" and "undo": "?" ends the
     # search, and b8c6 (legal after any white move) must still be answered.
     ("easy", ["r", "?", "!move "], [], 1, ["Error (unknown command): r"]),

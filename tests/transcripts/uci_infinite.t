@@ -1,8 +1,11 @@
 # "go infinite" answers "isready" while it searches and prints its move only
 # after "stop", also when the search has ended by itself (a mate in one
 # stops the iterations early); a position without a legal move answers
-# "bestmove 0000" (mate, then stalemate held until "stop").
+# "bestmove 0000" (mate, then stalemate held until "stop"). "quit;" during
+# the search ends the program at once, with code 0 and no "bestmove" (the
+# input stays open: the program ends by itself).
 !timeout 20
+!stdin-open
 > uci
 > position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1
 > go infinite
@@ -29,7 +32,10 @@
 !waitcount 3 readyok
 > stop
 !waitcount 4 bestmove .*
-> q
+> position startpos
+> go infinite
+!wait 300
+> quit;
 < readyok
 ~ bestmove a1a8
 < readyok
