@@ -658,18 +658,21 @@ int Search(int alpha, int beta, int depth, int nullAllowed, int nodeType) {
           if (losing) node.Reduced = 1;
           bool done = false;
           if (!(!losing && PieceValue[captured] + eval >= alpha - 20)) {
-            const int mm = ProbCutMoveMargin[Min(movesSearched - 1, 7)] + ProbCutDepthMargin[Min(e / 4, 15)];
-            // The margin raises the bound beyond the best score: past the
-            // largest ordinary score it would be a bound no position has.
             if (e >= 12 && childType != PV_NODE && scout == best + 1 && node.MoveFlags <= MF_THREAT &&
-                (node.MoveFlags == 0 || losing) && -best + mm <= MAX_ORDINARY_SCORE) {
-              Ply++;
-              int v = Search(-best - 1 + mm, -best + mm, 0, 1, CUT_NODE);
-              if (v >= -best + mm && !StopSearch) v = Search(-best - 1 + mm, -best + mm, e - 4 * (e / 24) - 8, 1, CUT_NODE);
-              Ply--;
-              if (v >= -best + mm) {
-                score = -v;
-                done = true;
+                (node.MoveFlags == 0 || losing)) {
+              const int mm = ProbCutMoveMargin[Min(movesSearched - 1, 7)] + ProbCutDepthMargin[Min(e / 4, 15)];
+              // The margin raises the bound beyond the best score: past the
+              // largest ordinary score it would be a bound no position has.
+              if (-best + mm <= MAX_ORDINARY_SCORE) {
+                Ply++;
+                int v = Search(-best - 1 + mm, -best + mm, 0, 1, CUT_NODE);
+                if (v >= -best + mm && !StopSearch)
+                  v = Search(-best - 1 + mm, -best + mm, e - 4 * (e / 24) - 8, 1, CUT_NODE);
+                Ply--;
+                if (v >= -best + mm) {
+                  score = -v;
+                  done = true;
+                }
               }
             }
           }
