@@ -32,12 +32,10 @@ median_nps() {
   printf '%s\n' "${runs[@]}" | sort -n | awk -v n="$RUNS" 'NR == int((n + 1) / 2) { print }'
 }
 
-if ! ls "$BIN"/velmordex_* >/dev/null 2>&1; then
-  echo "bench/perft.sh: no program in $BIN (build first: make)" >&2
-  exit 1
-fi
+PROGRAMS=(velmordex_x64_popcnt_mp velmordex_x64_mp velmordex_x64_popcnt velmordex_x64 velmordex_x86)
+python3 "$(dirname "$0")/../tools/built.py" bench/perft.sh --any "$BIN" "${PROGRAMS[@]}" || exit 1
 printf '%-26s %22s %22s\n' program "startpos d6 (nps)" "kiwipete d5 (nps)"
-for prog in velmordex_x64_popcnt_mp velmordex_x64_mp velmordex_x64_popcnt velmordex_x64 velmordex_x86; do
+for prog in "${PROGRAMS[@]}"; do
   exe="$BIN/$prog"
   [ -x "$exe" ] || { printf '%-26s %22s\n' "$prog" "not built"; continue; }
   read -r s_nps s_nodes <<<"$(median_nps "$exe" "position startpos" 6)"

@@ -35,6 +35,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "tools"))
 from transcript import command_for  # noqa: E402
 from peers import find, load, stop_engine  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tools"))
+from built import require  # noqa: E402
 
 
 def cpu_ns(pid):
@@ -104,10 +106,10 @@ def main():
     ap.add_argument("--cpu", type=int, help="run every search on this processor: the cores of a virtual "
                     "machine differ in speed, and a search that moves between them takes their mix")
     args = ap.parse_args()
-    for given in args.program:
-        name, _, path = given.partition("=")
-        if not path or not os.path.isfile(path):
-            sys.exit("bench/speed_ab.py: no program at %r (give NAME=PATH; build first: make)" % given)
+    paths = [given.partition("=")[2] for given in args.program]
+    if not all(paths):
+        ap.error("--program takes NAME=PATH")
+    require("bench/speed_ab.py", *paths)
     if args.values and not os.path.isfile(args.values):
         sys.exit("%s: no such parameter file" % args.values)
 

@@ -12,6 +12,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from transcript import command_for  # noqa: E402
 from random_values import write_random_values  # noqa: E402
 from process_memory import resident_kb  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from built import require_any  # noqa: E402
 
 PROGRAMS = ["x64_popcnt_mp", "x64_mp", "x64_popcnt", "x64", "x86"]
 
@@ -49,9 +51,7 @@ def main():
     ap.add_argument("--bindir", required=True)
     ap.add_argument("--runs", type=int, default=5)
     args = ap.parse_args()
-    if not any(os.path.exists(os.path.join(args.bindir, "velmordex_" + p)) for p in PROGRAMS):
-        sys.exit("bench/startup_bench.py: no program in %s (build first: make)"
-                 % os.path.abspath(args.bindir))
+    require_any("bench/startup_bench.py", args.bindir, ["velmordex_" + p for p in PROGRAMS])
     with tempfile.TemporaryDirectory() as plain, tempfile.TemporaryDirectory() as loaded:
         write_random_values(os.path.join(loaded, "values.txt"), 1)
         for program in PROGRAMS:

@@ -1,8 +1,10 @@
 // Reading words: command lines, FEN fields and setting lines are cut into
 // fields at blanks, and a blank is a space or a tab wherever the engine reads
 // them (GUIs, scripts and editors send either). A command word or a setting
-// key is the run of letters, digits and '_' at the start of its field, so
-// that "stop;", "Hash=64" and "level:40" name "stop", "Hash" and "level".
+// key is the run of ASCII letters, digits, '_' and bytes of 128 or more (the
+// bytes of a UTF-8 letter) at the start of its field, so that "stop;",
+// "Hash=64" and "level:40" name "stop", "Hash" and "level", while "stopé" is
+// a word of its own.
 // Every reader goes through these, so that two readers never disagree on
 // where a word ends.
 #pragma once

@@ -81,6 +81,8 @@ int WriteFileAt(std::FILE* file, int64_t pos, const uint8_t* buffer, int64_t n) 
   return 0;
 }
 
+int SeekFile(std::FILE* file, int64_t pos) { return fseeko(file, off_t(pos), SEEK_SET) == 0; }
+
 int ResizeFile(std::FILE* file, int64_t size) { return ftruncate(fileno(file), off_t(size)) == 0; }
 
 int64_t OpenFileSize(std::FILE* file) {

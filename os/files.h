@@ -30,6 +30,11 @@ int ReadFileAt(std::FILE* file, int64_t pos, uint8_t* buffer, int64_t n);
 // of the failure (ENOSPC for a write that wrote nothing).
 int WriteFileAt(std::FILE* file, int64_t pos, const uint8_t* buffer, int64_t n);
 
+// Sets the stream of the open file to offset pos from its start, with
+// 64-bit offsets in the 32-bit program too (a file past 2 GB); returns 1
+// when it stands there.
+int SeekFile(std::FILE* file, int64_t pos);
+
 // Cuts the open file to size bytes; returns 1 when it was cut.
 int ResizeFile(std::FILE* file, int64_t size);
 

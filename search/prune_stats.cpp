@@ -5,6 +5,7 @@
 #include "search/prune_stats.h"
 
 #ifdef VMX_PRUNE_STATS
+#include "os/messages.h"
 #include "os/process.h"
 
 #include <cstdio>
@@ -19,7 +20,7 @@ struct CountsWriter {
     std::snprintf(name, sizeof name, "prune_counts_%ld.txt", long(ProcessId()));
     FILE* f = std::fopen(name, "w");
     if (!f) {
-      std::fprintf(stderr, "cannot write %s\n", name);
+      PrintMessage("cannot write %s", name);
       return;
     }
     std::fprintf(f, "prune counts: ending piece from to total failhigh best cutoff\n");

@@ -162,15 +162,17 @@ static bool MeetsThreat(Move move, Move threat) {
   return (InBetween[tfrom][tto] & Bit(to)) != 0;
 }
 
-// Makes the null move; the history record keeps the position so that any
-// reader sees consistent fields. The pass counts as one reversible ply of
-// the fifty-move rule, so that the subtree still sees the coming draw and
-// the evaluation's scaling by the counter. Returns the counter to restore.
+// Makes the null move; its history record holds the position before the
+// pass, every field as a move's record holds it (the fifty-move counter too,
+// before the ply), so that any reader sees consistent fields. The pass counts
+// as one reversible ply of the fifty-move rule, so that the subtree still
+// sees the coming draw and the evaluation's scaling by the counter. Returns
+// the counter to restore.
 static int MakeNullMove() {
   ThreadBoard& b = thread_board;
   GameRecord& r = GameHistory[GamePly];
   r.Key = b.Key;
-  r.Rule50 = b.Rule50 + 1;
+  r.Rule50 = b.Rule50;
   r.Move = 0;
   r.CastlingRights = b.CastlingRights;
   r.MaterialIndex = b.MaterialIndex;
@@ -179,7 +181,7 @@ static int MakeNullMove() {
   b.SideToMove ^= 1;
   GamePly++;
   Ply++;
-  b.Rule50 = r.Rule50;
+  b.Rule50 = saved + 1;
   return saved;
 }
 

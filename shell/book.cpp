@@ -235,7 +235,7 @@ int FindBookPosition() {
   int64_t record;
   uint32_t listOffset;
   if (!FindBookRecord(record, listOffset)) return 0;
-  fseeko(BookFile, off_t(record * BOOK_INDEX_RECORD_SIZE + 8), SEEK_SET);
+  SeekFile(BookFile, record * BOOK_INDEX_RECORD_SIZE + 8);
   return 1;
 }
 

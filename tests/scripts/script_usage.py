@@ -6,9 +6,10 @@ one, an unknown option where it needs none (with none it would start its
 benchmark or match). The table must name every script there, so a new one
 is checked too. Each runs in a scratch folder: a script that wrongly goes
 ahead leaves nothing in the repository. Then each script that runs a built
-program, started in a copy of the repository without a build, says "build
-first: make" and exits 1."""
+program, started in a copy of the repository without a build, exits 1
+with the one line of tools/built.py: what is missing, "build first: make"."""
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -61,6 +62,12 @@ CASES = [
 # into a scratch folder beside no build/.
 CLONE = ["bench", "tools", "tests/tools", "tests/data/openings", "tests/data/eval_corpus.fen",
          "tests/data/syzygy", "values.txt"]
+
+
+# The one line of tools/built.py, the check every script makes: the script,
+# the missing paths (one of them enough when it runs whichever is built),
+# and what to do.
+BUILD_FIRST = re.compile(r"^\S+: .+ (is|are) missing(; one of them is enough)? \(build first: make[^\n]*\)\n\Z")
 
 
 def command(path):
@@ -122,7 +129,7 @@ def check_without_build(failures):
                     p.communicate()
                 failures.append(f"{path} without a build: still running after 60 s")
                 continue
-            if p.returncode != 1 or "build first: make" not in err or "Traceback" in err:
+            if p.returncode != 1 or not BUILD_FIRST.match(err) or "Traceback" in err:
                 failures.append(f"{path} without a build: exit {p.returncode}, stderr {err.strip()[-200:]!r}")
 
 
