@@ -62,6 +62,10 @@ ANSWERS = [
     (SINGLE_MOVE, "go infinite", "stop", None, "mate -1"),
     (SINGLE_MOVE, "go ponder " + CLOCK, "ponderhit", None, "mate -1"),
     (SINGLE_MOVE, "go " + CLOCK, None, "brief", "mate -1"),
+    # At these clocks the brief search's share of the move's time is below
+    # one millisecond: it never starts a second iteration, however fast.
+    (SINGLE_MOVE, "go wtime 300 btime 300", None, "1", None),
+    (SINGLE_MOVE, "go wtime 3000 btime 3000", None, "1", None),
     ("startpos", "go depth 8 searchmoves e2e5 h2h3", None, "8", None),
     ("startpos", "go depth 0", None, "1", None),
     ("startpos", "go depth -1", None, "1", None),
