@@ -140,6 +140,7 @@ TEST_F(DriverTest, SingleMoveIsSearchedBrieflyAndMateEndsEarly) {
   // One legal move under a game's clock: a search of a few plies.
   fixture::SetFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
   RemainingTime = 60000;
+  // The budget the shell gives that clock before a search.
   ComputeTimeBudget();
   PollInterval = 1 << 30;
   ASSERT_EQ(Think(DEPTH_NO_LIMIT), 0);
