@@ -66,6 +66,10 @@ ANSWERS = [
     (SINGLE_MOVE, "go infinite", ["stop"], None, "mate -1"),
     (SINGLE_MOVE, "go ponder " + CLOCK, ["ponderhit"], None, "mate -1"),
     (SINGLE_MOVE, "go " + CLOCK, None, "brief", "mate -1"),
+    # At these clocks the brief search's share of the move's time is below
+    # one millisecond: it never starts a second iteration, however fast.
+    (SINGLE_MOVE, "go wtime 300 btime 300", None, "1", None),
+    (SINGLE_MOVE, "go wtime 3000 btime 3000", None, "1", None),
     ("startpos", "go depth 8 searchmoves e2e5 h2h3", None, "8", None),
     ("startpos", "go depth 0", None, "1", None),
     ("startpos", "go depth -1", None, "1", None),
@@ -300,9 +304,14 @@ def main():
     for position, go, release, depth, score in ANSWERS:
         for e in answer_errors(eng, position, go, release, depth, score, slow):
             failures.append(f"{position} {' / '.join([go] + (release or []))}: {e}")
+    # The same under MultiPV, which has a driver of its own: an analysis
+    # searches the single move to its limit, a game's clock briefly (the
+    # driver's first iteration is two plies deep).
     eng.send("setoption name MultiPV value 3")
-    for e in answer_errors(eng, SINGLE_MOVE, "go depth 5", None, "<=5", "mate -1", slow):
-        failures.append(f"MultiPV 3, one legal move, go depth 5: {e}")
+    for go, depth, score in (("go depth 5", "<=5", "mate -1"), ("go " + CLOCK, "brief", "mate -1"),
+                             ("go wtime 300 btime 300", "2", None)):
+        for e in answer_errors(eng, SINGLE_MOVE, go, None, depth, score, slow):
+            failures.append(f"MultiPV 3, one legal move, {go}: {e}")
     eng.quit()
 
     for f in failures:

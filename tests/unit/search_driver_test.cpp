@@ -15,8 +15,10 @@
 #include "search/hash.h"
 #include "search/repetition.h"
 #include "search/search.h"
+#include "shell/commands.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
+#include "shell/think.h"
 
 namespace {
 
@@ -28,7 +30,11 @@ class DriverTest : public ::testing::Test {
       AllocRepetitionTable();
       BuildRepetitionTable();
     }
-    ClearTransTable();
+    // Every table a search learns from, as a new game finds them: the
+    // history, killer, counter and evasion records that earlier tests left
+    // would order this test's moves, and so decide which lines its searches
+    // see at a given depth.
+    ClearAllTables();
     fixture::ResetOrderingState();
     UciMode = 1;
     MultiPV = 1;
@@ -38,7 +44,11 @@ class DriverTest : public ::testing::Test {
     PonderSearch = GoPonder = 0;
     StopSearch = 0;
     PollInterval = 1 << 30;
+    // No clock, and no budget left from another test's clock: a timed
+    // search reads its time from these alone.
     RemainingTime = INFINITE_TIME;
+    Increment = MovesToGo = MoveTime = 0;
+    TargetTime = MaxTime = NO_TIME_LIMIT;
     NodeLimit = 0;
     LastScore = 0;
     LastScoreSide = WHITE;
@@ -131,6 +141,9 @@ TEST_F(DriverTest, SingleMoveIsSearchedBrieflyAndMateEndsEarly) {
   // One legal move under a game's clock: a search of a few plies.
   fixture::SetFen("k7/8/8/8/8/8/1r6/K7 w - - 0 1");
   RemainingTime = 60000;
+  // The budget the shell gives that clock before a search.
+  ComputeTimeBudget();
+  PollInterval = 1 << 30;
   ASSERT_EQ(Think(DEPTH_NO_LIMIT), 0);
   EXPECT_EQ(MoveCount, 1);
   EXPECT_GT(Nodes, 0);
