@@ -83,6 +83,8 @@ CASES = [
      "go depth 22", [("possible scores",)], "shipped fresh"),
     ("bishop and knight mate, 23 plies before the fifty-move point", "K2k4/8/8/8/2b5/8/8/2n5 w - - 77 90",
      "go depth 22", [("possible scores",)], "shipped fresh"),
+    ("rook mate far from the fifty-move point", "8/8/8/8/8/8/3K1R2/1k6 b - - 0 1",
+     "go depth 13", [("possible scores",)], "shipped fresh"),
 ]
 
 
