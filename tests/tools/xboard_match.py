@@ -8,6 +8,11 @@ import atexit, os, re, signal, subprocess, sys, threading, time
 BAD = re.compile(r"illegal|time|flag|crash|terminated|exited|disconnect|false|forfeit|stall|hang", re.I)
 
 
+# fairymax is started through this filter: told that its opponent is a
+# program, Debian's fairymax dies on its next search more often than not.
+WITHOUT_COMPUTER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "without_computer.sh")
+
+
 def start_match(work, engine, games, tc, inc, adjudicate_moves, uci=False, xboard="xboard", fairymax="fairymax",
                 ponder=False, positions=None):
     """Starts xboard in work (the engine's directory too; its output goes to
@@ -18,7 +23,7 @@ def start_match(work, engine, games, tc, inc, adjudicate_moves, uci=False, xboar
     both colours."""
     pgn = os.path.join(work, "games.pgn")
     cmd = ["xvfb-run", "-a", xboard, "-noGUI", "-xncp", "-mg", str(games),
-           "-fcp", engine, "-fd", work, "-scp", fairymax,
+           "-fcp", engine, "-fd", work, "-scp", "%s %s" % (WITHOUT_COMPUTER, fairymax),
            "-tc", tc, "-inc", inc, "-sgf", pgn, "-autoCallFlag", "true",
            "-adjudicateDrawMoves", str(adjudicate_moves), "-ponder" if ponder else "-xponder"]
     if positions:
