@@ -96,10 +96,15 @@ constexpr bool IsTbScore(int s) {
   return (s >= TB_WIN_SCORE - SCORE_BAND_WIDTH && s <= TB_WIN_SCORE) ||
          (s <= SCORE_BAND_WIDTH - TB_WIN_SCORE && s >= -TB_WIN_SCORE);
 }
+// Whether s is a mate or a tablebase result: the scores counted in plies.
+constexpr bool IsResultScore(int s) { return IsMateScore(s) || IsTbScore(s); }
+// The plies from where the result s (a mate or a tablebase result) is
+// counted to the mate or the table position; below 0 beyond a mate at once.
+constexpr int ResultDistance(int s) { return (IsMateScore(s) ? MATE : TB_WIN_SCORE) - (s < 0 ? -s : s); }
 // Whether s lies between the bands: no position has such a score, and a
 // window edge there would come back as a bound that looks like a mate.
 constexpr bool IsGapScore(int s) {
-  return (s > MAX_ORDINARY_SCORE || s < -MAX_ORDINARY_SCORE) && !IsMateScore(s) && !IsTbScore(s);
+  return (s > MAX_ORDINARY_SCORE || s < -MAX_ORDINARY_SCORE) && !IsResultScore(s);
 }
 
 // Fixed sizes of the global arrays.

@@ -60,21 +60,16 @@ static int RootFiftyRoom = FIFTY_MOVE_PLIES;
 static int WindowEdge(int edge, int around, int full) {
   if (edge >= -MAX_ORDINARY_SCORE && edge <= MAX_ORDINARY_SCORE) return edge;
   if (around >= -MAX_ORDINARY_SCORE && around <= MAX_ORDINARY_SCORE) return full;
-  const int size = edge < 0 ? -edge : edge;
-  if (size > MATE) return full;
-  const bool mate = IsMateScore(edge);
-  if (!mate && !IsTbScore(edge)) return full;
-  return (mate ? MATE : TB_WIN_SCORE) - size <= RootFiftyRoom ? edge : full;
+  if (!IsResultScore(edge)) return full;
+  const int distance = ResultDistance(edge);
+  return distance >= 0 && distance <= RootFiftyRoom ? edge : full;
 }
 // A root move's score that is only a bound (its search failed on an edge of
 // its window): a mate or tablebase result beyond what the game can reach
 // before the fifty-move point is shown, and kept, as the largest ordinary
 // score of its sign, as the table reads such a result.
 static int RootBound(int s) {
-  const int size = s < 0 ? -s : s;
-  const bool mate = IsMateScore(s);
-  if ((!mate && !IsTbScore(s)) || size > MATE) return s;
-  if ((mate ? MATE : TB_WIN_SCORE) - size <= RootFiftyRoom) return s;
+  if (!IsResultScore(s) || ResultDistance(s) <= RootFiftyRoom) return s;
   return s > 0 ? MAX_ORDINARY_SCORE : -MAX_ORDINARY_SCORE;
 }
 static int LowEdge(int alpha, int around) { return WindowEdge(alpha, around, -MATE); }

@@ -182,18 +182,17 @@ HashEntry* FindHashEntry() {
 }
 
 int ScoreToTable(int score) {
-  if (!IsMateScore(score) && !IsTbScore(score)) return score;
+  if (!IsResultScore(score)) return score;
   return score > 0 ? score + Ply : score - Ply;
 }
 
 int ScoreFromTable(int stored) {
-  const bool mate = IsMateScore(stored);
-  if (!mate && !IsTbScore(stored)) return stored;
-  // The stored mate or tablebase result lies this many plies beyond the node.
-  // It was proven on a path whose counter may have been lower: where the
-  // fifty-move rule leaves too few plies to reach it, it is no mate here.
-  const int distance = (mate ? MATE : TB_WIN_SCORE) - (stored > 0 ? stored : -stored);
-  if (distance > FIFTY_MOVE_PLIES - thread_board.Rule50) return stored > 0 ? MAX_ORDINARY_SCORE : -MAX_ORDINARY_SCORE;
+  if (!IsResultScore(stored)) return stored;
+  // The stored result lies ResultDistance plies beyond the node. It was
+  // proven on a path whose counter may have been lower: where the fifty-move
+  // rule leaves too few plies to reach it, it is no mate here.
+  if (ResultDistance(stored) > FIFTY_MOVE_PLIES - thread_board.Rule50)
+    return stored > 0 ? MAX_ORDINARY_SCORE : -MAX_ORDINARY_SCORE;
   return stored > 0 ? stored - Ply : stored + Ply;
 }
 

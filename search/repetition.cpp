@@ -87,10 +87,6 @@ bool UpcomingRepetitionMove(uint64_t diff) {
   return (InBetween[to][from] & thread_board.AllPieces) == 0;
 }
 
-bool FiftyMoveDraw(int inCheck) {
-  return thread_board.Rule50 >= FIFTY_MOVE_PLIES && !(inCheck && IsCheckmate());
-}
-
 bool SearchDrawDetected(int beta, int inCheck) {
   if (thread_board.Rule50 < 3) return false;
   // 1. Fifty-move rule; a checkmate by the move that reached it ends the

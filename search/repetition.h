@@ -1,7 +1,9 @@
 // Repetition detection inside the search and the table of reversible
 // man moves that the upcoming-repetition test looks up.
 #pragma once
+#include "board/position.h"
 #include "board/types.h"
+#include "tablebases/tb_state.h"
 
 #include <cstdint>
 
@@ -32,7 +34,10 @@ inline bool IsReversibleMove(Move m) {
 bool SearchDrawDetected(int beta, int inCheck);
 // True when the fifty-move rule has drawn the node: the counter has reached
 // its point and the side to move is not checkmated (inCheck: it is in check).
-bool FiftyMoveDraw(int inCheck);
+// Inline: every node of both searches asks it first.
+inline bool FiftyMoveDraw(int inCheck) {
+  return thread_board.Rule50 >= FIFTY_MOVE_PLIES && !(inCheck && IsCheckmate());
+}
 // True when the side to move can return with one reversible move to the
 // position whose key differs from the current one by diff.
 bool UpcomingRepetitionMove(uint64_t diff);

@@ -161,32 +161,6 @@ static void PrintStatus() {
   std::fflush(stdout);
 }
 
-// A line read during a UCI search; 1 when the search must stop. Only "stop"
-// ends the search, "ponderhit" turns a ponder search into a timed one,
-// "isready" is answered at once and "quit" ends the program. Every other
-// line waits for the command loop, which answers it as it would at rest
-// once the search has given its "bestmove": a typed move, "new" or an
-// xboard word neither brings that answer early nor takes it away.
-static int UciSearchLine(const char* line) {
-  if (MatchKeyword("stop", line)) {
-    StopForCommand();
-    GoPonder = 0;
-    return 1;
-  }
-  if (MatchKeyword("isready", line)) {
-    std::printf("readyok\n");
-    std::fflush(stdout);
-    return 0;
-  }
-  if (MatchKeyword("ponderhit", line)) {
-    GoPonder = 0;
-    return 0;
-  }
-  if (IsQuitLine(line)) ExitEngine(0);
-  KeepForCommandLoop(line);
-  return 0;
-}
-
 static bool IsFileLetter(char c) { return c >= 'a' && c <= 'h'; }
 static bool IsRankDigit(char c) { return c >= '1' && c <= '8'; }
 
@@ -250,17 +224,16 @@ void HandleSearchInput() {
       KeepForCommandLoop(line);
       continue;
     }
-    if (UciMode && !AnalyzeActive) {
-      if (UciSearchLine(line)) return;
-      continue;
-    }
-    if (line[0] == '?' || MatchKeyword("stop", line)) {
+    // A UCI search ends only on "stop" ("ponderhit" turns a ponder search
+    // into a timed one, "isready" is answered at once, "quit" ends the
+    // program). Every other line waits for the command loop, which answers
+    // it as it would at rest once the search has given its "bestmove": a
+    // typed move, "new" or an xboard word neither brings that answer early
+    // nor takes it away.
+    const bool uciSearch = UciMode && !AnalyzeActive;
+    if (MatchKeyword("stop", line) || (line[0] == '?' && !uciSearch)) {
       StopForCommand();
       GoPonder = 0;
-      return;
-    }
-    if (line[0] == '.') {
-      PrintStatus();
       return;
     }
     if (MatchKeyword("isready", line)) {
@@ -271,6 +244,15 @@ void HandleSearchInput() {
     if (MatchKeyword("ponderhit", line)) {
       GoPonder = 0;
       continue;
+    }
+    if (uciSearch) {
+      if (IsQuitLine(line)) ExitEngine(0);
+      KeepForCommandLoop(line);
+      continue;
+    }
+    if (line[0] == '.') {
+      PrintStatus();
+      return;
     }
     if (MatchKeyword("undo", line)) {
       // While pondering the predicted move comes off the board first; in

@@ -12,8 +12,9 @@ require_any(script, folder, names) when one program of a folder is enough
     python3 tools/built.py SCRIPT --any FOLDER NAME...
 
 which print the same line and exit 1 when a path (or every name) is
-missing, and exit 0 otherwise. It lies in tools/, the folder the scripts of tests/ and bench/
-already import from, so that the scripts of tools/ can use it too."""
+missing, and exit 0 otherwise. It lies in tools/, the folder the scripts
+of tests/ and bench/ already import from, so that the scripts of tools/
+can use it too."""
 import os
 import sys
 

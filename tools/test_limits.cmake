@@ -60,7 +60,6 @@ endfunction()
 # which only a folder that used vmx_add_test does.
 function(vmx_check_all_tests)
   vmx_check_folder_tests()
-  set(folders "")
   get_property(pending DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
   while(pending)
     list(POP_FRONT pending folder)
